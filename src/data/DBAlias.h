@@ -1,0 +1,175 @@
+#pragma once
+
+#include "DBField.h"
+#include "FilterExpr.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+class DBStreamer;
+
+// A named dataset: the rows of a table (kind 1), a live query (kind 2) or an in-memory copy
+// (kind 3), kept under an alias name in the registry of its DBStreamer. Every part of the program
+// changes rows only through these operations. A row put into insert or edit state by Append or
+// Edit stays pending while values are set and is posted by the next operation that moves,
+// searches, filters, indexes or closes the dataset. Kinds 1 and 2 write every posted or deleted row
+// to the database at once; kind 3 lives in memory.
+class DBAlias : public QObject {
+    Q_OBJECT
+public:
+    enum Kind { Table = 1, Query = 2, Memory = 3 };
+
+    // An in-memory dataset with the given columns, not registered anywhere.
+    explicit DBAlias(std::vector<FieldDef> fields, QObject* parent = nullptr);
+    ~DBAlias() override;
+
+    DBAlias(const DBAlias&) = delete;
+    DBAlias& operator=(const DBAlias&) = delete;
+
+    // --- identity
+    QString Name() const { return name_; }
+    QString TableName() const { return tableName_; }
+    int Kind() const { return kind_; }
+    DBStreamer* Streamer() const { return streamer_; }
+
+    // --- navigation and inspection
+    int First();
+    int Last();
+    int Next();
+    int Prior();
+    bool Bof() const;
+    bool Eof() const;
+    int RecordCount() const { return int(view_.size()); }
+    int FieldCount() const { return int(fields_.size()); }
+    DBField* FieldByName(const QString& name);
+    DBField* FieldByIndex(int index);
+    int FieldIndex(const QString& name) const; // -1 when unknown
+    const std::vector<FieldDef>& Fields() const { return fields_; }
+    int RecNo() const { return pos_ + 1; } // 0 when there is no current row
+    bool Editing() const { return state_ != State::Browse; }
+    bool Inserting() const { return state_ == State::Insert; }
+
+    // --- changing rows
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel(); // drops the pending row's changes
+    void SetValue(const QString& column, const QVariant& value);
+    void SetValueAll(const QString& column, const QVariant& value);
+    void SetValueWhere(const QString& column, const QString& expression, const QVariant& value);
+    void Delete();
+    void DeleteAll();
+    void AppendFrom(DBAlias* other);
+    void UpdateFrom(DBAlias* other);
+
+    // --- finding, filtering, ordering
+    // Columns separated by ";", one value per column.
+    bool Locate(const QString& columns, const QVariantList& values);
+    bool Locate(const QString& column, const QVariant& value) { return Locate(column, QVariantList{value}); }
+    bool Search(const QString& columns, const QString& text);
+    // Returns false (and keeps the filter in force before) when the expression is malformed;
+    // FilterError() then says why.
+    bool SetFilter(const QString& expression);
+    QString Filter() const { return filterText_; }
+    QString FilterError() const { return filterError_; }
+    void AddIndex(const QString& name, const QString& columns);
+    void SetIndex(const QString& name, int direction);
+    QString IndexName() const { return activeIndex_; }
+    bool IndexDescending() const;
+
+    // --- structure and copies
+    DBField* AddField(const QString& name, int dataType, int precision, int size);
+    void RemoveField(const QString& name);
+    DBAlias* CopyTo(const QString& newName, const QString& expression, const QString& columns);
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateLock() const { return updateLock_; }
+
+    // --- removed rows
+    DBAlias* DeletedRows() const { return deletedRows_.get(); }
+    bool NoDeletedRows = false;
+
+    // --- for views over the dataset (grids, bound controls)
+    QVariant ValueAt(int row, int column) const; // row: position from 0 among the rows shown
+    int CurrentRow() const { return pos_; }      // -1 without rows
+    bool MoveTo(int row);                        // posts the pending row first
+
+signals:
+    // Not sent between BeginUpdate and EndUpdate; EndUpdate sends Reset.
+    void Reset();                    // rows, order, filter or columns changed wholesale
+    void RowChanged(int row);
+    void RowInserted(int row);
+    void RowRemoved(int row);
+    void CurrentChanged(int row);
+
+private:
+    friend class DBStreamer;
+    friend class DBField;
+
+    enum class State { Browse, Insert, Edit };
+    struct Row {
+        std::vector<QVariant> values;
+        quint64 seq = 0; // natural order
+    };
+    struct IndexDef {
+        QString name;
+        QStringList columns;
+        bool descending = false;
+    };
+
+    void PostPending();
+    void ClearHits() { bofHit_ = eofHit_ = false; }
+    const QVariant& CurrentValue(int column) const;
+    void SetPendingValue(int column, const QVariant& value);
+    void RebuildView();
+    bool Passes(const Row& row) const;
+    bool Before(const Row* a, const Row* b) const;
+    int PositionOf(const Row* row) const;
+    void PlaceRow(Row* row, int oldPos); // after a change: filter and order, keeps the cursor on it
+    void WriteInsert(Row& row);
+    void WriteUpdate(const Row& before, const Row& after);
+    void WriteDelete(const Row& row);
+    void CopyToDeleted(const Row& row);
+    void NotifyReset();
+    void NotifyCurrent();
+    bool Quiet() const { return updateLock_ > 0; }
+    QStringList WritableColumns() const;
+    const IndexDef* ActiveIndex() const;
+
+    QString name_;
+    QString tableName_;
+    int kind_ = Memory;
+    DBStreamer* streamer_ = nullptr;
+    QString writeTable_; // the table posted rows go to (kinds 1 and 2)
+
+    std::vector<FieldDef> fields_;
+    std::vector<std::unique_ptr<DBField>> fieldObjects_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<Row*> view_;
+    quint64 nextSeq_ = 0;
+    int pos_ = -1;
+    bool atBof_ = true, atEof_ = true;
+    bool bofHit_ = false, eofHit_ = false;
+
+    State state_ = State::Browse;
+    Row buffer_;
+    int editPos_ = -1;
+
+    QString filterText_;
+    std::unique_ptr<FilterExpr> filter_;
+    QString filterError_;
+
+    std::vector<IndexDef> indexes_;
+    QString activeIndex_;
+
+    std::unique_ptr<DBAlias> deletedRows_;
+    int updateLock_ = 0;
+};
+
+} // namespace qm

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "DBAlias.h"
+#include "DBError.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct st_mysql;
+
+namespace qm {
+
+// Account used for the connection. The defaults are the office's usual ones; the network
+// password lives in a private file of the settings (never in the settings file or a log).
+struct DBCredentials {
+    QString user = QStringLiteral("root");
+    QString password;
+};
+
+// The one object through which the program reaches its database: the connection (an embedded
+// server in a folder, or a server on the network), the registry of named datasets, and LastError
+// instead of raised errors for the opening operations.
+class DBStreamer : public QObject {
+    Q_OBJECT
+public:
+    DBStreamer(QObject* owner, const QString& databaseName, bool queryLog, const QString& location,
+               const DBCredentials& credentials = {});
+    ~DBStreamer() override;
+
+    QString LastError() const { return lastError_; }
+    bool Connected() const { return mysql_ != nullptr; }
+    QString Location() const { return location_; }
+    QString DatabaseName() const { return databaseName_; }
+    bool IsNetwork() const { return network_; }
+    QString Host() const { return host_; }
+    int Port() const { return port_; }
+
+    DBAlias* OpenTable(const QString& table, const QString& alias = QString());
+    DBAlias* OpenQuery(const QString& sql, const QString& alias);
+    DBAlias* LoadQuery(const QString& sql, const QString& alias);
+    DBAlias* FindAlias(const QString& alias) const;
+    void CloseAlias(const QString& alias);
+    void FreeAlias(DBAlias* alias);
+    void CloseAll();
+    QStringList AliasNames() const;
+
+    // --- statements on the connection (raise DBError)
+    quint64 Execute(const QString& sql);           // returns the affected rows
+    QVariant ExecuteScalar(const QString& sql);    // first column of the first row, null when none
+    qlonglong LastInsertId() const;
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return inTransaction_; }
+
+    // A value as an SQL literal, escaped by the server's own rules.
+    QString Quote(const QVariant& value) const;
+    static QString QuoteName(const QString& name);
+
+    // Where the embedded server of this process keeps its files ("" in network mode).
+    static QString EmbeddedFolder();
+
+private:
+    friend class DBAlias;
+    struct Result;
+    std::unique_ptr<Result> Select(const QString& sql, QString* error);
+    DBAlias* Register(std::unique_ptr<DBAlias> alias);
+    std::unique_ptr<DBAlias> Build(Result& result, int kind, const QString& table);
+    bool Connect(const DBCredentials& credentials);
+    bool EnsureSchema(QString* reason);
+
+    QString databaseName_;
+    bool queryLog_;
+    QString location_;
+    bool network_ = false;
+    QString host_;
+    int port_ = 3306;
+    QString lastError_;
+    st_mysql* mysql_ = nullptr;
+    bool inTransaction_ = false;
+    std::vector<std::pair<QString, std::unique_ptr<DBAlias>>> aliases_;
+};
+
+// Runs a transaction on a streamer's connection; rolls back unless Commit was called.
+class DBTransaction {
+public:
+    explicit DBTransaction(DBStreamer* db) : db_(db) { db_->StartTransaction(); }
+    ~DBTransaction() {
+        if (db_) {
+            try { db_->Rollback(); } catch (...) {}
+        }
+    }
+    void Commit() { db_->Commit(); db_ = nullptr; }
+    DBTransaction(const DBTransaction&) = delete;
+    DBTransaction& operator=(const DBTransaction&) = delete;
+
+private:
+    DBStreamer* db_;
+};
+
+} // namespace qm
