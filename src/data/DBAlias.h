@@ -120,6 +120,7 @@ private:
     struct IndexDef {
         QString name;
         QStringList columns;
+        std::vector<int> columnIndexes;
         bool descending = false;
     };
 
@@ -127,19 +128,26 @@ private:
     void ClearHits() { bofHit_ = eofHit_ = false; }
     const QVariant& CurrentValue(int column) const;
     void SetPendingValue(int column, const QVariant& value);
+    int CheckedColumn(const QString& column) const;
+    void SetColumnOf(const std::vector<Row*>& targets, int column, const QVariant& value);
+    void CopyColumnsFrom(DBAlias* other);
     void RebuildView();
     bool Passes(const Row& row) const;
     bool Before(const Row* a, const Row* b) const;
+    bool ViewDependsOn(int column) const;
     int PositionOf(const Row* row) const;
-    void PlaceRow(Row* row, int oldPos); // after a change: filter and order, keeps the cursor on it
+    void PlaceRow(Row* row, int oldPos);
     void WriteInsert(Row& row);
     void WriteUpdate(const Row& before, const Row& after);
     void WriteDelete(const Row& row);
+    bool Writable(const FieldDef& f) const;
+    QString ColumnName(const FieldDef& f) const;
+    void RequireDatabase() const;
+    QString KeyCondition(const Row& row) const;
     void CopyToDeleted(const Row& row);
     void NotifyReset();
     void NotifyCurrent();
     bool Quiet() const { return updateLock_ > 0; }
-    QStringList WritableColumns() const;
     const IndexDef* ActiveIndex() const;
 
     QString name_;
@@ -159,7 +167,7 @@ private:
 
     State state_ = State::Browse;
     Row buffer_;
-    int editPos_ = -1;
+    Row* editRow_ = nullptr;
 
     QString filterText_;
     std::unique_ptr<FilterExpr> filter_;

@@ -9,7 +9,7 @@ namespace qm {
 class DBAlias;
 
 // The classes of column values that the rest of the program (and the exchange file) tells apart.
-enum class FieldClass { Text, Integer, Decimal, DateTime, Other };
+enum class FieldClass { Text, Integer, Decimal, Float, DateTime, Other };
 
 // Field type codes that callers pass to DBAlias::AddField.
 namespace FieldType {

@@ -32,6 +32,9 @@ public:
     ~DBStreamer() override;
 
     QString LastError() const { return lastError_; }
+    // What the server or the system said about the last failure (for logs and support, not for
+    // the clerk's message boxes).
+    QString ErrorDetail() const { return errorDetail_; }
     bool Connected() const { return mysql_ != nullptr; }
     QString Location() const { return location_; }
     QString DatabaseName() const { return databaseName_; }
@@ -80,6 +83,7 @@ private:
     QString host_;
     int port_ = 3306;
     QString lastError_;
+    QString errorDetail_;
     st_mysql* mysql_ = nullptr;
     bool inTransaction_ = false;
     std::vector<std::pair<QString, std::unique_ptr<DBAlias>>> aliases_;

@@ -1,0 +1,133 @@
+#include "DBField.h"
+
+#include "DBAlias.h"
+#include "DBError.h"
+
+namespace qm {
+
+const FieldDef& DBField::Def() const { return owner_->fields_[size_t(index_)]; }
+
+QVariant DBField::Value() const { return owner_->CurrentValue(index_); }
+
+bool DBField::IsNull() const { return !Value().isValid() || Value().isNull(); }
+
+QString DBField::AsString() const { return DisplayText(Value()); }
+
+qlonglong DBField::AsInteger() const {
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull()) return 0;
+    bool ok = false;
+    qlonglong n = v.toLongLong(&ok);
+    if (ok) return n;
+    const double d = v.toString().trimmed().replace(',', '.').toDouble(&ok);
+    return ok ? qlonglong(d) : 0;
+}
+
+double DBField::AsFloat() const {
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull()) return 0;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    if (ok) return d;
+    d = v.toString().trimmed().replace(',', '.').toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QDateTime DBField::AsDateTime() const {
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
+    return v.toDateTime();
+}
+
+void DBField::SetValue(const QVariant& value) {
+    if (!owner_->Editing())
+        throw DBError(QStringLiteral("Набор данных не находится в режиме редактирования или вставки."));
+    owner_->SetPendingValue(index_, value);
+}
+
+static bool IsNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+QVariant CoerceValue(const QVariant& value, const FieldDef& def) {
+    if (IsNullValue(value)) return QVariant();
+    switch (def.cls) {
+    case FieldClass::Integer: {
+        if (value.typeId() == QMetaType::LongLong) return value;
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (ok) return n;
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) return QVariant();
+        const double d = QString(text).replace(',', '.').toDouble(&ok);
+        if (ok) return qlonglong(d);
+        return value; // kept as given; the database decides
+    }
+    case FieldClass::Decimal: {
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            QString s = QString::number(value.toDouble(), 'f', def.scale > 0 ? def.scale : 6);
+            if (def.scale <= 0 && s.contains('.')) {
+                while (s.endsWith('0')) s.chop(1);
+                if (s.endsWith('.')) s.chop(1);
+            }
+            return s;
+        }
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+            return QString::number(value.toLongLong());
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) return QVariant();
+        return QString(text).replace(',', '.');
+    }
+    case FieldClass::Float: {
+        if (value.typeId() == QMetaType::Double) return value;
+        bool ok = false;
+        double d = value.toDouble(&ok);
+        if (!ok) d = value.toString().trimmed().replace(',', '.').toDouble(&ok);
+        if (ok) return d;
+        return value.toString().trimmed().isEmpty() ? QVariant() : value;
+    }
+    case FieldClass::DateTime:
+        if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate ||
+            value.typeId() == QMetaType::QTime)
+            return value;
+        {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty()) return QVariant();
+            QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+            if (!dt.isValid()) dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid()) dt = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+            if (dt.isValid()) return dt;
+            QDate d = QDate::fromString(text, Qt::ISODate);
+            if (!d.isValid()) d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+            if (d.isValid()) return d;
+            return value;
+        }
+    case FieldClass::Text:
+        if (value.typeId() == QMetaType::QString) return value;
+        return DisplayText(value);
+    case FieldClass::Other:
+        return value;
+    }
+    return value;
+}
+
+QString DisplayText(const QVariant& value) {
+    if (IsNullValue(value)) return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0)) return dt.toString(QStringLiteral("dd.MM.yyyy"));
+        return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,443 @@
+#include "DBStreamer.h"
+
+#include "EmbeddedEngine.h"
+#include "Schema.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDebug>
+
+#include <mysql.h>
+
+#include <cstdlib>
+
+namespace qm {
+
+namespace {
+
+const QString kConnectionFailed = QStringLiteral("Ошибка соединения с БД.");
+const QString kNoConnection = QStringLiteral("Нет соединения с БД.");
+const QString kNoTable = QStringLiteral("Не указано имя таблицы.");
+const QString kEmptySql = QStringLiteral("SQL запрос пуст.");
+const QString kAliasInUse = QStringLiteral("Указанное имя алиаса уже используется.");
+const QString kTableFailed = QStringLiteral("Отсутствует или не доступна указанная таблица.");
+const QString kQueryFailed = QStringLiteral("SQL запрос выполнен с ошибкой.");
+
+FieldDef DefOf(const MYSQL_FIELD& f) {
+    FieldDef d;
+    d.name = QString::fromUtf8(f.name, int(f.name_length)).toUpper();
+    d.baseTable = QString::fromUtf8(f.org_table, int(f.org_table_length));
+    d.baseColumn = QString::fromUtf8(f.org_name, int(f.org_name_length));
+    d.autoIncrement = (f.flags & AUTO_INCREMENT_FLAG) != 0;
+    d.primaryKey = (f.flags & PRI_KEY_FLAG) != 0;
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+        d.cls = FieldClass::Integer;
+        break;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        d.cls = FieldClass::Decimal;
+        d.scale = int(f.decimals);
+        d.precision = int(f.length) - (f.decimals > 0 ? 1 : 0) - ((f.flags & UNSIGNED_FLAG) ? 0 : 1);
+        break;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        d.cls = FieldClass::Float;
+        break;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        d.cls = FieldClass::DateTime;
+        break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        d.cls = f.charsetnr == 63 ? FieldClass::Other : FieldClass::Text;
+        d.memo = true;
+        break;
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        d.cls = f.charsetnr == 63 ? FieldClass::Other : FieldClass::Text;
+        d.size = int(f.length / (f.charsetnr == 63 ? 1 : 4));
+        if (d.size == 0) d.size = int(f.length);
+        break;
+    default:
+        d.cls = FieldClass::Other;
+        break;
+    }
+    return d;
+}
+
+int Digits(const char* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+QVariant ValueOf(const char* p, unsigned long len, const FieldDef& d, enum_field_types type) {
+    if (!p) return QVariant();
+    switch (d.cls) {
+    case FieldClass::Integer:
+        return qlonglong(std::strtoll(p, nullptr, 10));
+    case FieldClass::Decimal:
+        return QString::fromLatin1(p, qsizetype(len));
+    case FieldClass::Float:
+        return std::strtod(p, nullptr);
+    case FieldClass::DateTime: {
+        if (len < 10 || std::strncmp(p, "0000-00-00", 10) == 0) return QVariant();
+        const QDate date(Digits(p, 4), Digits(p + 5, 2), Digits(p + 8, 2));
+        if (type == MYSQL_TYPE_DATE || type == MYSQL_TYPE_NEWDATE || len < 19) return date;
+        return QDateTime(date, QTime(Digits(p + 11, 2), Digits(p + 14, 2), Digits(p + 17, 2)));
+    }
+    case FieldClass::Text:
+        return QString::fromUtf8(p, qsizetype(len));
+    case FieldClass::Other:
+        if (type == MYSQL_TYPE_TIME) return QString::fromLatin1(p, qsizetype(len));
+        return QByteArray(p, qsizetype(len));
+    }
+    return QVariant();
+}
+
+} // namespace
+
+struct DBStreamer::Result {
+    MYSQL_RES* res = nullptr;
+    ~Result() {
+        if (res) mysql_free_result(res);
+    }
+};
+
+DBStreamer::DBStreamer(QObject* owner, const QString& databaseName, bool queryLog, const QString& location,
+                       const DBCredentials& credentials)
+    : QObject(owner), databaseName_(databaseName), queryLog_(queryLog), location_(location) {
+    network_ = location.toLower().startsWith(QLatin1String("network="));
+    if (network_) {
+        const QString rest = location.mid(8);
+        const int colon = int(rest.indexOf(':'));
+        if (colon >= 0) {
+            host_ = rest.left(colon);
+            port_ = rest.mid(colon + 1).toInt();
+        } else {
+            host_ = rest;
+            port_ = 3306;
+        }
+    }
+    if (!Connect(credentials)) lastError_ = kConnectionFailed;
+}
+
+DBStreamer::~DBStreamer() {
+    CloseAll();
+    if (mysql_) mysql_close(mysql_);
+    mysql_ = nullptr;
+}
+
+bool DBStreamer::Connect(const DBCredentials& credentials) {
+    QString reason;
+    const bool started = network_ ? engine::StartClient(&reason)
+                                  : engine::StartEmbedded(location_, databaseName_, queryLog_, &reason);
+    if (!started) {
+        errorDetail_ = reason;
+        qWarning().noquote() << "Quillmark: no database connection:" << reason;
+        return false;
+    }
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) return false;
+    const char* charset = "utf8mb4";
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, charset);
+    const QByteArray user = credentials.user.toUtf8();
+    const QByteArray password = credentials.password.toUtf8();
+    MYSQL* ok = nullptr;
+    if (network_) {
+        mysql_options(m, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+        const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+        mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
+        const unsigned int timeout = 5;
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        const QByteArray host = host_.toUtf8();
+        ok = mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
+                                (unsigned int)port_, nullptr, 0);
+    } else {
+        mysql_options(m, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+        ok = mysql_real_connect(m, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0);
+    }
+    if (!ok) {
+        // The password is never part of what is logged.
+        errorDetail_ = QString::fromUtf8(mysql_error(m));
+        qWarning().noquote() << "Quillmark: connection to" << (network_ ? host_ : location_) << "failed:" << errorDetail_;
+        mysql_close(m);
+        return false;
+    }
+    if (!EnsureDatabase(m, databaseName_, &reason)) {
+        errorDetail_ = reason;
+        qWarning().noquote() << "Quillmark: the database" << databaseName_ << "cannot be used:" << reason;
+        mysql_close(m);
+        return false;
+    }
+    mysql_ = m;
+    return true;
+}
+
+// ---------------------------------------------------------------- registry
+
+DBAlias* DBStreamer::FindAlias(const QString& alias) const {
+    if (alias.isEmpty()) return nullptr;
+    for (const auto& [name, a] : aliases_)
+        if (name.compare(alias, Qt::CaseInsensitive) == 0) return a.get();
+    return nullptr;
+}
+
+void DBStreamer::CloseAlias(const QString& alias) { FreeAlias(FindAlias(alias)); }
+
+void DBStreamer::FreeAlias(DBAlias* alias) {
+    if (!alias) return;
+    for (auto it = aliases_.begin(); it != aliases_.end(); ++it) {
+        if (it->second.get() != alias) continue;
+        std::unique_ptr<DBAlias> owned = std::move(it->second);
+        aliases_.erase(it);
+        try {
+            owned->PostPending();
+        } catch (const DBError& e) {
+            qWarning().noquote() << "Quillmark: the pending row of" << owned->Name() << "was not saved:" << e.Message();
+        }
+        return;
+    }
+}
+
+void DBStreamer::CloseAll() {
+    while (!aliases_.empty()) FreeAlias(aliases_.back().second.get());
+}
+
+QStringList DBStreamer::AliasNames() const {
+    QStringList out;
+    for (const auto& a : aliases_) out << a.first;
+    return out;
+}
+
+DBAlias* DBStreamer::Register(std::unique_ptr<DBAlias> alias) {
+    alias->streamer_ = this;
+    DBAlias* raw = alias.get();
+    aliases_.emplace_back(alias->name_, std::move(alias));
+    return raw;
+}
+
+// ---------------------------------------------------------------- opening
+
+std::unique_ptr<DBStreamer::Result> DBStreamer::Select(const QString& sql, QString* error) {
+    const QByteArray q = sql.toUtf8();
+    if (mysql_real_query(mysql_, q.constData(), q.size()) != 0) {
+        *error = QString::fromUtf8(mysql_error(mysql_));
+        return nullptr;
+    }
+    auto r = std::make_unique<Result>();
+    r->res = mysql_store_result(mysql_);
+    if (!r->res) {
+        *error = mysql_field_count(mysql_) == 0 ? QStringLiteral("the statement returns no rows")
+                                                 : QString::fromUtf8(mysql_error(mysql_));
+        return nullptr;
+    }
+    return r;
+}
+
+std::unique_ptr<DBAlias> DBStreamer::Build(Result& result, int kind, const QString& table) {
+    MYSQL_RES* res = result.res;
+    const unsigned int n = mysql_num_fields(res);
+    MYSQL_FIELD* fs = mysql_fetch_fields(res);
+    std::vector<FieldDef> defs;
+    std::vector<enum_field_types> types;
+    for (unsigned int i = 0; i < n; ++i) {
+        defs.push_back(DefOf(fs[i]));
+        types.push_back(fs[i].type);
+    }
+    auto alias = std::make_unique<DBAlias>(defs);
+    alias->kind_ = kind;
+    alias->tableName_ = table;
+    if (kind == DBAlias::Table) {
+        alias->writeTable_ = table;
+    } else if (kind == DBAlias::Query) {
+        QString base;
+        bool single = true;
+        for (const FieldDef& d : defs) {
+            if (d.baseTable.isEmpty()) continue;
+            if (base.isEmpty()) base = d.baseTable;
+            else if (base.compare(d.baseTable, Qt::CaseInsensitive) != 0) single = false;
+        }
+        if (single) alias->writeTable_ = base;
+    }
+    const my_ulonglong rows = mysql_num_rows(res);
+    alias->rows_.reserve(size_t(rows));
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* lengths = mysql_fetch_lengths(res);
+        auto r = std::make_unique<DBAlias::Row>();
+        r->values.reserve(n);
+        for (unsigned int i = 0; i < n; ++i) r->values.push_back(ValueOf(row[i], lengths[i], defs[i], types[i]));
+        r->seq = alias->nextSeq_++;
+        alias->rows_.push_back(std::move(r));
+    }
+    alias->RebuildView();
+    alias->pos_ = alias->view_.empty() ? -1 : 0;
+    alias->deletedRows_ = std::make_unique<DBAlias>(defs);
+    return alias;
+}
+
+DBAlias* DBStreamer::OpenTable(const QString& table, const QString& alias) {
+    lastError_.clear();
+    if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
+    if (table.isEmpty()) { lastError_ = kNoTable; return nullptr; }
+    const QString name = alias.isEmpty() ? table : alias;
+    if (FindAlias(name)) { lastError_ = kAliasInUse; return nullptr; }
+    QString error;
+    auto result = Select("SELECT * FROM " + QuoteName(table), &error);
+    if (!result) {
+        errorDetail_ = error;
+        lastError_ = kTableFailed;
+        return nullptr;
+    }
+    auto a = Build(*result, DBAlias::Table, table);
+    a->name_ = name;
+    return Register(std::move(a));
+}
+
+DBAlias* DBStreamer::OpenQuery(const QString& sql, const QString& alias) {
+    lastError_.clear();
+    if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
+    if (sql.trimmed().isEmpty()) { lastError_ = kEmptySql; return nullptr; }
+    if (FindAlias(alias)) { lastError_ = kAliasInUse; return nullptr; }
+    QString error;
+    auto result = Select(sql, &error);
+    if (!result) {
+        errorDetail_ = error;
+        lastError_ = kQueryFailed;
+        return nullptr;
+    }
+    auto a = Build(*result, DBAlias::Query, QString());
+    a->name_ = alias;
+    return Register(std::move(a));
+}
+
+DBAlias* DBStreamer::LoadQuery(const QString& sql, const QString& alias) {
+    lastError_.clear();
+    if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
+    if (sql.trimmed().isEmpty()) { lastError_ = kEmptySql; return nullptr; }
+    if (FindAlias(alias)) { lastError_ = kAliasInUse; return nullptr; }
+    QString error;
+    auto result = Select(sql, &error);
+    if (!result) {
+        errorDetail_ = error;
+        lastError_ = kQueryFailed;
+        return nullptr;
+    }
+    auto a = Build(*result, DBAlias::Memory, QString());
+    for (FieldDef& d : a->fields_) {
+        d.baseTable.clear();
+        d.baseColumn.clear();
+    }
+    a->name_ = alias;
+    return Register(std::move(a));
+}
+
+// ---------------------------------------------------------------- statements
+
+quint64 DBStreamer::Execute(const QString& sql) {
+    if (!mysql_) throw DBError(kNoConnection);
+    const QByteArray q = sql.toUtf8();
+    if (mysql_real_query(mysql_, q.constData(), q.size()) != 0)
+        throw DBError(QString::fromUtf8(mysql_error(mysql_)), mysql_errno(mysql_));
+    if (MYSQL_RES* r = mysql_store_result(mysql_)) {
+        mysql_free_result(r);
+        return 0;
+    }
+    return quint64(mysql_affected_rows(mysql_));
+}
+
+QVariant DBStreamer::ExecuteScalar(const QString& sql) {
+    if (!mysql_) throw DBError(kNoConnection);
+    QString error;
+    auto result = Select(sql, &error);
+    if (!result) throw DBError(error, mysql_errno(mysql_));
+    MYSQL_ROW row = mysql_fetch_row(result->res);
+    if (!row || mysql_num_fields(result->res) == 0) return QVariant();
+    MYSQL_FIELD* f = mysql_fetch_field_direct(result->res, 0);
+    const unsigned long* lengths = mysql_fetch_lengths(result->res);
+    return ValueOf(row[0], lengths[0], DefOf(*f), f->type);
+}
+
+qlonglong DBStreamer::LastInsertId() const { return mysql_ ? qlonglong(mysql_insert_id(mysql_)) : 0; }
+
+void DBStreamer::StartTransaction() {
+    Execute(QStringLiteral("START TRANSACTION"));
+    inTransaction_ = true;
+}
+
+void DBStreamer::Commit() {
+    Execute(QStringLiteral("COMMIT"));
+    inTransaction_ = false;
+}
+
+void DBStreamer::Rollback() {
+    inTransaction_ = false;
+    Execute(QStringLiteral("ROLLBACK"));
+}
+
+QString DBStreamer::QuoteName(const QString& name) {
+    return "`" + QString(name).replace('`', QStringLiteral("``")) + "`";
+}
+
+QString DBStreamer::Quote(const QVariant& value) const {
+    if (!value.isValid() || value.isNull()) return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+        return "'" + value.toDate().toString(QStringLiteral("yyyy-MM-dd")) + "'";
+    case QMetaType::QDateTime:
+        return "'" + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + "'";
+    case QMetaType::QByteArray:
+        return value.toByteArray().isEmpty() ? QStringLiteral("''")
+                                             : "X'" + QString::fromLatin1(value.toByteArray().toHex()) + "'";
+    default:
+        break;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    QByteArray out(text.size() * 2 + 1, '\0');
+    unsigned long n;
+    if (mysql_) {
+        n = mysql_real_escape_string(mysql_, out.data(), text.constData(), (unsigned long)text.size());
+    } else {
+        n = 0;
+        for (char c : text) {
+            switch (c) {
+            case '\0': out[n++] = '\\'; out[n++] = '0'; break;
+            case '\n': out[n++] = '\\'; out[n++] = 'n'; break;
+            case '\r': out[n++] = '\\'; out[n++] = 'r'; break;
+            case '\\': out[n++] = '\\'; out[n++] = '\\'; break;
+            case '\'': out[n++] = '\\'; out[n++] = '\''; break;
+            case '"': out[n++] = '\\'; out[n++] = '"'; break;
+            case '\x1a': out[n++] = '\\'; out[n++] = 'Z'; break;
+            default: out[n++] = c;
+            }
+        }
+    }
+    out.truncate(int(n));
+    return "'" + QString::fromUtf8(out) + "'";
+}
+
+QString DBStreamer::EmbeddedFolder() { return engine::EmbeddedLocation(); }
+
+} // namespace qm

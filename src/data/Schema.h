@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+struct st_mysql;
+
+namespace qm {
+
+// The delivered database: every table at version "1.0" and the sample rows of the first day.
+QString SchemaScript();
+QString SeedScript();
+
+// Creates the database (when missing) with its tables and rows when it has no tables at all, and
+// selects it. Returns false with a reason when a statement fails.
+bool EnsureDatabase(st_mysql* mysql, const QString& database, QString* reason);
+
+// Runs a script of statements separated by ";"; stops at the first failure.
+bool RunScript(st_mysql* mysql, const QString& script, QString* reason);
+
+} // namespace qm
