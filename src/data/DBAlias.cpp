@@ -802,16 +802,18 @@ void DBAlias::WriteInsert(Row& row) {
 
 void DBAlias::WriteUpdate(const Row& before, const Row& after) {
     QStringList sets;
+    bool changed = false;
     for (size_t i = 0; i < fields_.size(); ++i) {
         const FieldDef& f = fields_[i];
-        if (!Writable(f)) continue;
         const QVariant& a = before.values[i];
         const QVariant& b = after.values[i];
         if (IsNull(a) == IsNull(b) && (IsNull(a) || a == b)) continue;
-        sets << DBStreamer::QuoteName(ColumnName(f)) + "=" + (streamer_ ? streamer_->Quote(b) : QString());
+        changed = true;
+        if (Writable(f) && streamer_) sets << DBStreamer::QuoteName(ColumnName(f)) + "=" + streamer_->Quote(b);
     }
-    if (sets.isEmpty()) return;
+    if (!changed) return;
     RequireDatabase();
+    if (sets.isEmpty()) return; // only columns the query computed changed
     streamer_->Execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                            .arg(DBStreamer::QuoteName(writeTable_), sets.join(','), KeyCondition(before)));
 }

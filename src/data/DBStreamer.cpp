@@ -264,12 +264,19 @@ std::unique_ptr<DBAlias> DBStreamer::Build(Result& result, int kind, const QStri
     if (kind == DBAlias::Table) {
         alias->writeTable_ = table;
     } else if (kind == DBAlias::Query) {
-        QString base;
+        // Rows go back only to a query over one table (one name in FROM): a join, even of a table
+        // with itself, has no single row to write.
+        QString base, from;
         bool single = true;
-        for (const FieldDef& d : defs) {
-            if (d.baseTable.isEmpty()) continue;
-            if (base.isEmpty()) base = d.baseTable;
-            else if (base.compare(d.baseTable, Qt::CaseInsensitive) != 0) single = false;
+        for (unsigned int i = 0; i < n; ++i) {
+            if (defs[i].baseTable.isEmpty()) continue;
+            const QString name = QString::fromUtf8(fs[i].table, int(fs[i].table_length));
+            if (from.isEmpty()) {
+                from = name;
+                base = defs[i].baseTable;
+            } else if (from.compare(name, Qt::CaseInsensitive) != 0) {
+                single = false;
+            }
         }
         if (single) alias->writeTable_ = base;
     }

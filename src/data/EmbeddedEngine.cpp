@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -69,6 +71,8 @@ bool CreateDataFolder(const QString& location, const QString& database, QString*
     }
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // The builder dies with us: a killed start leaves only a temporary folder, removed next time.
+    child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(program, {location, temp, database});
     if (!child.waitForStarted(10000) || !child.waitForFinished(300000)) {
         child.kill();

@@ -7,11 +7,16 @@
 
 #include <mysql.h>
 
+// The scripts are compiled into this static library; their registration must be pulled in by hand.
+static void InitDatabaseResources() { Q_INIT_RESOURCE(database); }
+
 namespace qm {
 
 namespace {
 
 QString ReadResource(const QString& path) {
+    static const bool registered = (InitDatabaseResources(), true);
+    Q_UNUSED(registered);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(f.readAll());
@@ -34,25 +39,57 @@ bool Run(st_mysql* m, const QString& sql, QString* reason) {
 QString SchemaScript() { return ReadResource(QStringLiteral(":/db/schema.sql")); }
 QString SeedScript() { return ReadResource(QStringLiteral(":/db/seed.sql")); }
 
-bool RunScript(st_mysql* m, const QString& script, QString* reason) {
-    if (script.trimmed().isEmpty()) return true;
-    mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_ON);
-    const QByteArray q = script.toUtf8();
-    bool ok = mysql_real_query(m, q.constData(), q.size()) == 0;
-    int statement = 1;
-    while (ok) {
-        if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
-        const int next = mysql_next_result(m);
-        if (next == -1) break;
-        if (next > 0) ok = false;
-        ++statement;
+QStringList SplitScript(const QString& script) {
+    QStringList out;
+    QString current;
+    const int n = int(script.size());
+    QChar quote;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = script[i];
+        if (!quote.isNull()) {
+            current += c;
+            if (c == '\\' && quote != '`' && i + 1 < n) {
+                current += script[++i];
+            } else if (c == quote) {
+                if (i + 1 < n && script[i + 1] == quote) current += script[++i];
+                else quote = QChar();
+            }
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+            current += c;
+        } else if (c == '-' && i + 2 < n && script[i + 1] == '-' && script[i + 2].isSpace()) {
+            while (i < n && script[i] != '\n') ++i;
+            current += '\n';
+        } else if (c == '#') {
+            while (i < n && script[i] != '\n') ++i;
+            current += '\n';
+        } else if (c == '/' && i + 1 < n && script[i + 1] == '*') {
+            const int end = int(script.indexOf(QStringLiteral("*/"), i + 2));
+            i = end < 0 ? n : end + 1;
+            current += ' ';
+        } else if (c == ';') {
+            if (!current.trimmed().isEmpty()) out << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
     }
-    if (!ok) *reason = QStringLiteral("statement %1 of the script: %2").arg(statement).arg(Error(m));
-    // Drain what is left so the connection stays usable, then forbid stacked statements again.
-    while (mysql_more_results(m) && mysql_next_result(m) == 0)
-        if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
-    mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
-    return ok;
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
+bool RunScript(st_mysql* m, const QString& script, QString* reason) {
+    // One statement at a time: the embedded server does not take stacked statements.
+    const QStringList statements = SplitScript(script);
+    for (int i = 0; i < statements.size(); ++i) {
+        if (!Run(m, statements[i], reason)) {
+            *reason = QStringLiteral("statement %1 (%2...): %3").arg(i + 1).arg(statements[i].left(60), *reason);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool EnsureDatabase(st_mysql* m, const QString& database, QString* reason) {
@@ -87,7 +124,10 @@ bool EnsureDatabase(st_mysql* m, const QString& database, QString* reason) {
     }
     if (tables == 0) {
         if (!RunScript(m, SchemaScript(), reason)) return false;
+        // The rows go in as one transaction: a statement's own commit costs a disk flush.
+        if (!Run(m, QStringLiteral("START TRANSACTION"), reason)) return false;
         if (!RunScript(m, SeedScript(), reason)) return false;
+        if (!Run(m, QStringLiteral("COMMIT"), reason)) return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct st_mysql;
 
@@ -13,6 +14,9 @@ QString SeedScript();
 // Creates the database (when missing) with its tables and rows when it has no tables at all, and
 // selects it. Returns false with a reason when a statement fails.
 bool EnsureDatabase(st_mysql* mysql, const QString& database, QString* reason);
+
+// The statements of a script, split at ";" outside quotes, without comments.
+QStringList SplitScript(const QString& script);
 
 // Runs a script of statements separated by ";"; stops at the first failure.
 bool RunScript(st_mysql* mysql, const QString& script, QString* reason);

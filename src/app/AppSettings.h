@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace qm {
+
+// Sections and keys of the settings file, exactly as they stand in it.
+namespace ini {
+inline const QString kGeneral = QStringLiteral("Общие параметры");
+inline const QString kX = QStringLiteral("X");
+inline const QString kY = QStringLiteral("Y");
+inline const QString kWidth = QStringLiteral("Ширина");
+inline const QString kHeight = QStringLiteral("Высота");
+inline const QString kState = QStringLiteral("Статус");
+inline const QString kLanguage = QStringLiteral("Язык интерфейса");
+inline const QString kEditorState = QStringLiteral("Статус СМГС");
+inline const QString kDirectoryState = QStringLiteral("Статус НСИ");
+inline const QString kTable = QStringLiteral("Таблица");
+inline const QString kMaxLines = QStringLiteral("Максимальное количество строк текста в к строке таблиц");
+inline const QString kDocument = QStringLiteral("Документ");
+inline const QString kShiftX = QStringLiteral("Общий сдвиг всех страниц по горизонтали");
+inline const QString kShiftY = QStringLiteral("Общий сдвиг всех страниц по вертикали");
+inline const QString kAutoCargoWagons = QStringLiteral("Автомат груза при создании вагонов");
+inline const QString kAutoCargoContainers = QStringLiteral("Автомат груза при создании контейнеров");
+inline const QString kView = QStringLiteral("Вид");
+inline const QString kInterval = QStringLiteral("Интервал");
+inline const QString kBase = QStringLiteral("База");
+inline const QString kPath = QStringLiteral("Путь");
+inline const QString kMailing = QStringLiteral("Рассылка");
+inline const QString kAddresses = QStringLiteral("Адреса");
+inline const QString kNote = QStringLiteral("Накладная");
+inline const QString kCopiedFields = QStringLiteral("Копируемые поля");
+
+// "Колонка №" + position + ", Ширина": the key of a list column's width.
+QString ColumnWidthKey(int position);
+} // namespace ini
+
+// Window states as the settings file keeps them.
+enum WindowStateCode { kStateNormal = 0, kStateMinimized = 1, kStateMaximized = 2 };
+
+// The workstation's settings held in memory for the whole run: read when the main window is
+// created, changed by the settings dialog, written back when the main window closes.
+struct AppSettings {
+    // "Общие параметры": the main window's bounds default to its designed ones.
+    int x = 0;
+    int y = 0;
+    int width = 800;
+    int height = 600;
+    int windowState = kStateNormal;
+    QString language = QStringLiteral("Русский");
+    // "Таблица": one width per list column, defaulting to the designed widths.
+    QList<int> columnWidths;
+    int maxLines = 5;
+    // "Документ"
+    double shiftX = 0;
+    double shiftY = 0;
+    bool autoCargoWagons = true;
+    bool autoCargoContainers = false;
+    // "Вид"
+    int intervalDays = 7;
+    // "База"/"Путь": a folder, or "network=" host[:port]
+    QString databaseLocation;
+    // "Рассылка"/"Адреса"
+    QString mailingAddresses;
+
+    // The defaults of a fresh workstation: the database in the database folder.
+    static AppSettings Defaults();
+};
+
+// Reads every setting of the main window from the settings file; each value missing or unreadable
+// keeps the value `settings` holds (so the caller puts the designed bounds and column widths in
+// first). The file is opened, read and closed.
+void LoadAppSettings(AppSettings& settings, const QString& path);
+// Writes them back, keeping what else the file holds. The bounds are written only when the window
+// state is normal, so that a maximized or minimized window keeps the last normal bounds.
+bool SaveAppSettings(const AppSettings& settings, const QString& path, QString* error = nullptr);
+
+// Single readers and writers for the settings other windows keep (editor and directory window
+// states, the copied boxes): each opens the file, reads or writes its key and closes it.
+QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue,
+                    const QString& path);
+int ReadSettingInteger(const QString& section, const QString& key, int defaultValue, const QString& path);
+bool WriteSetting(const QString& section, const QString& key, const QString& value, const QString& path);
+bool WriteSettingInteger(const QString& section, const QString& key, int value, const QString& path);
+
+} // namespace qm

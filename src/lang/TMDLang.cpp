@@ -1,0 +1,428 @@
+#include "TMDLang.h"
+
+#include "TextDecode.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
+#include <optional>
+
+namespace qm {
+
+namespace {
+
+// The lists every translation object shares: Russian texts and translations at equal positions,
+// with an index of the first position of each text, compared without regard to case.
+struct SharedLists {
+    QStringList sources;
+    QStringList translations;
+    QHash<QString, int> sourceIndex;
+    QHash<QString, int> translationIndex;
+    QList<TMDLang*> objects;
+
+    void Clear() {
+        sources.clear();
+        translations.clear();
+        sourceIndex.clear();
+        translationIndex.clear();
+    }
+};
+
+SharedLists& Shared() {
+    static SharedLists lists;
+    return lists;
+}
+
+QString Key(const QString& text) {
+    return text.toCaseFolded();
+}
+
+// One direction of the lookup: from the Russian texts (apply) or back from the translations.
+class Lookup {
+public:
+    virtual ~Lookup() = default;
+    // The replacement of a text; none when the text is not listed.
+    virtual std::optional<QString> Find(const QString& text) = 0;
+};
+
+class ListLookup : public Lookup {
+public:
+    explicit ListLookup(bool forward) : forward_(forward) {}
+    std::optional<QString> Find(const QString& text) override {
+        const SharedLists& s = Shared();
+        const auto& index = forward_ ? s.sourceIndex : s.translationIndex;
+        const auto it = index.constFind(Key(text));
+        if (it == index.constEnd()) return std::nullopt;
+        return forward_ ? s.translations[*it] : s.sources[*it];
+    }
+
+private:
+    bool forward_;
+};
+
+class CollectLookup : public Lookup {
+public:
+    std::optional<QString> Find(const QString& text) override {
+        if (!text.isEmpty() && !seen_.contains(text)) {
+            seen_.insert(text);
+            texts.append(text);
+        }
+        return std::nullopt;
+    }
+    QStringList texts;
+
+private:
+    QSet<QString> seen_;
+};
+
+// Replaces a text through a setter only when the lookup finds it.
+template <typename Getter, typename Setter> void Replace(Lookup& lookup, Getter get, Setter set) {
+    const std::optional<QString> found = lookup.Find(get());
+    if (found && *found != get()) set(*found);
+}
+
+class Walker {
+public:
+    Walker(Lookup& lookup, bool backwards) : lookup_(lookup), backwards_(backwards) {}
+
+    void Walk(QObject* object) {
+        if (!object || seen_.contains(object) || IsNoTranslate(object)) return;
+        seen_.insert(object);
+
+        QList<QObject*> owned = object->children();
+        if (auto* widget = qobject_cast<QWidget*>(object)) {
+            for (QAction* action : widget->actions())
+                owned.append(action);
+            if (auto* tool = qobject_cast<QToolButton*>(widget)) owned.append(tool->menu());
+        }
+        if (auto* action = qobject_cast<QAction*>(object)) owned.append(action->menu());
+        if (backwards_) std::reverse(owned.begin(), owned.end());
+        for (QObject* child : owned) {
+            try {
+                Walk(child);
+            } catch (...) {
+                // a failure on one component leaves the others translated
+            }
+        }
+        Texts(object);
+    }
+
+private:
+    void Texts(QObject* object) {
+        Lookup& l = lookup_;
+        if (auto* action = qobject_cast<QAction*>(object)) {
+            if (action->isSeparator()) return;
+            Replace(
+                l, [&] { return action->text(); }, [&](const QString& t) { action->setText(t); });
+            Replace(
+                l, [&] { return action->toolTip(); }, [&](const QString& t) { action->setToolTip(t); });
+            return;
+        }
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget) return;
+
+        if (auto* menu = qobject_cast<QMenu*>(widget)) {
+            Replace(
+                l, [&] { return menu->title(); }, [&](const QString& t) { menu->setTitle(t); });
+        } else if (widget->isWindow() || qobject_cast<QToolBar*>(widget)) {
+            Replace(
+                l, [&] { return widget->windowTitle(); },
+                [&](const QString& t) { widget->setWindowTitle(t); });
+        }
+        Replace(
+            l, [&] { return widget->toolTip(); }, [&](const QString& t) { widget->setToolTip(t); });
+
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            Replace(
+                l, [&] { return button->text(); }, [&](const QString& t) { button->setText(t); });
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            Replace(
+                l, [&] { return label->text(); }, [&](const QString& t) { label->setText(t); });
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            Replace(
+                l, [&] { return group->title(); }, [&](const QString& t) { group->setTitle(t); });
+        } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (IsNoTranslate(tabs->widget(i))) continue;
+                Replace(
+                    l, [&] { return tabs->tabText(i); }, [&](const QString& t) { tabs->setTabText(i, t); });
+                Replace(
+                    l, [&] { return tabs->tabToolTip(i); },
+                    [&](const QString& t) { tabs->setTabToolTip(i, t); });
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            const int current = combo->currentIndex();
+            for (int i = 0; i < combo->count(); ++i)
+                Replace(
+                    l, [&] { return combo->itemText(i); },
+                    [&](const QString& t) { combo->setItemText(i, t); });
+            if (combo->isEditable())
+                Replace(
+                    l, [&] { return combo->currentText(); },
+                    [&](const QString& t) { combo->setEditText(t); });
+            if (combo->currentIndex() != current) combo->setCurrentIndex(current);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            Replace(
+                l, [&] { return edit->placeholderText(); },
+                [&](const QString& t) { edit->setPlaceholderText(t); });
+        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem* item = list->item(i);
+                Replace(
+                    l, [&] { return item->text(); }, [&](const QString& t) { item->setText(t); });
+            }
+        } else if (qobject_cast<QTableView*>(widget) || qobject_cast<QTreeView*>(widget)) {
+            Titles(static_cast<QAbstractItemView*>(widget));
+        }
+
+        if (auto* own = dynamic_cast<TTranslatableTexts*>(widget)) {
+            for (int i = 0; i < own->TranslatableCount(); ++i)
+                Replace(
+                    l, [&] { return own->TranslatableText(i); },
+                    [&](const QString& t) { own->SetTranslatableText(i, t); });
+        }
+    }
+
+    // Column titles of a grid or a list view, held by its model.
+    void Titles(QAbstractItemView* view) {
+        if (dynamic_cast<TTranslatableTexts*>(view)) return; // the grid keeps its titles itself
+        QAbstractItemModel* model = view->model();
+        if (!model) return;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QVariant title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole);
+            if (title.typeId() != QMetaType::QString) continue;
+            Replace(
+                lookup_, [&] { return title.toString(); },
+                [&](const QString& t) { model->setHeaderData(c, Qt::Horizontal, t, Qt::DisplayRole); });
+        }
+    }
+
+    Lookup& lookup_;
+    bool backwards_;
+    QSet<QObject*> seen_;
+};
+
+void AddToIndex(QHash<QString, int>& index, const QString& text, int position) {
+    const QString key = Key(text);
+    if (!index.contains(key)) index.insert(key, position);
+}
+
+} // namespace
+
+void SetNoTranslate(QObject* object) {
+    if (object) object->setProperty("tag", -1);
+}
+
+bool IsNoTranslate(const QObject* object) {
+    if (!object) return false;
+    const QVariant tag = object->property("tag");
+    return tag.isValid() && tag.toInt() == -1;
+}
+
+TMDLang::TMDLang(QWidget* window) : QObject(window), window_(window) {
+    Shared().objects.append(this);
+}
+
+TMDLang::~TMDLang() {
+    SharedLists& s = Shared();
+    s.objects.removeAll(this);
+    if (s.objects.isEmpty()) s.Clear(); // the last object frees the lists
+}
+
+void TMDLang::Apply() {
+    active_ = true;
+    ListLookup lookup(true);
+    Walker(lookup, false).Walk(window_);
+}
+
+void TMDLang::Withdraw() {
+    active_ = false;
+    ListLookup lookup(false);
+    Walker(lookup, true).Walk(window_);
+}
+
+QString TMDLang::Translate(const QString& text) const {
+    if (!active_) return text;
+    ListLookup lookup(true);
+    return lookup.Find(text).value_or(text);
+}
+
+bool TMDLang::Load(const QString& fileName, QString* error) {
+    Reset();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    LoadText(DecodeText(bytes));
+    return true;
+}
+
+void TMDLang::LoadText(const QString& text) {
+    SharedLists& s = Shared();
+    s.Clear();
+    const QStringList lines = SplitLines(text);
+    // An unpaired last line has no translation and is left out.
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const int position = int(s.sources.size());
+        s.sources.append(lines[i]);
+        s.translations.append(lines[i + 1]);
+        AddToIndex(s.sourceIndex, lines[i], position);
+        AddToIndex(s.translationIndex, lines[i + 1], position);
+    }
+}
+
+void TMDLang::Reset() {
+    Shared().Clear();
+}
+
+int TMDLang::Count() {
+    return int(Shared().sources.size());
+}
+
+int TMDLang::Living() {
+    return int(Shared().objects.size());
+}
+
+const QList<TMDLang*>& TMDLang::Objects() {
+    return Shared().objects;
+}
+
+QStringList TMDLang::CollectTexts(QWidget* window) {
+    CollectLookup lookup;
+    Walker(lookup, false).Walk(window);
+    return lookup.texts;
+}
+
+QString LanguagesFolder() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Languages");
+}
+
+QStringList InstalledLanguages(const QString& folder) {
+    QStringList names;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.lng")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& file : files)
+        names.append(file.completeBaseName());
+    if (!names.contains(QStringLiteral("Russian")) && !names.contains(kRussianLanguage))
+        names.append(kRussianLanguage);
+    names.sort();
+    return names;
+}
+
+bool SwitchLanguage(const QString& language, const QString& folder) {
+    const QList<TMDLang*> objects = TMDLang::Objects();
+    if (language == kRussianLanguage) {
+        for (TMDLang* lang : objects)
+            lang->Withdraw();
+        TMDLang::Reset();
+        return true;
+    }
+    // The file of the language, its name compared without regard to case as on Windows.
+    QString file;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.lng")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& info : files) {
+        if (info.completeBaseName() == language) {
+            file = info.filePath();
+            break;
+        }
+        if (file.isEmpty() && info.completeBaseName().compare(language, Qt::CaseInsensitive) == 0)
+            file = info.filePath();
+    }
+    if (file.isEmpty()) return false;
+    for (TMDLang* lang : objects)
+        lang->Withdraw();
+    TMDLang::Load(file);
+    for (TMDLang* lang : objects)
+        lang->Apply();
+    return true;
+}
+
+TLanguageMenu::TLanguageMenu(QWidget* mainWindow, TMDLang* lang)
+    : QObject(mainWindow), mainWindow_(mainWindow), lang_(lang), menu_(new QMenu(mainWindow)),
+      group_(new QActionGroup(menu_)) {
+    menu_->setObjectName(QStringLiteral("LanguageMenu"));
+    SetNoTranslate(menu_);
+    group_->setExclusive(true);
+    warn = [this](const QString& text, const QString& caption) {
+        QMessageBox::warning(mainWindow_, caption, text);
+    };
+}
+
+void TLanguageMenu::Build(const QString& language, const QString& folder) {
+    folder_ = folder;
+    language_ = language;
+    for (QAction* action : group_->actions()) {
+        group_->removeAction(action);
+        delete action;
+    }
+    menu_->clear();
+
+    const QStringList names = InstalledLanguages(folder);
+    bool marked = false;
+    for (const QString& name : names) {
+        auto* item = new QAction(name, group_);
+        item->setToolTip(name);
+        item->setData(name);
+        item->setCheckable(true);
+        SetNoTranslate(item);
+        if (!marked && name.toUpper() == language_.toUpper()) {
+            item->setChecked(true);
+            marked = true;
+            language_ = name; // the file's own spelling
+        }
+        connect(item, &QAction::triggered, this, [this, item] { LanguageClick(item); });
+        menu_->addAction(item);
+    }
+    if (!marked) {
+        const QString fallback =
+            names.contains(QStringLiteral("Russian")) ? QStringLiteral("Russian") : kRussianLanguage;
+        for (QAction* item : group_->actions()) {
+            if (item->data().toString() == fallback) item->setChecked(true);
+        }
+        if (fallback == QStringLiteral("Russian")) language_ = fallback;
+    }
+    ApplyLanguage();
+}
+
+void TLanguageMenu::LanguageClick(QAction* item) {
+    if (!item) return;
+    item->setChecked(true);
+    language_ = item->data().toString();
+    ApplyLanguage();
+    emit LanguageChanged(language_);
+}
+
+void TLanguageMenu::ApplyLanguage() {
+    if (SwitchLanguage(language_, folder_.isEmpty() ? LanguagesFolder() : folder_)) return;
+    auto tr = [this](const QString& text) { return lang_ ? lang_->Translate(text) : text; };
+    if (warn) warn(tr(QStringLiteral("Выбранный язык не найден.")), tr(QStringLiteral("Изменение языка.")));
+}
+
+} // namespace qm

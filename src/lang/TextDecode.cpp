@@ -1,0 +1,89 @@
+#include "TextDecode.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace qm {
+
+namespace {
+
+// Code points of the bytes 0x80 to 0xBF; 0xC0 to 0xFF are the Cyrillic letters U+0410 to U+044F.
+// The one byte without a character (0x98) keeps its control code point, as Windows does.
+constexpr char16_t kHighHalf[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, // 80
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F, // 88
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, // 98
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, // A0
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, // A8
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
+};
+
+bool StartsWith(const QByteArray& bytes, std::initializer_list<unsigned char> mark) {
+    if (bytes.size() < qsizetype(mark.size())) return false;
+    qsizetype i = 0;
+    for (unsigned char c : mark) {
+        if (static_cast<unsigned char>(bytes[i++]) != c) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString DecodeWindows1251(const QByteArray& bytes) {
+    QString text;
+    text.resize(bytes.size());
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80)
+            out[i] = QChar(char16_t(b));
+        else if (b < 0xC0)
+            out[i] = QChar(kHighHalf[b - 0x80]);
+        else
+            out[i] = QChar(char16_t(0x0410 + (b - 0xC0)));
+    }
+    return text;
+}
+
+QString DecodeText(const QByteArray& bytes, TextEncoding* used) {
+    auto report = [used](TextEncoding e) {
+        if (used) *used = e;
+    };
+    if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) {
+        report(TextEncoding::Utf8Bom);
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    }
+    if (StartsWith(bytes, {0xFF, 0xFE}) || StartsWith(bytes, {0xFE, 0xFF})) {
+        const bool little = static_cast<unsigned char>(bytes[0]) == 0xFF;
+        report(little ? TextEncoding::Utf16LE : TextEncoding::Utf16BE);
+        QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return decoder(bytes.mid(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError()) {
+        report(TextEncoding::Utf8);
+        return text;
+    }
+    report(TextEncoding::Windows1251);
+    return DecodeWindows1251(bytes);
+}
+
+QStringList SplitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.append(text.mid(start));
+    return lines;
+}
+
+} // namespace qm

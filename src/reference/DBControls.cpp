@@ -1,0 +1,312 @@
+#include "DBControls.h"
+
+#include "DBAlias.h"
+#include "DBError.h"
+#include "DBField.h"
+
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+namespace qm {
+
+// --- FieldLink
+
+FieldLink::FieldLink(std::function<void()> show, QObject* parent) : QObject(parent), show_(std::move(show)) {}
+
+void FieldLink::Bind(DBAlias* dataSet, const QString& column) {
+    if (dataSet_) disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = dataSet;
+    column_ = column;
+    if (dataSet_) {
+        connect(dataSet_, &DBAlias::Reset, this, &FieldLink::Show);
+        connect(dataSet_, &DBAlias::CurrentChanged, this, &FieldLink::Show);
+        connect(dataSet_, &DBAlias::RowInserted, this, &FieldLink::Show);
+        connect(dataSet_, &DBAlias::RowRemoved, this, &FieldLink::Show);
+        connect(dataSet_, &DBAlias::RowChanged, this, [this](int row) {
+            if (dataSet_ && row == dataSet_->CurrentRow()) Show();
+        });
+        connect(dataSet_, &QObject::destroyed, this, &FieldLink::Show);
+    }
+    Show();
+}
+
+int FieldLink::ColumnIndex() const {
+    return dataSet_ ? dataSet_->FieldIndex(column_) : -1;
+}
+
+bool FieldLink::HasRow() const {
+    return ColumnIndex() >= 0 && dataSet_->CurrentRow() >= 0;
+}
+
+QVariant FieldLink::Value() const {
+    if (!HasRow()) return {};
+    return dataSet_->ValueAt(dataSet_->CurrentRow(), ColumnIndex());
+}
+
+bool FieldLink::Write(const QVariant& value) {
+    if (ReadOnly || showing_ || writing_ || !HasRow()) return false;
+    const FieldDef& def = dataSet_->Fields()[ColumnIndex()];
+    writing_ = true;
+    QString failure;
+    try {
+        dataSet_->SetValue(column_, CoerceValue(value, def));
+    } catch (const DBError& e) {
+        failure = e.Message();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    writing_ = false;
+    if (!failure.isNull()) {
+        Show();
+        emit WriteFailed(failure);
+        return false;
+    }
+    return true;
+}
+
+void FieldLink::Show() {
+    if (writing_ || !show_) return; // the control already shows what it wrote
+    showing_ = true;
+    show_();
+    showing_ = false;
+}
+
+namespace {
+
+bool IsEmptyValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+} // namespace
+
+// --- DBEdit
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { Show(); }, this) {
+    // textEdited comes from the user only, never from setText.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int column = link_.ColumnIndex();
+        const bool plainText = column >= 0 && link_.DataSet()->Fields()[column].cls == FieldClass::Text;
+        link_.Write(text.isEmpty() && !plainText ? QVariant() : QVariant(text));
+    });
+    Show();
+}
+
+void DBEdit::SetReadOnly(bool readOnly) {
+    link_.ReadOnly = readOnly;
+    setReadOnly(readOnly);
+}
+
+void DBEdit::Show() {
+    const QString text = DisplayText(link_.Value());
+    if (text != this->text()) setText(text);
+    setEnabled(link_.ColumnIndex() >= 0);
+}
+
+// --- DBMemo
+
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_([this] { Show(); }, this) {
+    connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::UserChanged);
+    Show();
+}
+
+void DBMemo::SetReadOnly(bool readOnly) {
+    link_.ReadOnly = readOnly;
+    setReadOnly(readOnly);
+}
+
+void DBMemo::Show() {
+    const QString text = DisplayText(link_.Value());
+    if (text != toPlainText()) setPlainText(text);
+    setEnabled(link_.ColumnIndex() >= 0);
+}
+
+void DBMemo::UserChanged() {
+    if (link_.Showing() || isReadOnly()) return;
+    link_.Write(toPlainText());
+}
+
+// --- DBCheckBox
+
+DBCheckBox::DBCheckBox(QWidget* parent) : DBCheckBox(QString(), parent) {}
+
+DBCheckBox::DBCheckBox(const QString& text, QWidget* parent)
+    : QCheckBox(text, parent), link_([this] { Show(); }, this) {
+    connect(this, &QAbstractButton::clicked, this, [this](bool checked) {
+        if (!link_.Write(checked ? valueChecked_ : valueUnchecked_)) Show();
+    });
+    Show();
+}
+
+void DBCheckBox::SetValues(const QVariant& checked, const QVariant& unchecked) {
+    valueChecked_ = checked;
+    valueUnchecked_ = unchecked;
+    Show();
+}
+
+void DBCheckBox::nextCheckState() {
+    if (link_.ReadOnly) return; // a read-only box does not change under the mouse
+    QCheckBox::nextCheckState();
+}
+
+void DBCheckBox::Show() {
+    const QVariant v = link_.Value();
+    bool on = false;
+    if (!IsEmptyValue(v)) {
+        const QString text = DisplayText(v).trimmed();
+        if (text == DisplayText(valueChecked_)) {
+            on = true;
+        } else if (text != DisplayText(valueUnchecked_)) {
+            bool number = false;
+            const double d = text.toDouble(&number);
+            on = number ? d != 0 : text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    setChecked(on);
+    setEnabled(link_.ColumnIndex() >= 0);
+}
+
+// --- DBDateEdit
+
+DBDateEdit::DBDateEdit(QWidget* parent)
+    : QWidget(parent), link_([this] { Show(); }, this), check_(new QCheckBox(this)),
+      edit_(new QDateTimeEdit(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(check_);
+    layout->addWidget(edit_, 1);
+    setFocusProxy(edit_);
+    edit_->setCalendarPopup(true);
+    SetShowTime(false);
+    connect(check_, &QAbstractButton::clicked, this, &DBDateEdit::UserChanged);
+    connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!link_.Showing()) UserChanged();
+    });
+    Show();
+}
+
+void DBDateEdit::SetShowTime(bool showTime) {
+    showTime_ = showTime;
+    edit_->setDisplayFormat(showTime ? QStringLiteral("dd.MM.yyyy HH:mm:ss") : QStringLiteral("dd.MM.yyyy"));
+}
+
+void DBDateEdit::SetShowCheckBox(bool show) {
+    check_->setVisible(show);
+}
+
+void DBDateEdit::SetReadOnly(bool readOnly) {
+    link_.ReadOnly = readOnly;
+    edit_->setReadOnly(readOnly);
+    check_->setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
+    check_->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+bool DBDateEdit::Checked() const {
+    return check_->isChecked();
+}
+
+QDateTime DBDateEdit::DateTime() const {
+    if (!Checked()) return {};
+    return showTime_ ? edit_->dateTime() : edit_->date().startOfDay();
+}
+
+void DBDateEdit::Show() {
+    const QVariant v = link_.Value();
+    QDateTime dt;
+    if (v.typeId() == QMetaType::QDate)
+        dt = v.toDate().startOfDay();
+    else if (!IsEmptyValue(v))
+        dt = v.toDateTime();
+    check_->setChecked(dt.isValid());
+    edit_->setEnabled(dt.isValid());
+    // An unchecked picker keeps showing the date it last had (today at first).
+    if (dt.isValid())
+        edit_->setDateTime(dt);
+    else if (!edit_->dateTime().isValid() || edit_->date() == QDate(2000, 1, 1))
+        edit_->setDateTime(QDate::currentDate().startOfDay());
+    setEnabled(link_.ColumnIndex() >= 0);
+}
+
+void DBDateEdit::UserChanged() {
+    if (link_.Showing()) return;
+    edit_->setEnabled(Checked());
+    if (!link_.Write(Checked() ? QVariant(DateTime()) : QVariant())) Show();
+}
+
+// --- DBLookupComboBox
+
+DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent), link_([this] { Show(); }, this) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this](int item) {
+        if (filling_ || !link_.Write(itemData(item))) Show();
+    });
+    Show();
+}
+
+void DBLookupComboBox::SetLookup(DBAlias* lookup, const QString& keyColumn, const QString& displayColumn) {
+    if (lookup_) disconnect(lookup_, nullptr, this, nullptr);
+    lookup_ = lookup;
+    keyColumn_ = keyColumn;
+    displayColumn_ = displayColumn;
+    if (lookup_) {
+        connect(lookup_, &DBAlias::Reset, this, &DBLookupComboBox::Fill);
+        connect(lookup_, &DBAlias::RowChanged, this, &DBLookupComboBox::Fill);
+        connect(lookup_, &DBAlias::RowInserted, this, &DBLookupComboBox::Fill);
+        connect(lookup_, &DBAlias::RowRemoved, this, &DBLookupComboBox::Fill);
+        connect(lookup_, &QObject::destroyed, this, &DBLookupComboBox::Fill);
+    }
+    Fill();
+}
+
+void DBLookupComboBox::Fill() {
+    filling_ = true;
+    clear();
+    if (lookup_) {
+        const int key = lookup_->FieldIndex(keyColumn_);
+        const int shown = lookup_->FieldIndex(displayColumn_);
+        if (key >= 0 && shown >= 0) {
+            for (int row = 0, n = lookup_->RecordCount(); row < n; ++row)
+                addItem(DisplayText(lookup_->ValueAt(row, shown)), lookup_->ValueAt(row, key));
+        }
+    }
+    filling_ = false;
+    Show();
+}
+
+void DBLookupComboBox::Show() {
+    if (filling_) return;
+    const QVariant v = link_.Value();
+    int found = -1;
+    if (!IsEmptyValue(v)) {
+        // Keys compare by their text, so an integer key matches a key read as a decimal or text.
+        const QString key = DisplayText(v);
+        for (int i = 0; i < count() && found < 0; ++i)
+            if (DisplayText(itemData(i)) == key) found = i;
+    }
+    setCurrentIndex(found);
+    setEnabled(link_.ColumnIndex() >= 0);
+}
+
+QVariant DBLookupComboBox::KeyValue() const {
+    return currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
+}
+
+void DBLookupComboBox::mousePressEvent(QMouseEvent* event) {
+    if (link_.ReadOnly) return event->accept();
+    QComboBox::mousePressEvent(event);
+}
+
+void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {
+    // Tab and the like still move the focus; keys that would choose an item do nothing.
+    if (link_.ReadOnly && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        return event->ignore();
+    QComboBox::keyPressEvent(event);
+}
+
+void DBLookupComboBox::wheelEvent(QWheelEvent* event) {
+    if (link_.ReadOnly) return event->ignore();
+    QComboBox::wheelEvent(event);
+}
+
+} // namespace qm

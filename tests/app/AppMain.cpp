@@ -1,0 +1,12 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// Widget tests need the application object; a fresh profile keeps the real one untouched.
+int main(int argc, char** argv) {
+    qm::test::UseFreshProfile();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

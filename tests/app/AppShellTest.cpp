@@ -1,0 +1,316 @@
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "CloseSignals.h"
+#include "IniFile.h"
+#include "SingleInstance.h"
+#include "TAboutForm.h"
+#include "TMDLang.h"
+#include "TestSupport.h"
+#include "TextDecode.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QWidget>
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ToCp1251(const QString& text) {
+    QHash<QChar, char> table;
+    for (int b = 0; b < 256; ++b)
+        table.insert(DecodeWindows1251(QByteArray(1, char(b)))[0], char(b));
+    QByteArray bytes;
+    for (QChar c : text)
+        bytes.append(table.value(c, '?'));
+    return bytes;
+}
+
+// The main window's designed bounds and list column widths.
+AppSettings Designed() {
+    AppSettings s = AppSettings::Defaults();
+    s.x = 120;
+    s.y = 80;
+    s.width = 1000;
+    s.height = 700;
+    s.columnWidths = {125, 120, 40, 150, 150, 70, 120, 120, 250, 150, 150, 50};
+    return s;
+}
+
+} // namespace
+
+TEST(AppPaths, FreshProfileGetsItsFoldersAndFileNames) {
+    const QString home = qEnvironmentVariable("HOME");
+    MakeAppFolders();
+    EXPECT_EQ(DataFolder(), home + "/.config/Quillmark");
+    EXPECT_EQ(DatabaseFolder(), home + "/.local/share/Quillmark/DB");
+    EXPECT_TRUE(QFileInfo(DataFolder()).isDir());
+    EXPECT_TRUE(QFileInfo(DatabaseFolder()).isDir());
+    EXPECT_EQ(SettingsFilePath(), DataFolder() + "/test_app_shell.ini");
+    EXPECT_EQ(ProgramFileName(), "test_app_shell");
+}
+
+TEST(AppSettings, FreshProfileReadsTheDefaults) {
+    const QString path = test::FreshFolder("fresh") + "/quillmark.ini";
+    AppSettings s = Designed();
+    LoadAppSettings(s, path);
+    EXPECT_EQ(s.x, 120);
+    EXPECT_EQ(s.width, 1000);
+    EXPECT_EQ(s.windowState, kStateNormal);
+    EXPECT_EQ(s.language, QStringLiteral("Русский"));
+    EXPECT_EQ(s.columnWidths, Designed().columnWidths);
+    EXPECT_EQ(s.maxLines, 5);
+    EXPECT_EQ(s.shiftX, 0.0);
+    EXPECT_EQ(s.shiftY, 0.0);
+    EXPECT_TRUE(s.autoCargoWagons);
+    EXPECT_FALSE(s.autoCargoContainers);
+    EXPECT_EQ(s.intervalDays, 7);
+    EXPECT_EQ(s.databaseLocation, DatabaseFolder());
+    EXPECT_EQ(s.mailingAddresses, QString());
+    EXPECT_FALSE(QFileInfo::exists(path)) << "reading never creates the file";
+}
+
+TEST(AppSettings, RoundTripWritesReadableRussianKeys) {
+    const QString path = test::FreshFolder("roundtrip") + "/quillmark.ini";
+    AppSettings s = Designed();
+    s.language = "English";
+    s.columnWidths[0] = 133;
+    s.columnWidths[11] = 61;
+    s.maxLines = 0;
+    s.shiftX = 0.1;
+    s.shiftY = -2.75e-3;
+    s.autoCargoWagons = false;
+    s.autoCargoContainers = true;
+    s.intervalDays = 10;
+    s.databaseLocation = "network=db.office:3307";
+    s.mailingAddresses = QStringLiteral("склад@office.ru; clerk@office.ru");
+    ASSERT_TRUE(SaveAppSettings(s, path));
+
+    const QString text = QString::fromUtf8(ReadBytes(path));
+    for (const char* line :
+         {"[Общие параметры]", "X=120", "Ширина=1000", "Статус=0", "Язык интерфейса=English", "[Таблица]",
+          "Колонка №0, Ширина=133", "Колонка №11, Ширина=61",
+          "Максимальное количество строк текста в к строке таблиц=0", "[Документ]",
+          "Общий сдвиг всех страниц по горизонтали=0.1", "Автомат груза при создании вагонов=0",
+          "Автомат груза при создании контейнеров=1", "[Вид]", "Интервал=10", "[База]",
+          "Путь=network=db.office:3307", "[Рассылка]"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+
+    AppSettings back = Designed();
+    LoadAppSettings(back, path);
+    EXPECT_EQ(back.language, "English");
+    EXPECT_EQ(back.columnWidths, s.columnWidths);
+    EXPECT_EQ(back.maxLines, 0);
+    EXPECT_EQ(back.shiftX, s.shiftX);
+    EXPECT_EQ(back.shiftY, s.shiftY);
+    EXPECT_FALSE(back.autoCargoWagons);
+    EXPECT_TRUE(back.autoCargoContainers);
+    EXPECT_EQ(back.intervalDays, 10);
+    EXPECT_EQ(back.databaseLocation, s.databaseLocation);
+    EXPECT_EQ(back.mailingAddresses, s.mailingAddresses);
+}
+
+TEST(AppSettings, MaximizedCloseKeepsTheLastNormalBounds) {
+    const QString path = test::FreshFolder("maximized") + "/quillmark.ini";
+    AppSettings s = Designed();
+    s.x = 10;
+    s.width = 900;
+    ASSERT_TRUE(SaveAppSettings(s, path));
+    s.x = 0;
+    s.width = 1920;
+    s.windowState = kStateMaximized;
+    ASSERT_TRUE(SaveAppSettings(s, path));
+
+    AppSettings back = Designed();
+    LoadAppSettings(back, path);
+    EXPECT_EQ(back.x, 10);
+    EXPECT_EQ(back.width, 900);
+    EXPECT_EQ(back.windowState, kStateMaximized);
+}
+
+TEST(AppSettings, HandEditedFileKeepsCommentsAndUnknownKeys) {
+    const QString path = test::FreshFolder("handmade") + "/quillmark.ini";
+    const QString original = QStringLiteral("; настройки рабочего места\r\n"
+                                            "[общие параметры]\r\n"
+                                            "  ширина = 1111  \r\n"
+                                            "Своя настройка=оставить\r\n"
+                                            "\r\n"
+                                            "[Своя секция]\r\n"
+                                            "Ключ=Значение\r\n");
+    WriteBytes(path, original.toUtf8());
+    AppSettings s = Designed();
+    LoadAppSettings(s, path);
+    EXPECT_EQ(s.width, 1111) << "names are found without regard to case and blanks";
+    s.width = 1200;
+    ASSERT_TRUE(SaveAppSettings(s, path));
+
+    IniFile file;
+    ASSERT_TRUE(file.Load(path));
+    const QString text = file.ToText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("; настройки рабочего места\n")));
+    EXPECT_EQ(file.ReadString(QStringLiteral("Общие параметры"), QStringLiteral("Своя настройка"), ""),
+              QStringLiteral("оставить"));
+    EXPECT_EQ(file.ReadString(QStringLiteral("Своя секция"), QStringLiteral("Ключ"), ""),
+              QStringLiteral("Значение"));
+    EXPECT_EQ(file.ReadInteger(ini::kGeneral, ini::kWidth, 0), 1200);
+    const QStringList keys = file.Keys(ini::kGeneral);
+    EXPECT_EQ(
+        std::count_if(keys.begin(), keys.end(),
+                      [](const QString& k) { return k.compare(ini::kWidth, Qt::CaseInsensitive) == 0; }),
+        1)
+        << "the key is rewritten in place, not added twice";
+}
+
+TEST(AppSettings, WindowsFileAndGarbageGiveWhatCanBeRead) {
+    const QString folder = test::FreshFolder("odd");
+    // a file written on an old workstation, in Windows-1251, with a decimal comma
+    WriteBytes(folder + "/cp1251.ini",
+               ToCp1251(QStringLiteral("[Общие параметры]\r\nЯзык интерфейса=Deutsch\r\n[Документ]\r\n"
+                                       "Общий сдвиг всех страниц по вертикали=1,5\r\n"
+                                       "[Рассылка]\r\nАдреса=Отдел перевозок\r\n")));
+    AppSettings s = Designed();
+    LoadAppSettings(s, folder + "/cp1251.ini");
+    EXPECT_EQ(s.language, "Deutsch");
+    EXPECT_EQ(s.shiftY, 1.5);
+    EXPECT_EQ(s.mailingAddresses, QStringLiteral("Отдел перевозок"));
+
+    QByteArray garbage(4096, '\0');
+    QRandomGenerator generator(7);
+    for (char& c : garbage)
+        c = char(generator.bounded(256));
+    garbage.append("\n[Вид]\nИнтервал=abc\n[Таблица]\nКолонка №0, Ширина=\n");
+    WriteBytes(folder + "/garbage.ini", garbage);
+    AppSettings g = Designed();
+    LoadAppSettings(g, folder + "/garbage.ini");
+    EXPECT_EQ(g.intervalDays, 7);
+    EXPECT_EQ(g.columnWidths, Designed().columnWidths);
+    EXPECT_EQ(g.windowState, kStateNormal);
+
+    // a folder in the place of the file: unreadable
+    QDir().mkpath(folder + "/folder.ini");
+    AppSettings f = Designed();
+    LoadAppSettings(f, folder + "/folder.ini");
+    EXPECT_EQ(f.language, QStringLiteral("Русский"));
+    EXPECT_FALSE(SaveAppSettings(f, folder + "/folder.ini")) << "a failed write reports, never throws";
+}
+
+TEST(AppSettings, SingleKeysOfOtherWindows) {
+    const QString path = test::FreshFolder("single") + "/quillmark.ini";
+    EXPECT_EQ(ReadSetting(ini::kNote, ini::kCopiedFields, "", path), QString());
+    ASSERT_TRUE(WriteSetting(ini::kNote, ini::kCopiedFields, "SMGS,::LANGS,::VAG", path));
+    ASSERT_TRUE(WriteSettingInteger(ini::kGeneral, ini::kEditorState, 2, path));
+    EXPECT_EQ(ReadSetting(ini::kNote, ini::kCopiedFields, "", path), "SMGS,::LANGS,::VAG");
+    EXPECT_EQ(ReadSettingInteger(ini::kGeneral, ini::kEditorState, 0, path), 2);
+    EXPECT_EQ(ReadSettingInteger(ini::kGeneral, ini::kDirectoryState, 0, path), 0);
+}
+
+TEST(SingleInstance, SecondStartEndsSilentlyWithStatusZero) {
+    const QString helper = QCoreApplication::applicationDirPath() + "/qm_lock_helper";
+    ASSERT_TRUE(QFileInfo(helper).isExecutable()) << qPrintable(helper);
+
+    QProcess first;
+    first.start(helper, {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    EXPECT_EQ(first.readLine().trimmed(), "first");
+
+    QProcess second;
+    QElapsedTimer clock;
+    clock.start();
+    second.start(helper, {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+
+    // the lock goes with the process, however it ends
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    QProcess third;
+    third.start(helper, {});
+    ASSERT_TRUE(third.waitForReadyRead(10000));
+    EXPECT_EQ(third.readLine().trimmed(), "first");
+    third.closeWriteChannel();
+    ASSERT_TRUE(third.waitForFinished(10000));
+    EXPECT_EQ(third.exitCode(), 0);
+
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    EXPECT_TRUE(QFileInfo::exists(runtime + "/qm_lock_helper.lock"));
+}
+
+TEST(SingleInstance, OtherProgramFilesDoNotShareTheLock) {
+    SingleInstance a(QStringLiteral("one"));
+    SingleInstance again(QStringLiteral("one"));
+    SingleInstance b(QStringLiteral("two"));
+    EXPECT_TRUE(a.Acquire());
+    EXPECT_FALSE(again.Acquire());
+    EXPECT_TRUE(b.Acquire());
+}
+
+TEST(CloseSignals, TermClosesModalWindowsThenTheMainWindow) {
+    QWidget mainWindow;
+    mainWindow.show();
+    auto* modal = new QDialog(&mainWindow);
+    modal->setModal(true);
+    modal->show();
+    ASSERT_TRUE(InstallCloseSignals(&mainWindow));
+
+    for (int signal : {SIGTERM, SIGHUP}) {
+        mainWindow.show();
+        ::raise(signal);
+        QElapsedTimer clock;
+        clock.start();
+        while (mainWindow.isVisible() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(mainWindow.isVisible()) << "signal " << signal;
+        EXPECT_FALSE(modal->isVisible());
+    }
+}
+
+TEST(TAboutForm, ShowsTheVersionAndIsFullyTranslated) {
+    QFile file(qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TMDLang::LoadText(DecodeText(file.readAll()));
+
+    TAboutForm about(nullptr);
+    auto* version = about.findChild<QLabel*>("LabelVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), TAboutForm::Version());
+    EXPECT_FALSE(TAboutForm::Version().isEmpty());
+    EXPECT_EQ(about.windowTitle(), "About");
+
+    const QRegularExpression cyrillic(QStringLiteral("[\u0400-\u04FF]"));
+    for (const QString& text : TMDLang::CollectTexts(&about))
+        EXPECT_FALSE(text.contains(cyrillic)) << "not in English.lng: " << qPrintable(text);
+}

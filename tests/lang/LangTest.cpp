@@ -1,0 +1,418 @@
+#include "TMDLang.h"
+#include "TestSupport.h"
+#include "TextDecode.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardItemModel>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace qm;
+
+// Readable failure messages for Qt strings.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+QByteArray ToCp1251(const QString& text) {
+    // the inverse of the decoder's table, so the test needs no codec of the system
+    QHash<QChar, char> table;
+    for (int b = 0; b < 256; ++b)
+        table.insert(DecodeWindows1251(QByteArray(1, char(b)))[0], char(b));
+    QByteArray bytes;
+    for (QChar c : text)
+        bytes.append(table.value(c, '?'));
+    return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QString kPairs = QStringLiteral("Отмена\r\nCancel\r\nСохранить\r\nSave\r\n");
+
+} // namespace
+
+TEST(TextDecode, ByteOrderMarksAndFallback) {
+    const QString text = QStringLiteral("Отмена\nCancel");
+    QStringEncoder le(QStringConverter::Utf16LE), be(QStringConverter::Utf16BE);
+    const struct {
+        QByteArray bytes;
+        TextEncoding expected;
+    } cases[] = {
+        {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), TextEncoding::Utf8Bom},
+        {QByteArray("\xFF\xFE") + QByteArray(le(text)), TextEncoding::Utf16LE},
+        {QByteArray("\xFE\xFF") + QByteArray(be(text)), TextEncoding::Utf16BE},
+        {text.toUtf8(), TextEncoding::Utf8},
+        {ToCp1251(text), TextEncoding::Windows1251},
+    };
+    for (const auto& c : cases) {
+        TextEncoding used{};
+        EXPECT_EQ(DecodeText(c.bytes, &used), text);
+        EXPECT_EQ(used, c.expected);
+    }
+}
+
+TEST(TextDecode, Windows1251TableAgreesWithTheSystemCodec) {
+    QStringDecoder system("windows-1251");
+    if (!system.isValid()) GTEST_SKIP() << "no Windows-1251 codec in this Qt";
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (b == 0x98) continue; // the one byte without a character
+        const QByteArray byte(1, char(b));
+        EXPECT_EQ(DecodeWindows1251(byte), QString(system(byte))) << "byte " << b;
+    }
+}
+
+TEST(TextDecode, SplitLinesTakesEveryLineBreak) {
+    EXPECT_EQ(SplitLines(QStringLiteral("a\r\nb\nc\rd\n")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines(QStringLiteral("a\n\nb")), (QStringList{"a", "", "b"}));
+    EXPECT_TRUE(SplitLines(QString()).isEmpty());
+}
+
+class LangTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = test::FreshFolder(QStringLiteral("languages"));
+        TMDLang::Reset();
+    }
+    QString folder;
+};
+
+TEST_F(LangTest, LoadsFilesInEveryEncoding) {
+    QStringEncoder le(QStringConverter::Utf16LE), be(QStringConverter::Utf16BE);
+    const QByteArray variants[] = {
+        QByteArray("\xEF\xBB\xBF") + kPairs.toUtf8(),
+        QByteArray("\xFF\xFE") + QByteArray(le(kPairs)),
+        QByteArray("\xFE\xFF") + QByteArray(be(kPairs)),
+        kPairs.toUtf8(),
+        ToCp1251(kPairs),
+    };
+    QWidget window;
+    TMDLang lang(&window);
+    lang.Apply();
+    for (const QByteArray& bytes : variants) {
+        WriteFile(folder + "/x.lng", bytes);
+        ASSERT_TRUE(TMDLang::Load(folder + "/x.lng"));
+        EXPECT_EQ(TMDLang::Count(), 2);
+        EXPECT_EQ(lang.Translate(QStringLiteral("Отмена")), "Cancel");
+        EXPECT_EQ(lang.Translate(QStringLiteral("Сохранить")), "Save");
+    }
+}
+
+TEST_F(LangTest, TranslateLooksUpWholeTextsIgnoringCase) {
+    QWidget window;
+    TMDLang lang(&window);
+    TMDLang::LoadText(kPairs + QStringLiteral("Лишняя строка без перевода"));
+    EXPECT_EQ(lang.Translate(QStringLiteral("Отмена")), QStringLiteral("Отмена")) << "inactive";
+    lang.Apply();
+    EXPECT_EQ(lang.Translate(QStringLiteral("ОТМЕНА")), "Cancel");
+    EXPECT_EQ(lang.Translate(QStringLiteral("Отмена!")), QStringLiteral("Отмена!"));
+    EXPECT_EQ(lang.Translate(QStringLiteral("Неизвестный текст")), QStringLiteral("Неизвестный текст"));
+    EXPECT_EQ(lang.Translate(QStringLiteral("Лишняя строка без перевода")),
+              QStringLiteral("Лишняя строка без перевода"));
+    EXPECT_EQ(TMDLang::Count(), 2);
+}
+
+TEST_F(LangTest, UnreadableFileLeavesTheListsEmpty) {
+    TMDLang::LoadText(kPairs);
+    QString error;
+    EXPECT_FALSE(TMDLang::Load(folder + "/missing.lng", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(TMDLang::Count(), 0);
+}
+
+TEST_F(LangTest, TheLastObjectFreesTheLists) {
+    auto first = std::make_unique<QWidget>();
+    auto second = std::make_unique<QWidget>();
+    new TMDLang(first.get());
+    new TMDLang(second.get());
+    TMDLang::LoadText(kPairs);
+    first.reset();
+    EXPECT_EQ(TMDLang::Count(), 2);
+    second.reset();
+    EXPECT_EQ(TMDLang::Living(), 0);
+    EXPECT_EQ(TMDLang::Count(), 0);
+}
+
+// A grid that keeps its column titles itself.
+class TitledGrid : public QTableView, public TTranslatableTexts {
+public:
+    QStringList titles{QStringLiteral("Груз"), QStringLiteral("Вагоны")};
+    int TranslatableCount() const override { return int(titles.size()); }
+    QString TranslatableText(int i) const override { return titles[i]; }
+    void SetTranslatableText(int i, const QString& t) override { titles[i] = t; }
+};
+
+// A window with one control of each kind the walk knows.
+struct SampleWindow {
+    QWidget window;
+    QPushButton* button;
+    QLabel* label;
+    QCheckBox* check;
+    QRadioButton* radio;
+    QGroupBox* group;
+    QTabWidget* tabs;
+    QToolButton* tool;
+    QAction* action;
+    QMenu* menu;
+    QComboBox* combo;
+    QLineEdit* edit;
+    QListWidget* list;
+    QStandardItemModel* model;
+    QTableView* view;
+    TitledGrid* grid;
+    QPushButton* layer;  // tag -1
+    QGroupBox* layerBox; // tag -1 with a control inside
+    QLabel* insideLayerBox;
+
+    SampleWindow() {
+        window.setWindowTitle(QStringLiteral("Главное окно"));
+        auto* layout = new QVBoxLayout(&window);
+        button = new QPushButton(QStringLiteral("ОТМЕНА"), &window);
+        button->setToolTip(QStringLiteral("Отменить"));
+        label = new QLabel(QStringLiteral("Груз"), &window);
+        check = new QCheckBox(QStringLiteral("Вагоны"), &window);
+        radio = new QRadioButton(QStringLiteral("Поиск"), &window);
+        group = new QGroupBox(QStringLiteral("Фильтр"), &window);
+        tabs = new QTabWidget(&window);
+        tabs->addTab(new QWidget, QStringLiteral("Груз"));
+        tabs->setTabToolTip(0, QStringLiteral("Вагоны"));
+        tool = new QToolButton(&window);
+        action = new QAction(QStringLiteral("Создать"), &window);
+        action->setToolTip(QStringLiteral("Создать новый документ"));
+        tool->setDefaultAction(action);
+        menu = new QMenu(QStringLiteral("Документы"), &window);
+        menu->addAction(QStringLiteral("Удалить"));
+        tool->setMenu(menu);
+        combo = new QComboBox(&window);
+        combo->addItems({QStringLiteral("Поиск"), QStringLiteral("Фильтр"), QStringLiteral("Прочее")});
+        combo->setCurrentIndex(1);
+        edit = new QLineEdit(&window);
+        edit->setToolTip(QStringLiteral("Строка поиска"));
+        list = new QListWidget(&window);
+        list->addItems({QStringLiteral("Груз"), QStringLiteral("Прочее")});
+        model = new QStandardItemModel(0, 2, &window);
+        model->setHorizontalHeaderLabels({QStringLiteral("Груз"), QStringLiteral("Прочее")});
+        view = new QTableView(&window);
+        view->setModel(model);
+        grid = new TitledGrid;
+        grid->setParent(&window);
+        layer = new QPushButton(QStringLiteral("Груз"), &window);
+        SetNoTranslate(layer);
+        layerBox = new QGroupBox(QStringLiteral("Груз"), &window);
+        SetNoTranslate(layerBox);
+        insideLayerBox = new QLabel(QStringLiteral("Вагоны"), layerBox);
+        for (QWidget* w : std::initializer_list<QWidget*>{button, label, check, radio, group, tabs, tool,
+                                                          combo, edit, list, view, grid, layer, layerBox})
+            layout->addWidget(w);
+    }
+};
+
+const QString kWindowPairs = QStringLiteral(
+    "Главное окно\nMain window\nотмена\nCancel\nОтменить\nUndo\nГруз\nCargo\nВагоны\nWagons\n"
+    "Поиск\nSearch\nФильтр\nFilter\nСоздать\nCreate\nСоздать новый документ\nCreate a new document\n"
+    "Документы\nDocuments\nУдалить\nDelete\nСтрока поиска\nSearch line\n");
+
+TEST_F(LangTest, ApplyAndWithdrawWalkEveryKindOfControl) {
+    SampleWindow w;
+    TMDLang::LoadText(kWindowPairs);
+    auto* lang = new TMDLang(&w.window);
+    lang->Apply();
+
+    EXPECT_EQ(w.window.windowTitle(), "Main window");
+    EXPECT_EQ(w.button->text(), "Cancel") << "the comparison ignores case";
+    EXPECT_EQ(w.button->toolTip(), "Undo");
+    EXPECT_EQ(w.label->text(), "Cargo");
+    EXPECT_EQ(w.check->text(), "Wagons");
+    EXPECT_EQ(w.radio->text(), "Search");
+    EXPECT_EQ(w.group->title(), "Filter");
+    EXPECT_EQ(w.tabs->tabText(0), "Cargo");
+    EXPECT_EQ(w.tabs->tabToolTip(0), "Wagons");
+    EXPECT_EQ(w.action->text(), "Create");
+    EXPECT_EQ(w.action->toolTip(), "Create a new document");
+    EXPECT_EQ(w.tool->text(), "Create");
+    EXPECT_EQ(w.menu->title(), "Documents");
+    EXPECT_EQ(w.menu->actions().at(0)->text(), "Delete");
+    EXPECT_EQ(w.combo->itemText(0), "Search");
+    EXPECT_EQ(w.combo->itemText(2), QStringLiteral("Прочее")) << "not listed, unchanged";
+    EXPECT_EQ(w.combo->currentIndex(), 1) << "the selected item stays";
+    EXPECT_EQ(w.combo->currentText(), "Filter");
+    EXPECT_EQ(w.edit->toolTip(), "Search line");
+    EXPECT_EQ(w.list->item(0)->text(), "Cargo");
+    EXPECT_EQ(w.model->headerData(0, Qt::Horizontal).toString(), "Cargo");
+    EXPECT_EQ(w.model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Прочее"));
+    EXPECT_EQ(w.grid->titles, (QStringList{"Cargo", "Wagons"}));
+    EXPECT_EQ(w.layer->text(), QStringLiteral("Груз")) << "tag -1 is never translated";
+    EXPECT_EQ(w.layerBox->title(), QStringLiteral("Груз"));
+    EXPECT_EQ(w.insideLayerBox->text(), QStringLiteral("Вагоны")) << "nor what it owns";
+
+    lang->Withdraw();
+    EXPECT_FALSE(lang->Active());
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Главное окно"));
+    EXPECT_EQ(w.button->text(), QStringLiteral("отмена")) << "the source text as the file lists it";
+    EXPECT_EQ(w.action->text(), QStringLiteral("Создать"));
+    EXPECT_EQ(w.menu->actions().at(0)->text(), QStringLiteral("Удалить"));
+    EXPECT_EQ(w.combo->currentText(), QStringLiteral("Фильтр"));
+    EXPECT_EQ(w.model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Груз"));
+    EXPECT_EQ(w.grid->titles, (QStringList{QStringLiteral("Груз"), QStringLiteral("Вагоны")}));
+}
+
+TEST_F(LangTest, WithdrawingASharedTranslationRestoresTheFirstSource) {
+    QWidget window;
+    auto* a = new QLabel(QStringLiteral("Закрыть"), &window);
+    auto* b = new QLabel(QStringLiteral("Выход"), &window);
+    TMDLang::LoadText(QStringLiteral("Закрыть\nClose\nВыход\nClose\n"));
+    auto* lang = new TMDLang(&window);
+    lang->Apply();
+    EXPECT_EQ(a->text(), "Close");
+    EXPECT_EQ(b->text(), "Close");
+    lang->Withdraw();
+    EXPECT_EQ(a->text(), QStringLiteral("Закрыть"));
+    EXPECT_EQ(b->text(), QStringLiteral("Закрыть"));
+}
+
+TEST_F(LangTest, CollectTextsListsWhatTheWalkLooksUp) {
+    SampleWindow w;
+    const QStringList texts = TMDLang::CollectTexts(&w.window);
+    for (const char* expected :
+         {"Главное окно", "ОТМЕНА", "Отменить", "Груз", "Вагоны", "Поиск", "Фильтр", "Создать",
+          "Создать новый документ", "Документы", "Удалить", "Прочее", "Строка поиска"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_EQ(texts.count(QStringLiteral("Груз")), 1);
+    EXPECT_FALSE(texts.contains(QString()));
+}
+
+class LanguageMenuTest : public LangTest {
+protected:
+    void SetUp() override {
+        LangTest::SetUp();
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("Отмена"));
+        lang = new TMDLang(window.get());
+        lang->Apply();
+        menu = new TLanguageMenu(window.get(), lang);
+        menu->warn = [this](const QString& text, const QString& caption) {
+            warnings.append(caption + QStringLiteral(" | ") + text);
+        };
+    }
+    void TearDown() override { window.reset(); }
+    QStringList Items() const {
+        QStringList names;
+        for (QAction* a : menu->Menu()->actions())
+            names.append(a->text());
+        return names;
+    }
+    QString Marked() const {
+        for (QAction* a : menu->Menu()->actions())
+            if (a->isChecked()) return a->text();
+        return QString();
+    }
+
+    std::unique_ptr<QWidget> window;
+    TMDLang* lang = nullptr;
+    TLanguageMenu* menu = nullptr;
+    QStringList warnings;
+};
+
+TEST_F(LanguageMenuTest, EmptyFolderOffersRussianOnly) {
+    menu->Build(QStringLiteral("English"), folder);
+    EXPECT_EQ(Items(), QStringList{kRussianLanguage});
+    EXPECT_EQ(Marked(), kRussianLanguage);
+    for (QAction* a : menu->Menu()->actions())
+        EXPECT_TRUE(IsNoTranslate(a));
+}
+
+TEST_F(LanguageMenuTest, RussianFileIsChosenWhenTheSavedLanguageIsNotInstalled) {
+    WriteFile(folder + "/English.lng", kPairs.toUtf8());
+    WriteFile(folder + "/Russian.lng", QByteArray());
+    menu->Build(QStringLiteral("Deutsch"), folder);
+    EXPECT_EQ(Items(), (QStringList{"English", "Russian"}));
+    EXPECT_EQ(Marked(), "Russian");
+    EXPECT_EQ(menu->Language(), "Russian");
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Отмена"));
+}
+
+TEST_F(LanguageMenuTest, MissingSavedLanguageWarnsAndStaysRussian) {
+    WriteFile(folder + "/English.lng", kPairs.toUtf8());
+    menu->Build(QStringLiteral("Deutsch"), folder);
+    EXPECT_EQ(Marked(), kRussianLanguage);
+    EXPECT_EQ(menu->Language(), "Deutsch") << "kept for the settings file";
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], QStringLiteral("Изменение языка. | Выбранный язык не найден."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Отмена"));
+}
+
+TEST_F(LanguageMenuTest, SwitchingLanguagesTranslatesEveryOpenWindow) {
+    WriteFile(folder + "/English.lng", kPairs.toUtf8());
+    menu->Build(QStringLiteral("english"), folder);
+    EXPECT_EQ(Marked(), "English") << "the saved name is compared in upper case";
+    EXPECT_EQ(window->windowTitle(), "Cancel");
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Сохранить"));
+    auto* otherLang = new TMDLang(&other);
+    otherLang->Apply();
+    EXPECT_EQ(other.windowTitle(), "Save") << "a window opened later is translated at creation";
+
+    QString changed;
+    QObject::connect(menu, &TLanguageMenu::LanguageChanged, [&](const QString& l) { changed = l; });
+    QAction* russian = menu->Menu()->actions().at(1);
+    russian->trigger();
+    EXPECT_EQ(changed, kRussianLanguage);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Отмена"));
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("Сохранить"));
+    EXPECT_EQ(TMDLang::Count(), 0);
+
+    QFile::remove(folder + "/English.lng");
+    menu->Menu()->actions().at(0)->trigger();
+    EXPECT_EQ(warnings.size(), 1) << "the file went away after the menu was built";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Отмена"));
+}
+
+TEST(EnglishFile, IsWellFormedAndCoversTheSharedMessages) {
+    const QString path = qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    const QStringList lines = SplitLines(DecodeText(file.readAll()));
+    ASSERT_EQ(lines.size() % 2, 0) << "every text has its translation";
+    QSet<QString> sources;
+    const QRegularExpression cyrillic(QStringLiteral("[\u0400-\u04FF]"));
+    for (qsizetype i = 0; i < lines.size(); i += 2) {
+        EXPECT_FALSE(lines[i].trimmed().isEmpty()) << "line " << i + 1;
+        EXPECT_FALSE(lines[i + 1].trimmed().isEmpty()) << "line " << i + 2;
+        EXPECT_FALSE(lines[i + 1].contains(cyrillic)) << qPrintable(lines[i + 1]);
+        EXPECT_FALSE(sources.contains(lines[i].toCaseFolded())) << "twice: " << qPrintable(lines[i]);
+        sources.insert(lines[i].toCaseFolded());
+    }
+    for (const char* text :
+         {"Выбранный язык не найден.", "Изменение языка.", "Ошибка соединения с БД.", "Нет соединения с БД.",
+          "Не указано имя таблицы.", "SQL запрос пуст.", "Указанное имя алиаса уже используется.",
+          "Отсутствует или не доступна указанная таблица.", "SQL запрос выполнен с ошибкой."})
+        EXPECT_TRUE(sources.contains(QString::fromUtf8(text).toCaseFolded())) << text;
+}
