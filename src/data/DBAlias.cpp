@@ -554,7 +554,26 @@ bool DBAlias::Locate(const QString& columns, const QVariantList& values) {
     if (cols.empty() || int(cols.size()) != values.size()) return false;
     std::vector<QVariant> wanted;
     for (size_t k = 0; k < cols.size(); ++k) wanted.push_back(CoerceValue(values[int(k)], fields_[size_t(cols[k])]));
-    for (size_t i = 0; i < view_.size(); ++i) {
+    size_t from = 0;
+    // When the order in use begins with the searched columns, the rows are found by halving.
+    const IndexDef* ix = ActiveIndex();
+    bool ordered = ix && !ix->descending && ix->columnIndexes.size() >= cols.size();
+    for (size_t k = 0; ordered && k < cols.size(); ++k) {
+        const FieldClass cls = fields_[size_t(cols[k])].cls;
+        ordered = ix->columnIndexes[k] == cols[k] && cls != FieldClass::Text && cls != FieldClass::Other;
+    }
+    if (ordered) {
+        auto below = [&](const Row* r) {
+            for (size_t k = 0; k < cols.size(); ++k) {
+                const int c = cols[k];
+                const int o = CompareValues(r->values[size_t(c)], wanted[k], fields_[size_t(c)].cls);
+                if (o != 0) return o < 0;
+            }
+            return false;
+        };
+        from = size_t(std::partition_point(view_.begin(), view_.end(), below) - view_.begin());
+    }
+    for (size_t i = from; i < view_.size(); ++i) {
         bool all = true;
         for (size_t k = 0; k < cols.size() && all; ++k) {
             const int c = cols[k];
@@ -568,6 +587,7 @@ bool DBAlias::Locate(const QString& columns, const QVariantList& values) {
             }
             return true;
         }
+        if (ordered) break; // past the place where the key would stand
     }
     return false;
 }
@@ -578,7 +598,7 @@ bool DBAlias::Search(const QString& columns, const QString& text) {
     PostPending();
     const int remembered = pos_;
     if (view_.empty() || pos_ < 0) return false;
-    if (Eof() && pos_ >= int(view_.size()) - 1 && atEof_) return false;
+    if (atEof_) return false; // stands at its end: a step past the last row failed
     const bool contains = text.startsWith('%');
     const QString pattern = (contains ? text.mid(1) : text).toUpper();
     std::vector<int> cols;

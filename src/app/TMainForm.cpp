@@ -1,0 +1,468 @@
+#include "TMainForm.h"
+
+#include "AppPaths.h"
+#include "DBStreamer.h"
+#include "DataSourceModel.h"
+#include "TAboutForm.h"
+#include "TDBGrid.h"
+#include "TDatePicker.h"
+#include "TMDLang.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+const QString kList = QStringLiteral("smgs_list");
+
+struct ListColumn {
+    const char* field;
+    const char* title;
+    int width;
+    Qt::Alignment align;
+};
+
+// The list's columns, their titles and designed widths.
+const ListColumn kColumns[] = {
+    {"SMGSDAT", "Дата создания", 125, Qt::AlignLeft},  {"SMGS", "№ накладной", 120, Qt::AlignLeft},
+    {"LANGID", "Языки", 40, Qt::AlignLeft},            {"STATIONO", "Станция отправления", 150, Qt::AlignLeft},
+    {"STATIONN", "Станция назначения", 150, Qt::AlignLeft}, {"TRAIN", "Поезд", 70, Qt::AlignLeft},
+    {"WAG", "Вагоны", 120, Qt::AlignLeft},             {"KONT", "Контейнеры", 120, Qt::AlignLeft},
+    {"GRUZ", "Груз", 250, Qt::AlignLeft},              {"SNAME", "Отправитель", 150, Qt::AlignLeft},
+    {"RNAME", "Получатель", 150, Qt::AlignLeft},       {"STATUS", "Статус", 50, Qt::AlignHCenter},
+};
+
+const QRect kDesignedBounds(40, 40, 1200, 720);
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Quillmark"));
+    BuildWindow();
+    const QString icon = IconFilePath();
+    if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
+    lang_ = new TMDLang(this);
+    lang_->Apply();
+    LoadSettings();
+    DBGrid1->SetMaxLines(settings_.maxLines);
+    db_ = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, settings_.databaseLocation);
+
+    warn = [this](const QString& text, const QString& caption) {
+        QMessageBox::warning(this, Tr(caption), Tr(text));
+    };
+    ask = [this](const QString& text, const QString& caption) {
+        return QMessageBox::question(this, Tr(caption), Tr(text), QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+}
+
+TMainForm::~TMainForm() {
+    if (!closed_) {
+        // Destroyed without a close (tests): the datasets and the connection still go in order.
+        DBGrid1->SetDataSource(nullptr);
+        model_->SetDataSet(nullptr);
+        db_.reset();
+    }
+}
+
+QString TMainForm::Tr(const QString& text) const { return lang_ ? lang_->Translate(text) : text; }
+
+QToolButton* TMainForm::AddToolButton(const QString& name, const QString& hint, int icon,
+                                      void (TMainForm::*handler)()) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(24, 24));
+    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    findChild<QToolBar*>(QStringLiteral("ToolBar1"))->addWidget(b);
+    return b;
+}
+
+void TMainForm::BuildWindow() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    addToolBar(bar);
+    AddToolButton("ToolButton1", "Обновить список документов", QStyle::SP_BrowserReload, &TMainForm::RefreshClick);
+    bar->addSeparator();
+    AddToolButton("ToolButton3", "Создать новый документ", QStyle::SP_FileIcon, &TMainForm::SmgsNewClick);
+    AddToolButton("ToolButton4", "Создать новый докмент по выбранному образцу", QStyle::SP_FileLinkIcon,
+                  &TMainForm::SmgsCopyClick);
+    AddToolButton("ToolButton5", "Открыть документ на просмотр", QStyle::SP_FileDialogContentsView,
+                  &TMainForm::SmgsViewClick);
+    AddToolButton("ToolButton6", "Изменить документ", QStyle::SP_FileDialogDetailedView, &TMainForm::SmgsEditClick);
+    AddToolButton("ToolButton7", "Удалить документ", QStyle::SP_TrashIcon, &TMainForm::SmgsDeleteClick);
+    bar->addSeparator();
+    AddToolButton("ToolButton9", "Экспорт документа в файл", QStyle::SP_DialogSaveButton,
+                  &TMainForm::ToolButtonExportClick);
+    AddToolButton("ToolButton10", "Импорт документа из файла", QStyle::SP_DialogOpenButton,
+                  &TMainForm::ToolButtonImportClick);
+    bar->addSeparator();
+    AddToolButton("ToolButton18", "Редактирование справочников", QStyle::SP_DirIcon, &TMainForm::ToolButton18Click);
+    AddToolButton("ToolButton13", "Переключение языка интерфейса", QStyle::SP_DesktopIcon,
+                  &TMainForm::ToolButton13Click);
+    AddToolButton("ToolButton14", "Настройки программы", QStyle::SP_FileDialogInfoView, &TMainForm::ToolButton14Click);
+    AddToolButton("ToolButton16", "О программе", QStyle::SP_MessageBoxInformation, &TMainForm::ToolButton16Click);
+
+    // Commands whose windows come later stay off until then.
+    for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton9",
+                             "ToolButton10", "ToolButton14", "ToolButton18"})
+        findChild<QToolButton*>(QLatin1String(name))->setEnabled(false);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(4, 4, 4, 4);
+    auto* line = new QHBoxLayout();
+    auto* fromLabel = new QLabel(QStringLiteral("Период с"), central);
+    DT1 = new TDatePicker(central);
+    DT1->setObjectName(QStringLiteral("DT1"));
+    auto* toLabel = new QLabel(QStringLiteral("по"), central);
+    DT2 = new TDatePicker(central);
+    DT2->setObjectName(QStringLiteral("DT2"));
+    Edit1 = new QLineEdit(central);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setToolTip(QStringLiteral("Строка поиска"));
+    Edit1->setPlaceholderText(QStringLiteral("Строка поиска"));
+    Edit1->setClearButtonEnabled(true);
+    RadioButton1 = new QRadioButton(QStringLiteral("Поиск"), central);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Фильтр"), central);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    line->addWidget(fromLabel);
+    line->addWidget(DT1);
+    line->addSpacing(6);
+    line->addWidget(toLabel);
+    line->addWidget(DT2);
+    line->addSpacing(16);
+    line->addWidget(Edit1, 1);
+    line->addWidget(RadioButton1);
+    line->addWidget(RadioButton2);
+    column->addLayout(line);
+
+    DBGrid1 = new TDBGrid(central);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    model_ = new DataSourceModel(this);
+    for (const ListColumn& c : kColumns)
+        model_->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width, c.align, Qt::AlignHCenter);
+    DBGrid1->SetDataSource(model_);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(DBGrid1, 1);
+    setCentralWidget(central);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    struct Item {
+        const char* name;
+        const char* text;
+        void (TMainForm::*handler)();
+        const char* button;
+    };
+    const Item items[] = {{"N1", "Создать", &TMainForm::SmgsNewClick, "ToolButton3"},
+                          {"N2", "Создать по образцу", &TMainForm::SmgsCopyClick, "ToolButton4"},
+                          {"N3", "Открыть", &TMainForm::SmgsViewClick, "ToolButton5"},
+                          {"N4", "Изменить", &TMainForm::SmgsEditClick, "ToolButton6"},
+                          {"N5", "Удалить", &TMainForm::SmgsDeleteClick, "ToolButton7"},
+                          {nullptr, nullptr, nullptr, nullptr},
+                          {"N7", "Экспорт", &TMainForm::ToolButtonExportClick, "ToolButton9"},
+                          {"N8", "Импорт", &TMainForm::ToolButtonImportClick, "ToolButton10"}};
+    for (const Item& it : items) {
+        if (!it.name) {
+            PopupMenu1->addSeparator();
+            continue;
+        }
+        QAction* a = PopupMenu1->addAction(QString::fromUtf8(it.text));
+        a->setObjectName(QLatin1String(it.name));
+        auto handler = it.handler;
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        QToolButton* b = findChild<QToolButton*>(QLatin1String(it.button));
+        a->setEnabled(b->isEnabled());
+    }
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+
+    DirectoryMenu = new QMenu(this);
+    DirectoryMenu->setObjectName(QStringLiteral("DirectoryMenu"));
+
+    connect(DBGrid1, &TDBGrid::TitleClick, this, &TMainForm::DBGrid1TitleClick);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { SmgsEditClick(); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(Edit1); });
+    connect(RadioButton1, &QRadioButton::clicked, this, [this] { Edit1Change(RadioButton1); });
+    connect(RadioButton2, &QRadioButton::clicked, this, [this] { Edit1Change(RadioButton2); });
+    Edit1->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+    setGeometry(kDesignedBounds);
+}
+
+// ---------------------------------------------------------------- settings
+
+void TMainForm::LoadSettings() {
+    settings_ = AppSettings::Defaults();
+    settings_.x = kDesignedBounds.x();
+    settings_.y = kDesignedBounds.y();
+    settings_.width = kDesignedBounds.width();
+    settings_.height = kDesignedBounds.height();
+    settings_.columnWidths.clear();
+    for (const ListColumn& c : kColumns) settings_.columnWidths << c.width;
+    LoadAppSettings(settings_, SettingsFilePath());
+    setGeometry(settings_.x, settings_.y, settings_.width, settings_.height);
+    for (int i = 0; i < model_->columnCount() && i < settings_.columnWidths.size(); ++i)
+        model_->SetColumnWidth(i, settings_.columnWidths[i]);
+    const QDate today = QDate::currentDate();
+    DT1->SetDate(today.addDays(-settings_.intervalDays));
+    DT1->SetChecked(true);
+    DT2->SetDate(today);
+    DT2->SetChecked(false);
+    languageMenu_ = new TLanguageMenu(this, lang_);
+    languageMenu_->warn = [this](const QString& text, const QString& caption) {
+        if (warn) warn(text, caption);
+    };
+    languageMenu_->Build(settings_.language);
+}
+
+void TMainForm::SaveSettings() {
+    settings_.windowState = isMaximized() ? kStateMaximized : (isMinimized() ? kStateMinimized : kStateNormal);
+    if (settings_.windowState == kStateNormal) {
+        settings_.x = geometry().x();
+        settings_.y = geometry().y();
+        settings_.width = geometry().width();
+        settings_.height = geometry().height();
+    }
+    settings_.language = languageMenu_->Language();
+    settings_.columnWidths.clear();
+    for (int i = 0; i < model_->columnCount(); ++i) settings_.columnWidths << model_->ColumnWidth(i);
+    settings_.maxLines = DBGrid1->MaxLines();
+    settings_.intervalDays = int(DT1->Date().daysTo(DT2->Date()));
+    SaveAppSettings(settings_, SettingsFilePath());
+}
+
+void TMainForm::ShowAsSaved() {
+    if (settings_.windowState == kStateMaximized) showMaximized();
+    else if (settings_.windowState == kStateMinimized) showMinimized();
+    else show();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (db_) RefreshClick();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        DBGrid1->SetDataSource(nullptr);
+        model_->SetDataSet(nullptr);
+        db_.reset(); // every named dataset and the connection go with it
+        SaveSettings();
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------- the list
+
+ListRange TMainForm::Range() const {
+    ListRange r;
+    r.fromChecked = DT1->Checked();
+    r.from = DT1->Date();
+    r.toChecked = DT2->Checked();
+    r.to = DT2->Date();
+    return r;
+}
+
+DBAlias* TMainForm::List() const { return db_ ? db_->FindAlias(kList) : nullptr; }
+
+void TMainForm::RefreshClick() {
+    model_->SetDataSet(nullptr);
+    DBGrid1->ForgetRowHeights();
+    if (!db_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DBAlias* list = RefreshDocumentList(db_.get(), Range());
+    QApplication::restoreOverrideCursor();
+    if (!list) return;
+    model_->SetDataSet(list);
+    Edit1Change(this);
+}
+
+void TMainForm::DBGrid1TitleClick(int, const QString& field) {
+    DBAlias* list = List();
+    if (!list || field.isEmpty()) return;
+    list->AddIndex(field, field);
+    list->SetIndex(field, 0);
+}
+
+void TMainForm::Edit1Change(QObject* sender) {
+    DBAlias* list = List();
+    const QString text = Edit1->text();
+    QString expression;
+    if (list && !text.isEmpty() && RadioButton2->isChecked()) {
+        QStringList parts;
+        for (int c = 0; c < model_->columnCount(); ++c)
+            parts << model_->FieldName(c) + " LIKE '%" + FilterQuote(text) + "%'";
+        expression = parts.join(QStringLiteral(" OR "));
+    }
+    if (list && !text.isEmpty() && RadioButton1->isChecked()) {
+        QStringList fields;
+        for (int c = 0; c < model_->columnCount(); ++c) fields << model_->FieldName(c);
+        list->BeginUpdate();
+        const int remembered = list->CurrentRow();
+        if (sender == RadioButton1) list->SetFilter(QString());
+        if (sender) list->First();
+        else list->Next();
+        if (!list->Search(fields.join(';'), "%" + text)) list->MoveTo(remembered);
+        list->EndUpdate();
+    }
+    if (list) list->SetFilter(expression);
+    DBGrid1->SetHighlight(text);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == Edit1) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && RadioButton1->isChecked()) {
+            Edit1Change(nullptr);
+            return true;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            DBGrid1->setFocus();
+            return true;
+        }
+    } else if (watched == DBGrid1) {
+        switch (key->key()) {
+        case Qt::Key_Insert: SmgsNewClick(); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: SmgsEditClick(); return true;
+        case Qt::Key_Delete: SmgsDeleteClick(); return true;
+        default: break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool TMainForm::HasCurrentNote() const {
+    DBAlias* list = List();
+    return list && list->RecordCount() > 0 && list->CurrentRow() >= 0;
+}
+
+qlonglong TMainForm::CurrentNote() const { return List()->FieldByName(QStringLiteral("HID"))->AsInteger(); }
+
+static bool Enabled(const QMainWindow* w, const char* button) {
+    const QToolButton* b = w->findChild<QToolButton*>(QLatin1String(button));
+    return b && b->isEnabled();
+}
+
+void TMainForm::SmgsNewClick() {
+    if (!Enabled(this, "ToolButton3")) return;
+}
+
+void TMainForm::SmgsCopyClick() {
+    if (!Enabled(this, "ToolButton4")) return;
+}
+
+void TMainForm::SmgsViewClick() {
+    if (!Enabled(this, "ToolButton5")) return;
+}
+
+void TMainForm::SmgsEditClick() {
+    if (!Enabled(this, "ToolButton6")) return;
+}
+
+void TMainForm::ToolButtonExportClick() {
+    if (!Enabled(this, "ToolButton9")) return;
+}
+
+void TMainForm::ToolButtonImportClick() {
+    if (!Enabled(this, "ToolButton10")) return;
+}
+
+// Deleting a note removes every layer and the items of every layer in one transaction: a failure
+// part way leaves the note as it was.
+void TMainForm::SmgsDeleteClick() {
+    if (!Enabled(this, "ToolButton7") || !HasCurrentNote()) return;
+    const QString caption = QStringLiteral("Удаление документа невозможно.");
+    if (!ask(QStringLiteral("Подтверждаете удаление записи?"), QStringLiteral("Удаление."))) return;
+    const qlonglong h = CurrentNote();
+    const QString key = QString::number(h);
+    DBAlias* layers = db_->OpenQuery("SELECT HID, PARENTID FROM NAKL WHERE (HID=" + key + ") OR (PARENTID=" + key +
+                                         ") ORDER BY PARENTID, HID",
+                                     "edit" + key + "_nakl");
+    if (!layers) {
+        warn(db_->LastError().contains(QStringLiteral("имя алиаса уже используется"))
+                 ? QStringLiteral("Документ открыт на изменение!")
+                 : db_->LastError(),
+             caption);
+        return;
+    }
+    QStringList keys;
+    for (layers->First(); !layers->Eof(); layers->Next())
+        keys << QString::number(layers->FieldByName(QStringLiteral("HID"))->AsInteger());
+    if (keys.isEmpty()) {
+        warn(QStringLiteral("Документ был удален, обновите список документов на форме."), caption);
+        db_->FreeAlias(layers);
+        return;
+    }
+    const QString list = keys.join(',');
+    bool done = false;
+    try {
+        DBTransaction tx(db_.get());
+        for (const char* table : {"NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT", "NAKL_DOC",
+                                  "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ", "NAKL_PRN_PARAM"})
+            db_->Execute(QStringLiteral("DELETE FROM %1 WHERE (NAKL IN (%2))").arg(QLatin1String(table), list));
+        layers->DeleteAll();
+        tx.Commit();
+        done = true;
+    } catch (const DBError&) {
+        warn(QStringLiteral("Произошла ошибка при удалениии."), caption);
+    }
+    db_->FreeAlias(layers);
+    if (!done) return;
+    DBAlias* rows = List();
+    if (rows && rows->Locate(QStringLiteral("HID"), h)) {
+        rows->Delete();
+        if (rows->Eof()) rows->Last();
+    }
+}
+
+void TMainForm::ToolButton13Click() {
+    if (languageMenu_) languageMenu_->Menu()->popup(QCursor::pos());
+}
+
+void TMainForm::ToolButton14Click() {
+    if (!Enabled(this, "ToolButton14")) return;
+}
+
+void TMainForm::ToolButton16Click() {
+    TAboutForm about(this);
+    about.exec();
+}
+
+void TMainForm::ToolButton18Click() {
+    if (!Enabled(this, "ToolButton18")) return;
+    DirectoryMenu->popup(QCursor::pos());
+}
+
+} // namespace qm

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "AppSettings.h"
+#include "DocumentList.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QToolButton;
+
+namespace qm {
+
+class DataSourceModel;
+class DBAlias;
+class DBStreamer;
+class TDatePicker;
+class TDBGrid;
+class TLanguageMenu;
+class TMDLang;
+
+// The main window: the list of the office's notes over a date range, one row per note with its
+// languages, stations, wagons, containers and cargo folded into multi-line cells, with search and
+// filter, and the commands on whole notes.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    DBStreamer* Streamer() const { return db_.get(); }
+    DBAlias* List() const;
+    const AppSettings& Settings() const { return settings_; }
+    ListRange Range() const;
+    // Shows the window in the state the settings file keeps (normal, minimized, maximized).
+    void ShowAsSaved();
+
+    // Handlers, named as in the window's description.
+    void RefreshClick();
+    void DBGrid1TitleClick(int column, const QString& field);
+    void Edit1Change(QObject* sender);
+    void SmgsNewClick();
+    void SmgsCopyClick();
+    void SmgsViewClick();
+    void SmgsEditClick();
+    void SmgsDeleteClick();
+    void ToolButtonExportClick();
+    void ToolButtonImportClick();
+    void ToolButton13Click();
+    void ToolButton14Click();
+    void ToolButton16Click();
+    void ToolButton18Click();
+
+    // Message boxes (tests answer them).
+    std::function<void(const QString& text, const QString& caption)> warn;
+    std::function<bool(const QString& text, const QString& caption)> ask;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWindow();
+    QToolButton* AddToolButton(const QString& name, const QString& hint, int icon, void (TMainForm::*handler)());
+    void LoadSettings();
+    void SaveSettings();
+    bool HasCurrentNote() const;
+    qlonglong CurrentNote() const;
+    QString Tr(const QString& text) const;
+
+    std::unique_ptr<DBStreamer> db_;
+    AppSettings settings_;
+    TMDLang* lang_ = nullptr;
+    TLanguageMenu* languageMenu_ = nullptr;
+    int copyCounter_ = -1;
+    bool shownOnce_ = false;
+    bool closed_ = false;
+
+    TDatePicker* DT1 = nullptr;
+    TDatePicker* DT2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    TDBGrid* DBGrid1 = nullptr;
+    DataSourceModel* model_ = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* DirectoryMenu = nullptr;
+};
+
+} // namespace qm

@@ -1,0 +1,27 @@
+// Quillmark: start-up. One process per user; the main window does the rest.
+#include "AppPaths.h"
+#include "CloseSignals.h"
+#include "SingleInstance.h"
+#include "TMainForm.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    qm::SingleInstance instance;
+    if (!instance.Acquire()) return 0; // already running for this user: end silently
+    qm::MakeAppFolders();
+    QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+    try {
+        qm::TMainForm window;
+        qm::InstallCloseSignals(&window);
+        window.ShowAsSaved();
+        return app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quillmark"), QString::fromLocal8Bit(e.what()));
+    }
+    return 0;
+}

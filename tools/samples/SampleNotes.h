@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDate>
+
+namespace qm {
+
+class DBStreamer;
+
+// Inserts `count` notes with believable contents: each note has the layers RUS, ENG and (every
+// third one) DEU, two wagons, two containers and three cargo lines in every layer; their dates are
+// spread over `days` days ending with `last`. Returns the HID of the first main row inserted.
+// Runs in one transaction.
+qlonglong InsertSampleNotes(DBStreamer* db, int count, const QDate& last, int days, int seed = 1);
+
+} // namespace qm
