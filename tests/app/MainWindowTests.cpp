@@ -1,0 +1,322 @@
+// The main window and its list of notes, on a real embedded database in a fresh profile.
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "DBStreamer.h"
+#include "DataSourceModel.h"
+#include "DocumentList.h"
+#include "IniFile.h"
+#include "TDBGrid.h"
+#include "TDatePicker.h"
+#include "TMDLang.h"
+#include "TMainForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace {
+
+QString Cell(DBAlias* list, const char* column) { return list->FieldByName(QLatin1String(column))->AsString(); }
+
+qlonglong Insert(DBStreamer* db, const QString& table, const QVariantMap& values) {
+    QStringList names, quoted;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        names << it.key();
+        quoted << db->Quote(it.value());
+    }
+    db->Execute("INSERT INTO " + table + " (" + names.join(',') + ") VALUES (" + quoted.join(',') + ")");
+    return db->LastInsertId();
+}
+
+qlonglong Count(DBStreamer* db, const QString& sql) { return db->ExecuteScalar(sql).toLongLong(); }
+
+// A window over the program's database, emptied of notes; messages are collected, questions answered.
+struct Window {
+    TMainForm form;
+    QStringList messages;
+    bool answer = true;
+    Window() {
+        form.warn = [this](const QString& text, const QString& caption) { messages << caption + " " + text; };
+        form.ask = [this](const QString&, const QString&) { return answer; };
+        for (const char* t : {"NAKL", "NAKL_VAG", "NAKL_KONT", "NAKL_GRUZ", "NAKL_MAR", "NAKL_PLOMB"})
+            db()->Execute(QString("DELETE FROM %1").arg(t));
+    }
+    DBStreamer* db() { return form.Streamer(); }
+    DBAlias* list() { return form.List(); }
+    TDatePicker* picker(const char* name) { return form.findChild<TDatePicker*>(name); }
+    QLineEdit* search() { return form.findChild<QLineEdit*>("Edit1"); }
+    qlonglong Note(const QString& number, const QDateTime& when, const QString& lang = "RUS", qlonglong parent = 0) {
+        return Insert(db(), "NAKL", {{"SMGS", number}, {"SMGSDAT", when}, {"LANGID", lang}, {"PARENTID", parent}});
+    }
+    void ShowAll() {
+        picker("DT1")->SetChecked(false);
+        picker("DT2")->SetChecked(false);
+        form.RefreshClick();
+    }
+    std::vector<QString> Numbers() {
+        std::vector<QString> out;
+        for (list()->First(); !list()->Eof(); list()->Next()) out.push_back(Cell(list(), "SMGS"));
+        return out;
+    }
+};
+
+QDateTime Now(int daysBack = 0) { return QDateTime(QDate::currentDate().addDays(-daysBack), QTime(10, 0)); }
+
+} // namespace
+
+TEST(MainWindow, FreshProfileOpensOnTheLastWeek) {
+    Window w;
+    EXPECT_TRUE(w.db()->Connected()) << w.db()->ErrorDetail().toStdString();
+    EXPECT_TRUE(QDir(DatabaseFolder() + "/data").exists());
+    const ListRange r = w.form.Range();
+    EXPECT_TRUE(r.fromChecked);
+    EXPECT_EQ(r.from, QDate::currentDate().addDays(-7));
+    EXPECT_FALSE(r.toChecked);
+    EXPECT_EQ(r.to, QDate::currentDate());
+    EXPECT_EQ(w.form.findChild<TDBGrid*>("DBGrid1")->MaxLines(), 5);
+}
+
+TEST(MainWindow, RangeConditions) {
+    ListRange r;
+    r.from = QDate(2026, 12, 3);
+    r.to = QDate(2026, 12, 13);
+    const QString head = "SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS, PARENTID, LANGID, STATIONOC, STATIONON, ADMON, "
+                         "STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME FROM NAKL";
+    struct Case {
+        bool from, to;
+        const char* where;   // of the note query
+        const char* items;   // S
+        const char* cargo;   // C
+    };
+    const std::vector<Case> cases = {
+        {false, false, "", "SELECT HID FROM NAKL WHERE (PARENTID=0)", ""},
+        {true, false, " WHERE (SMGSDAT>='2026-12-03 00:00:00')",
+         "SELECT HID FROM NAKL WHERE (PARENTID=0) AND (SMGSDAT>='2026-12-03 00:00:00')",
+         "SELECT HID FROM NAKL WHERE (SMGSDAT>='2026-12-03 00:00:00')"},
+        {false, true, " WHERE (SMGSDAT<='2026-12-13 23:59:59')",
+         "SELECT HID FROM NAKL WHERE (PARENTID=0) AND (SMGSDAT<='2026-12-13 23:59:59')",
+         "SELECT HID FROM NAKL WHERE (SMGSDAT<='2026-12-13 23:59:59')"},
+        {true, true, " WHERE (SMGSDAT>='2026-12-03 00:00:00') AND (SMGSDAT<='2026-12-13 23:59:59')",
+         "SELECT HID FROM NAKL WHERE (PARENTID=0) AND (SMGSDAT>='2026-12-03 00:00:00') AND (SMGSDAT<='2026-12-13 "
+         "23:59:59')",
+         "SELECT HID FROM NAKL WHERE (SMGSDAT>='2026-12-03 00:00:00') AND (SMGSDAT<='2026-12-13 23:59:59')"},
+    };
+    for (const Case& c : cases) {
+        r.fromChecked = c.from;
+        r.toChecked = c.to;
+        EXPECT_EQ(DocumentListQuery(r), head + c.where + " ORDER BY PARENTID,HID");
+        EXPECT_EQ(ItemNotesQuery(r), c.items);
+        EXPECT_EQ(CargoNotesCondition(r), c.cargo);
+    }
+    EXPECT_EQ(AddLine("", "RUS"), "RUS");
+    EXPECT_EQ(AddLine("RUS", ""), "RUS\n");
+    EXPECT_EQ(JoinParts({"130007", "", "БЧ"}), "130007 БЧ");
+}
+
+TEST(MainWindow, NoteFoldsItsLayersAndItems) {
+    Window w;
+    DBStreamer* db = w.db();
+    const qlonglong main = Insert(db, "NAKL", {{"SMGS", "1001"}, {"SMGSDAT", Now()}, {"LANGID", "RUS"}, {"PARENTID", 0},
+                                               {"STATIONOC", "130007"}, {"STATIONON", "Брест-Центральный"},
+                                               {"ADMON", "БЧ"}, {"SCODE", "12345678"}, {"SNAME", "Стройгруз"}});
+    const qlonglong eng = Insert(db, "NAKL", {{"SMGSDAT", Now()}, {"LANGID", "ENG"}, {"PARENTID", main},
+                                              {"SNAME", "Stroygruz"}});
+    // Wagons come in the order of their order numbers, whatever order they were written in.
+    Insert(db, "NAKL_VAG", {{"NAKL", main}, {"PARENTID", 0}, {"NWAG", "73910572"}, {"PRIORITY", 2}});
+    Insert(db, "NAKL_VAG", {{"NAKL", main}, {"PARENTID", 0}, {"NWAG", "61234563"}, {"PRIORITY", 1}});
+    Insert(db, "NAKL_VAG", {{"NAKL", main}, {"PARENTID", 0}, {"NWAG", ""}, {"PRIORITY", 3}});
+    Insert(db, "NAKL_VAG", {{"NAKL", eng}, {"PARENTID", 1}, {"NWAG", "99999999"}, {"PRIORITY", 1}});
+    Insert(db, "NAKL_KONT", {{"NAKL", main}, {"PARENTID", 0}, {"PRIN", "CSQU"}, {"NKON", "3054383"}});
+    const qlonglong cargo = Insert(db, "NAKL_GRUZ", {{"NAKL", main}, {"PARENTID", 0}, {"GNGC", "44071100"},
+                                                     {"ETSNGC", "081005"}, {"GNGN", "Пиломатериалы"}});
+    Insert(db, "NAKL_GRUZ", {{"NAKL", eng}, {"PARENTID", cargo}, {"GNGC", "44071100"}, {"GNGN", "Sawn timber"}});
+    Insert(db, "NAKL_GRUZ", {{"NAKL", main}, {"PARENTID", 0}, {"GNGC", "10019900"}, {"GNGN", "Пшеница"}});
+
+    w.form.RefreshClick();
+    DBAlias* list = w.list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->RecordCount(), 1); // one row per note, not per layer
+    EXPECT_EQ(list->FieldByName("HID")->AsInteger(), main);
+    EXPECT_EQ(Cell(list, "LANGID"), "RUS\nENG");
+    EXPECT_EQ(Cell(list, "STATIONO"), "130007 Брест-Центральный БЧ\n"); // level with the languages
+    EXPECT_EQ(Cell(list, "STATIONN"), ""); // a line feed only goes after text
+    EXPECT_EQ(Cell(list, "SNAME"), "12345678 Стройгруз\nStroygruz");
+    EXPECT_EQ(Cell(list, "WAG"), "61234563\n73910572");
+    EXPECT_EQ(Cell(list, "KONT"), "CSQU3054383");
+    EXPECT_EQ(Cell(list, "GRUZ"), "44071100 (081005) Пиломатериалы Sawn timber\n10019900 Пшеница");
+}
+
+TEST(MainWindow, RangeDecidesWhichNotesAreListed) {
+    Window w;
+    w.Note("old", Now(30));
+    w.Note("week", Now(3));
+    w.Note("today", Now(0));
+    w.Note("future", Now(-5));
+    w.form.RefreshClick();
+    EXPECT_EQ(w.Numbers(), (std::vector<QString>{"week", "today", "future"}));
+    w.ShowAll();
+    EXPECT_EQ(w.Numbers(), (std::vector<QString>{"old", "week", "today", "future"}));
+    w.picker("DT2")->SetChecked(true); // only "to": up to today
+    w.form.RefreshClick();
+    EXPECT_EQ(w.Numbers(), (std::vector<QString>{"old", "week", "today"}));
+}
+
+TEST(MainWindow, SearchJumpsAndFilterHides) {
+    Window w;
+    const qlonglong a = w.Note("AB-1", Now(3));
+    w.Note("CD-2", Now(2));
+    const qlonglong c = w.Note("XAB-3", Now(1));
+    Insert(w.db(), "NAKL", {{"SMGS", "O'Neil"}, {"SMGSDAT", Now(0)}, {"LANGID", "RUS"}, {"PARENTID", 0}});
+    w.form.RefreshClick();
+    DBAlias* list = w.list();
+    auto hid = [&] { return list->FieldByName("HID")->AsInteger(); };
+
+    w.search()->setText("ab"); // selects the first row that holds the text, in any column
+    EXPECT_EQ(hid(), a);
+    QTest::keyClick(w.search(), Qt::Key_Return); // the next one
+    EXPECT_EQ(hid(), c);
+    QTest::keyClick(w.search(), Qt::Key_Return); // none follows: the selection stays
+    EXPECT_EQ(hid(), c);
+    EXPECT_EQ(list->RecordCount(), 4);
+    EXPECT_EQ(w.form.findChild<TDBGrid*>("DBGrid1")->Highlight(), "ab");
+
+    w.form.findChild<QRadioButton*>("RadioButton2")->click();
+    EXPECT_EQ(list->RecordCount(), 2);
+    w.search()->setText("o'n"); // an apostrophe keeps the expression valid
+    EXPECT_EQ(list->RecordCount(), 1);
+    EXPECT_EQ(Cell(list, "SMGS"), "O'Neil");
+    w.search()->setText("");
+    EXPECT_EQ(list->RecordCount(), 4);
+    w.search()->setText("zzz");
+    EXPECT_EQ(list->RecordCount(), 0);
+    w.form.findChild<QRadioButton*>("RadioButton1")->click(); // back to search: the filter goes
+    EXPECT_EQ(list->RecordCount(), 4);
+}
+
+TEST(MainWindow, TitleClicksSortAndReverse) {
+    Window w;
+    w.Note("200", Now(3));
+    w.Note("300", Now(2));
+    w.Note("100", Now(2));
+    w.form.RefreshClick();
+    EXPECT_EQ(w.Numbers(), (std::vector<QString>{"200", "100", "300"})); // oldest first, ties by number
+    w.form.DBGrid1TitleClick(1, "SMGS");
+    EXPECT_EQ(w.Numbers(), (std::vector<QString>{"100", "200", "300"}));
+    w.form.DBGrid1TitleClick(1, "SMGS");
+    EXPECT_EQ(w.Numbers(), (std::vector<QString>{"300", "200", "100"}));
+    w.form.DBGrid1TitleClick(0, "SMGSDAT");
+    EXPECT_EQ(w.Numbers(), (std::vector<QString>{"200", "100", "300"}));
+}
+
+TEST(MainWindow, SettingsSurviveClosing) {
+    {
+        Window w;
+        w.form.show();
+        w.form.setGeometry(110, 120, 900, 610);
+        w.picker("DT1")->SetDate(QDate::currentDate().addDays(-10));
+        w.form.close();
+    }
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(SettingsFilePath()));
+    EXPECT_EQ(ini.ReadInteger(ini::kView, ini::kInterval, -1), 10);
+    EXPECT_EQ(ini.ReadInteger(ini::kGeneral, ini::kState, -1), 0);
+    EXPECT_EQ(ini.ReadInteger(ini::kGeneral, ini::kWidth, -1), 900);
+    EXPECT_EQ(ini.ReadInteger(ini::kTable, ini::ColumnWidthKey(0), -1), 125);
+    {
+        Window w;
+        EXPECT_EQ(w.form.Range().from, QDate::currentDate().addDays(-10));
+        w.form.show();
+        w.form.showMaximized();
+        w.form.close();
+    }
+    ASSERT_TRUE(ini.Load(SettingsFilePath()));
+    EXPECT_EQ(ini.ReadInteger(ini::kGeneral, ini::kState, -1), 2);
+    EXPECT_EQ(ini.ReadInteger(ini::kGeneral, ini::kX, -1), 110); // the last normal bounds stay
+    EXPECT_EQ(ini.ReadInteger(ini::kGeneral, ini::kWidth, -1), 900);
+}
+
+TEST(MainWindow, DeletingANoteTakesEveryLayerAndItem) {
+    Window w;
+    DBStreamer* db = w.db();
+    const qlonglong main = w.Note("del", Now(1));
+    const qlonglong deu = w.Note("", Now(1), "DEU", main);
+    const qlonglong keep = w.Note("keep", Now(1));
+    for (qlonglong layer : {main, deu}) {
+        Insert(db, "NAKL_VAG", {{"NAKL", layer}, {"NWAG", "61234563"}});
+        Insert(db, "NAKL_GRUZ", {{"NAKL", layer}, {"GNGC", "44071100"}});
+        Insert(db, "NAKL_PLOMB", {{"NAKL", layer}, {"NUM", "123"}});
+    }
+    Insert(db, "NAKL_VAG", {{"NAKL", keep}, {"NWAG", "73910572"}});
+    w.form.RefreshClick();
+    DBAlias* list = w.list();
+    ASSERT_TRUE(list->Locate("HID", main));
+
+    // A failure part way (a table the deletion needs has gone) deletes nothing.
+    db->Execute("RENAME TABLE NAKL_PEREVOZ TO NAKL_PEREVOZ_AWAY");
+    w.form.SmgsDeleteClick();
+    db->Execute("RENAME TABLE NAKL_PEREVOZ_AWAY TO NAKL_PEREVOZ");
+    EXPECT_EQ(w.messages.value(0), "Удаление документа невозможно. Произошла ошибка при удалениии.");
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL"), 3);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL_VAG"), 3);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL_GRUZ"), 2);
+    EXPECT_EQ(list->RecordCount(), 2);
+
+    // "No" keeps it.
+    w.answer = false;
+    w.form.SmgsDeleteClick();
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL"), 3);
+
+    w.answer = true;
+    ASSERT_TRUE(list->Locate("HID", main));
+    w.form.SmgsDeleteClick();
+    EXPECT_EQ(w.messages.size(), 1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL"), 1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL_VAG"), 1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL_GRUZ") + Count(db, "SELECT COUNT(*) FROM NAKL_PLOMB"), 0);
+    ASSERT_EQ(list->RecordCount(), 1);
+    EXPECT_EQ(Cell(list, "SMGS"), "keep");
+}
+
+TEST(MainWindow, DeletingRefusesOpenAndVanishedNotes) {
+    Window w;
+    const qlonglong note = w.Note("open", Now(1));
+    const qlonglong gone = w.Note("gone", Now(1));
+    w.form.RefreshClick();
+    DBAlias* list = w.list();
+
+    // A note open for editing holds the edit name of its datasets.
+    ASSERT_NE(w.db()->LoadQuery("SELECT * FROM NAKL WHERE HID=" + QString::number(note), "edit" + QString::number(note) + "_nakl"),
+              nullptr);
+    ASSERT_TRUE(list->Locate("HID", note));
+    w.form.SmgsDeleteClick();
+    EXPECT_EQ(w.messages.value(0), "Удаление документа невозможно. Документ открыт на изменение!");
+    EXPECT_EQ(Count(w.db(), "SELECT COUNT(*) FROM NAKL"), 2);
+
+    // A note deleted at another workstation is reported; the list stays as it was.
+    w.db()->Execute("DELETE FROM NAKL WHERE HID=" + QString::number(gone));
+    ASSERT_TRUE(list->Locate("HID", gone));
+    w.form.SmgsDeleteClick();
+    EXPECT_EQ(w.messages.value(1),
+              "Удаление документа невозможно. Документ был удален, обновите список документов на форме.");
+    EXPECT_EQ(list->RecordCount(), 2);
+}
+
+TEST(MainWindow, EnglishCoversEveryText) {
+    Window w;
+    const QString file = qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng";
+    ASSERT_TRUE(TMDLang::Load(file));
+    TMDLang probe(&w.form);
+    probe.Apply();
+    QStringList missing;
+    for (const QString& text : TMDLang::CollectTexts(&w.form)) {
+        static const QRegularExpression cyrillic("[А-Яа-яЁё]");
+        if (text.contains(cyrillic) && probe.Translate(text) == text) missing << text;
+    }
+    probe.Withdraw();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+}
