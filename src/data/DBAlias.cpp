@@ -385,6 +385,9 @@ void DBAlias::PostPending() {
 
 void DBAlias::SetPendingValue(int column, const QVariant& value) {
     buffer_.values[size_t(column)] = CoerceValue(value, fields_[size_t(column)]);
+    // Views show the pending value of the row being edited at once.
+    if (state_ == State::Edit && !Quiet() && pos_ >= 0 && pos_ < int(view_.size()) && view_[size_t(pos_)] == editRow_)
+        emit RowChanged(pos_);
 }
 
 int DBAlias::CheckedColumn(const QString& column) const {
