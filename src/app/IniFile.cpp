@@ -28,17 +28,9 @@ QString OneLine(QString value) {
 
 bool IniFile::Load(const QString& path, QString* error) {
     sections_.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    Parse(DecodeText(bytes));
+    QString text;
+    if (!ReadTextFile(path, &text, error)) return false;
+    Parse(text);
     return true;
 }
 

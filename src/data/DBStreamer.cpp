@@ -296,60 +296,50 @@ std::unique_ptr<DBAlias> DBStreamer::Build(Result& result, int kind, const QStri
     return alias;
 }
 
+DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, const QString& table,
+                           const QString& failure) {
+    if (FindAlias(alias)) {
+        lastError_ = kAliasInUse;
+        return nullptr;
+    }
+    QString error;
+    auto result = Select(sql, &error);
+    if (!result) {
+        errorDetail_ = error;
+        lastError_ = failure;
+        return nullptr;
+    }
+    auto a = Build(*result, kind, table);
+    if (kind == DBAlias::Memory) {
+        for (FieldDef& d : a->fields_) {
+            d.baseTable.clear();
+            d.baseColumn.clear();
+        }
+    }
+    a->name_ = alias;
+    return Register(std::move(a));
+}
+
 DBAlias* DBStreamer::OpenTable(const QString& table, const QString& alias) {
     lastError_.clear();
     if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
     if (table.isEmpty()) { lastError_ = kNoTable; return nullptr; }
-    const QString name = alias.isEmpty() ? table : alias;
-    if (FindAlias(name)) { lastError_ = kAliasInUse; return nullptr; }
-    QString error;
-    auto result = Select("SELECT * FROM " + QuoteName(table), &error);
-    if (!result) {
-        errorDetail_ = error;
-        lastError_ = kTableFailed;
-        return nullptr;
-    }
-    auto a = Build(*result, DBAlias::Table, table);
-    a->name_ = name;
-    return Register(std::move(a));
+    return Open("SELECT * FROM " + QuoteName(table), alias.isEmpty() ? table : alias, DBAlias::Table, table,
+                kTableFailed);
 }
 
 DBAlias* DBStreamer::OpenQuery(const QString& sql, const QString& alias) {
     lastError_.clear();
     if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
     if (sql.trimmed().isEmpty()) { lastError_ = kEmptySql; return nullptr; }
-    if (FindAlias(alias)) { lastError_ = kAliasInUse; return nullptr; }
-    QString error;
-    auto result = Select(sql, &error);
-    if (!result) {
-        errorDetail_ = error;
-        lastError_ = kQueryFailed;
-        return nullptr;
-    }
-    auto a = Build(*result, DBAlias::Query, QString());
-    a->name_ = alias;
-    return Register(std::move(a));
+    return Open(sql, alias, DBAlias::Query, QString(), kQueryFailed);
 }
 
 DBAlias* DBStreamer::LoadQuery(const QString& sql, const QString& alias) {
     lastError_.clear();
     if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
     if (sql.trimmed().isEmpty()) { lastError_ = kEmptySql; return nullptr; }
-    if (FindAlias(alias)) { lastError_ = kAliasInUse; return nullptr; }
-    QString error;
-    auto result = Select(sql, &error);
-    if (!result) {
-        errorDetail_ = error;
-        lastError_ = kQueryFailed;
-        return nullptr;
-    }
-    auto a = Build(*result, DBAlias::Memory, QString());
-    for (FieldDef& d : a->fields_) {
-        d.baseTable.clear();
-        d.baseColumn.clear();
-    }
-    a->name_ = alias;
-    return Register(std::move(a));
+    return Open(sql, alias, DBAlias::Memory, QString(), kQueryFailed);
 }
 
 // ---------------------------------------------------------------- statements

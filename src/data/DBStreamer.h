@@ -72,6 +72,7 @@ private:
     struct Result;
     std::unique_ptr<Result> Select(const QString& sql, QString* error);
     DBAlias* Register(std::unique_ptr<DBAlias> alias);
+    DBAlias* Open(const QString& sql, const QString& alias, int kind, const QString& table, const QString& failure);
     std::unique_ptr<DBAlias> Build(Result& result, int kind, const QString& table);
     bool Connect(const DBCredentials& credentials);
     bool EnsureSchema(QString* reason);

@@ -269,17 +269,9 @@ QString TMDLang::Translate(const QString& text) const {
 
 bool TMDLang::Load(const QString& fileName, QString* error) {
     Reset();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    LoadText(DecodeText(bytes));
+    QString text;
+    if (!ReadTextFile(fileName, &text, error)) return false;
+    LoadText(text);
     return true;
 }
 

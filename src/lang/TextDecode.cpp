@@ -1,5 +1,7 @@
 #include "TextDecode.h"
 
+#include <QFile>
+
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -84,6 +86,21 @@ QStringList SplitLines(const QString& text) {
     }
     if (start < n) lines.append(text.mid(start));
     return lines;
+}
+
+bool ReadTextFile(const QString& path, QString* text, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    *text = DecodeText(bytes);
+    return true;
 }
 
 } // namespace qm

@@ -19,4 +19,7 @@ QString DecodeWindows1251(const QByteArray& bytes);
 // Splits a text into lines at CR LF, LF or CR; a line break at the very end starts no further line.
 QStringList SplitLines(const QString& text);
 
+// Reads a whole text file of a person's (settings, translations): decoded as DecodeText does.
+bool ReadTextFile(const QString& path, QString* text, QString* error = nullptr);
+
 } // namespace qm
