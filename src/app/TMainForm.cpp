@@ -3,13 +3,17 @@
 #include "AppPaths.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
+#include "NetworkAccount.h"
 #include "TAboutForm.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
 #include "TMDLang.h"
+#include "TOptionsForm.h"
+#include "Upgrade.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -51,6 +55,16 @@ const QRect kDesignedBounds(40, 40, 1200, 720);
 
 } // namespace
 
+// A folder chosen below the working directory is kept relative to it, beginning with "/"; such a
+// location names a folder below the working directory when one is there, else it stands as written.
+QString ResolveDatabaseLocation(const QString& location) {
+    if (location.startsWith('/') && !location.startsWith(QLatin1String("//"))) {
+        const QString below = QDir::currentPath() + location;
+        if (QFileInfo(below).isDir() && !QFileInfo(location).isDir()) return below;
+    }
+    return location;
+}
+
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillmark"));
@@ -61,7 +75,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     lang_->Apply();
     LoadSettings();
     DBGrid1->SetMaxLines(settings_.maxLines);
-    db_ = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, settings_.databaseLocation);
+    const QString location = ResolveDatabaseLocation(settings_.databaseLocation);
+    db_ = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location, CredentialsFor(location));
+    UpgradeDatabase(db_.get());
 
     warn = [this](const QString& text, const QString& caption) {
         QMessageBox::warning(this, Tr(caption), Tr(text));
@@ -124,7 +140,7 @@ void TMainForm::BuildWindow() {
 
     // Commands whose windows come later stay off until then.
     for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton9",
-                             "ToolButton10", "ToolButton14", "ToolButton18"})
+                             "ToolButton10", "ToolButton18"})
         findChild<QToolButton*>(QLatin1String(name))->setEnabled(false);
 
     auto* central = new QWidget(this);
@@ -453,6 +469,10 @@ void TMainForm::ToolButton13Click() {
 
 void TMainForm::ToolButton14Click() {
     if (!Enabled(this, "ToolButton14")) return;
+    const int before = settings_.maxLines;
+    TOptionsForm form(this, db_.get(), settings_);
+    form.exec();
+    if (form.Ok() && settings_.maxLines != before) DBGrid1->SetMaxLines(settings_.maxLines);
 }
 
 void TMainForm::ToolButton16Click() {

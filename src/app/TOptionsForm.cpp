@@ -1,0 +1,280 @@
+#include "TOptionsForm.h"
+
+#include "AppPaths.h"
+#include "DBStreamer.h"
+#include "NetworkAccount.h"
+#include "TMDLang.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Настройки");
+const QString kOpenAccess = QStringLiteral("Открыть доступ по сети");
+const QString kCloseAccess = QStringLiteral("Закрыть доступ по сети");
+const QString kNoPassword = QStringLiteral("Для открытия доступа по сети задайте пароль.");
+const QString kPasswordNotSaved = QStringLiteral("Пароль сетевого доступа сохранить не удалось.");
+const QString kNetworkAccount = QStringLiteral("'root'@'%'");
+const char kTag[] = "tag";
+
+} // namespace
+
+TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings, const QString& settingsPath)
+    : QDialog(owner), db_(db), settings_(settings),
+      settingsPath_(settingsPath.isEmpty() ? SettingsFilePath() : settingsPath) {
+    setObjectName(QStringLiteral("OptionsForm"));
+    setWindowTitle(kCaption);
+    setModal(true);
+    const QString icon = IconFilePath();
+    if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
+
+    Label3 = new QLabel(QStringLiteral("Путь к базе данных документов"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Edit5 = new QLineEdit(settings_.databaseLocation, this);
+    Edit5->setObjectName(QStringLiteral("Edit5"));
+    Label3->setBuddy(Edit5);
+    BitBtn1 = new QToolButton(this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setToolTip(QStringLiteral("Открыть"));
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+
+    Label1 = new QLabel(QStringLiteral("Адреса электронной почты для рассылки документов"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(settings_.mailingAddresses, this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Label1->setBuddy(Edit1);
+
+    Label4 = new QLabel(
+        QStringLiteral("Максимальное количество строк текста в строке таблиц, 0 - без ограничений"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Edit3 = new QLineEdit(QString::number(settings_.maxLines), this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setMaximumWidth(80);
+    Label4->setBuddy(Edit3);
+
+    CheckBox1 = new QCheckBox(
+        QStringLiteral("Предлагать нераспределенные места и массу БРУТТО груза при создании вагонов"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(settings_.autoCargoWagons);
+    CheckBox2 = new QCheckBox(
+        QStringLiteral("Предлагать нераспределенные места и массу БРУТТО груза при создании контейнеров"),
+        this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2->setChecked(settings_.autoCargoContainers);
+
+    LabelPassword = new QLabel(QStringLiteral("Пароль сетевого доступа"), this);
+    LabelPassword->setObjectName(QStringLiteral("LabelPassword"));
+    savedPassword_ = LoadNetworkCredentials().password;
+    EditPassword = new QLineEdit(savedPassword_, this);
+    EditPassword->setObjectName(QStringLiteral("EditPassword"));
+    EditPassword->setEchoMode(QLineEdit::Password);
+    EditPassword->setMaximumWidth(220);
+    LabelPassword->setBuddy(EditPassword);
+
+    BitBtn5 = new QPushButton(kOpenAccess, this);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn5->setProperty(kTag, 0);
+    BitBtn5->setAutoDefault(false);
+    BitBtn2 = new QPushButton(QStringLiteral("Ок"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setDefault(true);
+    BitBtn3 = new QPushButton(QStringLiteral("Отмена"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn3->setAutoDefault(false);
+
+    auto* location = new QHBoxLayout;
+    location->addWidget(Edit5, 1);
+    location->addWidget(BitBtn1);
+    auto* password = new QHBoxLayout;
+    password->addWidget(LabelPassword);
+    password->addWidget(EditPassword);
+    password->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn5);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn3);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label3);
+    layout->addLayout(location);
+    layout->addSpacing(6);
+    layout->addWidget(Label1);
+    layout->addWidget(Edit1);
+    layout->addSpacing(6);
+    layout->addWidget(Label4);
+    layout->addWidget(Edit3);
+    layout->addSpacing(6);
+    layout->addWidget(CheckBox1);
+    layout->addWidget(CheckBox2);
+    layout->addSpacing(6);
+    layout->addLayout(password);
+    layout->addSpacing(10);
+    layout->addLayout(buttons);
+    setMinimumWidth(560);
+    // Wide enough for the whole texts of the check boxes, whatever the screen.
+    resize(layout->sizeHint().expandedTo(minimumSize()));
+
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+
+    warn = [this](const QString& text, const QString& caption) {
+        QMessageBox::warning(this, Tr(caption), Tr(text));
+    };
+    chooseFolder = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, Tr(QStringLiteral("Выбор папки")), start);
+    };
+
+    lang_ = new TMDLang(this);
+    lang_->Apply();
+
+    BitBtn5->setVisible(NetworkAccessOffered(db_));
+    if (NetworkAccessOffered(db_)) CheckNetworkAccess();
+}
+
+QString TOptionsForm::Tr(const QString& text) const {
+    return lang_ ? lang_->Translate(text) : text;
+}
+
+bool TOptionsForm::NetworkAccessOffered(const DBStreamer* db) {
+    return db && db->IsNetwork() && db->Connected() &&
+           db->Location().contains(QLatin1String("localhost"), Qt::CaseInsensitive);
+}
+
+void TOptionsForm::done(int result) {
+    // "Ок" sets the flag itself; every other way out ("Отмена", Esc, the window's close box)
+    // keeps nothing.
+    if (result != QDialog::Accepted) ok_ = false;
+    QDialog::done(result);
+}
+
+void TOptionsForm::BitBtn2Click() {
+    const QString password = EditPassword->text();
+    if (password != savedPassword_) {
+        QString reason;
+        if (!SaveNetworkPassword(password, &reason)) {
+            warn(kPasswordNotSaved, kCaption);
+            return;
+        }
+        savedPassword_ = password;
+    }
+
+    settings_.databaseLocation = Edit5->text();
+    settings_.mailingAddresses = Edit1->text();
+    bool whole = false;
+    const int lines = Edit3->text().trimmed().toInt(&whole);
+    settings_.maxLines = whole && lines >= 0 ? lines : 5;
+    settings_.autoCargoWagons = CheckBox1->isChecked();
+    settings_.autoCargoContainers = CheckBox2->isChecked();
+
+    WriteSetting(ini::kBase, ini::kPath, settings_.databaseLocation, settingsPath_);
+    WriteSetting(ini::kMailing, ini::kAddresses, settings_.mailingAddresses, settingsPath_);
+    WriteSettingInteger(ini::kTable, ini::kMaxLines, settings_.maxLines, settingsPath_);
+    WriteSettingInteger(ini::kDocument, ini::kAutoCargoWagons, settings_.autoCargoWagons ? 1 : 0,
+                        settingsPath_);
+    WriteSettingInteger(ini::kDocument, ini::kAutoCargoContainers, settings_.autoCargoContainers ? 1 : 0,
+                        settingsPath_);
+    ok_ = true;
+    accept();
+}
+
+void TOptionsForm::BitBtn3Click() {
+    reject();
+}
+
+void TOptionsForm::BitBtn1Click() {
+    const QString current = QDir::currentPath();
+    const QString typed = Edit5->text();
+    QString start = current;
+    if (typed.startsWith('/') && QFileInfo(current + typed).isDir())
+        start = current + typed; // a folder kept relative to the working directory
+    else if (!typed.isEmpty() && QFileInfo(typed).isAbsolute() && QFileInfo(typed).isDir())
+        start = typed;
+    QString chosen = chooseFolder ? chooseFolder(start) : QString();
+    if (chosen.isEmpty()) return;
+    chosen = QDir::cleanPath(chosen);
+    const QString base = QDir::cleanPath(current);
+    // A folder below the working directory is kept relative to it, beginning with "/".
+    if (chosen.startsWith(base + '/') && base != QLatin1String("/")) chosen = chosen.mid(base.size());
+    Edit5->setText(chosen);
+}
+
+void TOptionsForm::CheckNetworkAccess() {
+    if (!db_) return;
+    const QString alias = QStringLiteral("user_check");
+    db_->CloseAlias(alias);
+    // The system database's name is written in lower case: names of databases are case-sensitive
+    // on the servers of this platform.
+    DBAlias* check = db_->LoadQuery(
+        QStringLiteral("SELECT COUNT(*) AS USERCOUNT FROM mysql.user WHERE (`HOST`='%') AND (`USER`='root')"),
+        alias);
+    if (!check) {
+        BitBtn5->setEnabled(false);
+        return;
+    }
+    BitBtn5->setEnabled(true);
+    DBField* count = check->FieldByName(QStringLiteral("USERCOUNT"));
+    const bool open = check->RecordCount() > 0 && count && count->AsInteger() > 0;
+    BitBtn5->setText(Tr(open ? kCloseAccess : kOpenAccess));
+    BitBtn5->setProperty(kTag, open ? 1 : 0);
+    db_->FreeAlias(check);
+}
+
+void TOptionsForm::BitBtn5Click() {
+    if (!db_) return;
+    const bool open = BitBtn5->property(kTag).toInt() == 1;
+    const QString password = EditPassword->text();
+    QString quoted;
+    try {
+        if (!open) {
+            if (password.isEmpty()) {
+                warn(kNoPassword, kCaption);
+                EditPassword->setFocus();
+                return;
+            }
+            quoted = db_->Quote(password);
+            db_->Execute("CREATE USER " + kNetworkAccount + " IDENTIFIED BY " + quoted);
+            try {
+                db_->Execute("GRANT ALL ON " + DBStreamer::QuoteName(db_->DatabaseName()) + ".* TO " +
+                             kNetworkAccount);
+            } catch (...) {
+                // No account without its rights: take it back, then report.
+                try {
+                    db_->Execute("DROP USER " + kNetworkAccount);
+                } catch (...) {
+                }
+                throw;
+            }
+        } else {
+            db_->Execute("DROP USER " + kNetworkAccount);
+        }
+    } catch (const DBError& e) {
+        // The server's words, without the password should they quote the statement.
+        QString message = e.Message();
+        if (!password.isEmpty()) {
+            if (!quoted.isEmpty()) message.replace(quoted, QStringLiteral("'***'"));
+            message.replace(password, QStringLiteral("***"));
+        }
+        warn(message, kCaption);
+    }
+    CheckNetworkAccess();
+}
+
+} // namespace qm

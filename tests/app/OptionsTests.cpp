@@ -1,0 +1,308 @@
+// The settings dialog: the settings it edits and stores, the folder choice, the password of the
+// network account, and network access on a real server when one runs.
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "DBStreamer.h"
+#include "IniFile.h"
+#include "NetworkAccount.h"
+#include "TOptionsForm.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace qm;
+
+namespace {
+
+QStringList* g_log = nullptr;
+// The file's mode bits as the system keeps them.
+unsigned Mode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0xFFFF;
+    return unsigned(st.st_mode) & 0777u;
+}
+
+void CollectLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (g_log) *g_log << message;
+}
+
+class OptionsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        embedded_ = new DBStreamer(nullptr, "gr", false, test::FreshFolder("options-db"));
+        ASSERT_TRUE(embedded_->Connected()) << embedded_->ErrorDetail().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete embedded_;
+        embedded_ = nullptr;
+    }
+    void SetUp() override {
+        QFile::remove(NetworkPasswordPath());
+        ini_ = test::FreshFolder("options-ini") + "/quillmark.ini";
+        settings_ = AppSettings::Defaults();
+        settings_.databaseLocation = "/work/db";
+        settings_.mailingAddresses = "office@example.org";
+        settings_.maxLines = 3;
+    }
+
+    // The dialog over the settings; its messages are collected.
+    std::unique_ptr<TOptionsForm> Open(DBStreamer* db) {
+        auto form = std::make_unique<TOptionsForm>(nullptr, db, settings_, ini_);
+        form->warn = [this](const QString& text, const QString& caption) {
+            messages_ << caption + ": " + text;
+        };
+        return form;
+    }
+    template <class T> static T* Child(TOptionsForm& form, const char* name) {
+        T* w = form.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static void Click(TOptionsForm& form, const char* button) { Child<QPushButton>(form, button)->click(); }
+    static void Type(TOptionsForm& form, const char* edit, const QString& text) {
+        Child<QLineEdit>(form, edit)->setText(text);
+    }
+    QString IniText() const {
+        QFile f(ini_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    static DBStreamer* embedded_;
+    QString ini_;
+    AppSettings settings_;
+    QStringList messages_;
+};
+
+DBStreamer* OptionsTest::embedded_ = nullptr;
+
+TEST_F(OptionsTest, OkStoresTheFiveSettings) {
+    auto form = Open(embedded_);
+    EXPECT_EQ(form->windowTitle(), "Настройки");
+    EXPECT_EQ(Child<QLineEdit>(*form, "Edit5")->text(), "/work/db");
+    EXPECT_EQ(Child<QLineEdit>(*form, "Edit3")->text(), "3");
+    EXPECT_TRUE(Child<QCheckBox>(*form, "CheckBox1")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(*form, "CheckBox2")->isChecked());
+
+    Type(*form, "Edit5", "network=srv01:3307");
+    Type(*form, "Edit1", "a@example.org; b@example.org");
+    Type(*form, "Edit3", "8");
+    Child<QCheckBox>(*form, "CheckBox1")->setChecked(false);
+    Child<QCheckBox>(*form, "CheckBox2")->setChecked(true);
+    Click(*form, "BitBtn2");
+
+    EXPECT_TRUE(form->Ok());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(settings_.databaseLocation, "network=srv01:3307");
+    EXPECT_EQ(settings_.mailingAddresses, "a@example.org; b@example.org");
+    EXPECT_EQ(settings_.maxLines, 8);
+    EXPECT_FALSE(settings_.autoCargoWagons);
+    EXPECT_TRUE(settings_.autoCargoContainers);
+
+    IniFile file;
+    ASSERT_TRUE(file.Load(ini_));
+    EXPECT_EQ(file.ReadString("База", "Путь", ""), "network=srv01:3307");
+    EXPECT_EQ(file.ReadString("Рассылка", "Адреса", ""), "a@example.org; b@example.org");
+    EXPECT_EQ(file.ReadString("Таблица", "Максимальное количество строк текста в к строке таблиц", ""), "8");
+    EXPECT_EQ(file.ReadString("Документ", "Автомат груза при создании вагонов", ""), "0");
+    EXPECT_EQ(file.ReadString("Документ", "Автомат груза при создании контейнеров", ""), "1");
+    EXPECT_EQ(file.Sections().size(), 4) << IniText().toStdString();
+    EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(OptionsTest, LineLimitThatIsNoWholeNumberBecomesFive) {
+    const std::pair<const char*, int> cases[] = {{"abc", 5}, {"", 5},  {"2.5", 5},
+                                                 {"-1", 5},  {"0", 0}, {" 12 ", 12}};
+    for (const auto& [typed, stored] : cases) {
+        SCOPED_TRACE(typed);
+        auto form = Open(embedded_);
+        Type(*form, "Edit3", typed);
+        Click(*form, "BitBtn2");
+        EXPECT_EQ(settings_.maxLines, stored);
+        EXPECT_EQ(
+            ReadSettingInteger("Таблица", "Максимальное количество строк текста в к строке таблиц", -7, ini_),
+            stored);
+    }
+}
+
+TEST_F(OptionsTest, CancelAndEscKeepEverything) {
+    for (const bool esc : {false, true}) {
+        SCOPED_TRACE(esc ? "Esc" : "Отмена");
+        const AppSettings before = settings_;
+        auto form = Open(embedded_);
+        Type(*form, "Edit5", "/elsewhere");
+        Type(*form, "Edit1", "someone@example.org");
+        Type(*form, "Edit3", "9");
+        Type(*form, "EditPassword", "typed but cancelled");
+        Child<QCheckBox>(*form, "CheckBox1")->setChecked(false);
+        if (esc)
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        else
+            Click(*form, "BitBtn3");
+        EXPECT_FALSE(form->Ok());
+        EXPECT_EQ(form->result(), QDialog::Rejected);
+        EXPECT_EQ(settings_.databaseLocation, before.databaseLocation);
+        EXPECT_EQ(settings_.mailingAddresses, before.mailingAddresses);
+        EXPECT_EQ(settings_.maxLines, before.maxLines);
+        EXPECT_EQ(settings_.autoCargoWagons, before.autoCargoWagons);
+        EXPECT_FALSE(QFileInfo::exists(ini_));
+        EXPECT_FALSE(QFileInfo::exists(NetworkPasswordPath()));
+    }
+}
+
+TEST_F(OptionsTest, FolderBelowTheWorkingDirectoryIsKeptRelative) {
+    const QString work = QDir::cleanPath(test::FreshFolder("options-work"));
+    ASSERT_TRUE(QDir().mkpath(work + "/DB/sub"));
+    const QString outside = test::FreshFolder("options-outside");
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+
+    struct Case {
+        QString typed, chosen, startExpected, result;
+    };
+    const Case cases[] = {
+        {"", work + "/DB", work, "/DB"},        {"/DB", work + "/DB/sub", work + "/DB", "/DB/sub"},
+        {outside, outside, outside, outside},   {"/DB", "", work + "/DB", "/DB"}, // cancelled: kept
+        {"/nowhere", work, work, work},         // the working directory itself stays whole
+        {"", work + "DB2", work, work + "DB2"}, // a neighbour whose name only begins alike
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " -> " + c.chosen.toStdString());
+        auto form = Open(embedded_);
+        QString start;
+        form->chooseFolder = [&](const QString& from) {
+            start = from;
+            return c.chosen;
+        };
+        Type(*form, "Edit5", c.typed);
+        Child<QToolButton>(*form, "BitBtn1")->click();
+        EXPECT_EQ(start, c.startExpected);
+        EXPECT_EQ(Child<QLineEdit>(*form, "Edit5")->text(), c.result);
+    }
+    QDir::setCurrent(saved);
+}
+
+TEST_F(OptionsTest, NetworkButtonOnlyForAServerOnThisMachine) {
+    for (DBStreamer* db : {embedded_, static_cast<DBStreamer*>(nullptr)}) {
+        auto form = Open(db);
+        EXPECT_TRUE(Child<QPushButton>(*form, "BitBtn5")->isHidden());
+    }
+    EXPECT_FALSE(TOptionsForm::NetworkAccessOffered(embedded_));
+}
+
+TEST_F(OptionsTest, PasswordIsKeptInAPrivateFileOnly) {
+    const QString secret = "Зимний-поезд 7'\"\\";
+    auto form = Open(embedded_);
+    auto* edit = Child<QLineEdit>(*form, "EditPassword");
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(edit->text().isEmpty());
+    edit->setText(secret);
+    Click(*form, "BitBtn2");
+
+    const QString path = NetworkPasswordPath();
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(DataFolder()).absoluteFilePath());
+    EXPECT_EQ(Mode(path), 0600u);
+    EXPECT_EQ(LoadNetworkCredentials().user, "root");
+    EXPECT_EQ(LoadNetworkCredentials().password, secret);
+    EXPECT_FALSE(IniText().contains(secret));
+    EXPECT_FALSE(IniText().contains("Зимний"));
+
+    // The dialog shows it again (hidden), and a file opened to others is closed again when written.
+    auto again = Open(embedded_);
+    EXPECT_EQ(Child<QLineEdit>(*again, "EditPassword")->text(), secret);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    ASSERT_TRUE(SaveNetworkPassword("другой"));
+    EXPECT_EQ(Mode(path), 0600u);
+    EXPECT_EQ(LoadNetworkCredentials().password, "другой");
+
+    // Which connections use it: only a server elsewhere; the local server keeps its own account.
+    EXPECT_EQ(CredentialsFor("network=srv01:3307").password, "другой");
+    EXPECT_EQ(CredentialsFor("NETWORK=srv01").password, "другой");
+    for (const char* local : {"network=localhost:3306", "network=127.0.0.1", "/work/db"})
+        EXPECT_TRUE(CredentialsFor(local).password.isEmpty()) << local;
+
+    // An emptied password removes the file: the defaults apply again.
+    Type(*again, "EditPassword", "");
+    Click(*again, "BitBtn2");
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(LoadNetworkCredentials().password.isEmpty());
+}
+
+// Network access on the CI server (QM_TEST_NETWORK=127.0.0.1:PORT), reached as "localhost".
+TEST_F(OptionsTest, NetworkAccessOpensAndClosesWithAPassword) {
+    const QString server = test::NetworkServer();
+    if (server.isEmpty()) GTEST_SKIP() << "QM_TEST_NETWORK is not set";
+    const QString port = server.section(':', 1);
+    DBStreamer db(nullptr, "gr", false, "network=localhost:" + port);
+    ASSERT_TRUE(db.Connected()) << db.ErrorDetail().toStdString();
+    db.Execute("DROP USER IF EXISTS 'root'@'%'");
+    auto accounts = [&] {
+        return db.ExecuteScalar("SELECT COUNT(*) FROM mysql.user WHERE Host='%' AND User='root'").toInt();
+    };
+
+    QStringList log;
+    g_log = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(CollectLog);
+    const QString secret = "Сеть'; DROP USER x; --";
+
+    auto form = Open(&db);
+    auto* button = Child<QPushButton>(*form, "BitBtn5");
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), "Открыть доступ по сети");
+    EXPECT_EQ(button->property("tag").toInt(), 0);
+
+    // Refused without a password.
+    button->click();
+    EXPECT_EQ(messages_, QStringList{"Настройки: Для открытия доступа по сети задайте пароль."});
+    EXPECT_EQ(accounts(), 0);
+    EXPECT_EQ(button->text(), "Открыть доступ по сети");
+
+    messages_.clear();
+    Type(*form, "EditPassword", secret);
+    button->click();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+    EXPECT_EQ(accounts(), 1);
+    EXPECT_EQ(button->text(), "Закрыть доступ по сети");
+    EXPECT_EQ(button->property("tag").toInt(), 1);
+    EXPECT_EQ(
+        db.ExecuteScalar("SELECT COUNT(*) FROM mysql.db WHERE Host='%' AND User='root' AND Db='gr'").toInt(),
+        1);
+
+    // A dialog opened later sees the access open.
+    EXPECT_EQ(Child<QPushButton>(*Open(&db), "BitBtn5")->text(), "Закрыть доступ по сети");
+
+    button->click();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+    EXPECT_EQ(accounts(), 0);
+    EXPECT_EQ(button->text(), "Открыть доступ по сети");
+
+    // A statement that fails is reported; the dialog stays and shows how things stand.
+    button->click();
+    ASSERT_EQ(accounts(), 1);
+    db.Execute("DROP USER 'root'@'%'");
+    button->click();
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].startsWith("Настройки: ")) << messages_[0].toStdString();
+    EXPECT_FALSE(form->Ok());
+    EXPECT_EQ(button->text(), "Открыть доступ по сети");
+
+    qInstallMessageHandler(previous);
+    g_log = nullptr;
+    for (const QString& line : log)
+        EXPECT_FALSE(line.contains("Сеть")) << line.toStdString();
+    for (const QString& m : messages_)
+        EXPECT_FALSE(m.contains("Сеть")) << m.toStdString();
+    db.Execute("DROP USER IF EXISTS 'root'@'%'");
+}
+
+} // namespace
