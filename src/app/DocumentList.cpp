@@ -2,6 +2,8 @@
 
 #include "DBStreamer.h"
 
+#include <QHash>
+
 namespace qm {
 
 namespace {
@@ -15,12 +17,6 @@ QString Text(DBAlias* a, const char* column) {
     return f ? f->AsString() : QString();
 }
 
-// Adds a line to a cell of the list's current row.
-void AddToCell(DBAlias* list, const char* column, const QString& line) {
-    DBField* f = list->FieldByName(QLatin1String(column));
-    f->SetValue(AddLine(f->AsString(), line));
-}
-
 // Puts the list on the note's row; consecutive item rows of one note skip the search.
 bool OnNote(DBAlias* list, qlonglong note) {
     if (list->RecordCount() > 0 && list->FieldByName(QStringLiteral("HID"))->AsInteger() == note) return true;
@@ -32,12 +28,14 @@ void FoldItems(DBStreamer* db, DBAlias* list, const QString& sql, const QString&
                QString (*line)(DBAlias*)) {
     DBAlias* items = db->LoadQuery(sql, name);
     if (!items) return;
+    DBField* note = items->FieldByName(QStringLiteral("NAKL"));
+    DBField* target = list->FieldByName(QLatin1String(cell));
     for (items->First(); !items->Eof(); items->Next()) {
         const QString text = line(items);
         if (text.isEmpty()) continue;
-        if (!OnNote(list, items->FieldByName(QStringLiteral("NAKL"))->AsInteger())) continue;
+        if (!OnNote(list, note->AsInteger())) continue;
         list->Edit();
-        AddToCell(list, cell, text);
+        target->SetValue(AddLine(target->AsString(), text));
         list->Post();
     }
     db->FreeAlias(items);
@@ -101,38 +99,38 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
     list->AddIndex(QStringLiteral("SMGSDAT"), QStringLiteral("SMGSDAT;SMGS"));
     list->SetIndex(QStringLiteral("HID"), 1);
     list->BeginUpdate();
+    auto F = [list](const char* c) { return list->FieldByName(QLatin1String(c)); };
+    DBField *langCell = F("LANGID"), *fromCell = F("STATIONO"), *toCell = F("STATIONN"),
+            *senderCell = F("SNAME"), *recipientCell = F("RNAME");
 
-    // The notes: the main layer makes the row, every further layer adds its lines.
+    // The notes: the main layers come first (the query orders by PARENTID) and make the rows; every
+    // further layer adds its lines to its note's row.
     if (DBAlias* layers = db->LoadQuery(DocumentListQuery(range), QStringLiteral("smgs_lang_list"))) {
-        DBAlias* main = layers->CopyTo(QStringLiteral("smgs_lang_main"), QStringLiteral("PARENTID=0"), QString());
-        DBAlias* child = layers->CopyTo(QStringLiteral("smgs_lang_child"), QStringLiteral("PARENTID!=0"), QString());
-        if (main) {
-            for (main->First(); !main->Eof(); main->Next()) {
+        auto L = [layers](const char* c) { return layers->FieldByName(QLatin1String(c)); };
+        DBField *parent = L("PARENTID"), *lang = L("LANGID"), *fromCode = L("STATIONOC"), *fromName = L("STATIONON"),
+                *fromAdm = L("ADMON"), *toCode = L("STATIONNC"), *toName = L("STATIONNN"), *toAdm = L("ADMNN"),
+                *senderCode = L("SCODE"), *sender = L("SNAME"), *recipientCode = L("RCODE"), *recipient = L("RNAME");
+        std::vector<std::pair<DBField*, DBField*>> copied; // list column, layer column
+        for (const char* c : {"HID", "SMGSDAT", "SMGS", "STATUS", "TRAIN", "LANGID"}) copied.emplace_back(F(c), L(c));
+        for (layers->First(); !layers->Eof(); layers->Next()) {
+            if (parent->AsInteger() == 0) {
                 list->Append();
-                for (const char* c : {"HID", "SMGSDAT", "SMGS", "STATUS", "TRAIN", "LANGID"})
-                    list->SetValue(QLatin1String(c), main->FieldByName(QLatin1String(c))->Value());
-                list->SetValue(QStringLiteral("STATIONO"),
-                               JoinParts({Text(main, "STATIONOC"), Text(main, "STATIONON"), Text(main, "ADMON")}));
-                list->SetValue(QStringLiteral("STATIONN"),
-                               JoinParts({Text(main, "STATIONNC"), Text(main, "STATIONNN"), Text(main, "ADMNN")}));
-                list->SetValue(QStringLiteral("SNAME"), JoinParts({Text(main, "SCODE"), Text(main, "SNAME")}));
-                list->SetValue(QStringLiteral("RNAME"), JoinParts({Text(main, "RCODE"), Text(main, "RNAME")}));
+                for (auto& [to, from] : copied) to->SetValue(from->Value());
+                fromCell->SetValue(JoinParts({fromCode->AsString(), fromName->AsString(), fromAdm->AsString()}));
+                toCell->SetValue(JoinParts({toCode->AsString(), toName->AsString(), toAdm->AsString()}));
+                senderCell->SetValue(JoinParts({senderCode->AsString(), sender->AsString()}));
+                recipientCell->SetValue(JoinParts({recipientCode->AsString(), recipient->AsString()}));
                 list->Post();
+                continue;
             }
-            db->FreeAlias(main);
-        }
-        if (child) {
-            for (child->First(); !child->Eof(); child->Next()) {
-                if (!OnNote(list, child->FieldByName(QStringLiteral("PARENTID"))->AsInteger())) continue;
-                list->Edit();
-                AddToCell(list, "LANGID", Text(child, "LANGID"));
-                AddToCell(list, "STATIONO", JoinParts({Text(child, "STATIONON"), Text(child, "ADMON")}));
-                AddToCell(list, "STATIONN", JoinParts({Text(child, "STATIONNN"), Text(child, "ADMNN")}));
-                AddToCell(list, "SNAME", Text(child, "SNAME"));
-                AddToCell(list, "RNAME", Text(child, "RNAME"));
-                list->Post();
-            }
-            db->FreeAlias(child);
+            if (!OnNote(list, parent->AsInteger())) continue;
+            list->Edit();
+            langCell->SetValue(AddLine(langCell->AsString(), lang->AsString()));
+            fromCell->SetValue(AddLine(fromCell->AsString(), JoinParts({fromName->AsString(), fromAdm->AsString()})));
+            toCell->SetValue(AddLine(toCell->AsString(), JoinParts({toName->AsString(), toAdm->AsString()})));
+            senderCell->SetValue(AddLine(senderCell->AsString(), sender->AsString()));
+            recipientCell->SetValue(AddLine(recipientCell->AsString(), recipient->AsString()));
+            list->Post();
         }
         db->FreeAlias(layers);
     }
@@ -144,29 +142,33 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
     FoldItems(db, list, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID",
               QStringLiteral("smgs_kont_list"), "KONT", ContainerLine);
 
-    // Cargo: the GNG code, the ETSNG code in brackets, the name in every layer.
+    // Cargo: the GNG code, the ETSNG code in brackets, the name in every layer. The query orders by
+    // PARENTID: the main lines first, then the translations grouped by the main line they belong to.
     const QString c = CargoNotesCondition(range);
     QString cargoSql = QStringLiteral("SELECT HID, NAKL, GNGC, GNGN, ETSNGC, ETSNGN, PARENTID FROM NAKL_GRUZ");
     if (!c.isEmpty()) cargoSql += " WHERE NAKL IN (" + c + ")";
     cargoSql += QStringLiteral(" ORDER BY PARENTID, NAKL, HID");
     if (DBAlias* cargo = db->LoadQuery(cargoSql, QStringLiteral("smgs_gruz_list"))) {
-        DBAlias* main = cargo->CopyTo(QStringLiteral("smgs_gruz_list_main"), QStringLiteral("PARENTID=0"), QString());
-        DBAlias* child = cargo->CopyTo(QStringLiteral("smgs_gruz_list_child"), QStringLiteral("PARENTID!=0"), QString());
-        if (main && child) {
-            for (main->First(); !main->Eof(); main->Next()) {
-                if (!OnNote(list, main->FieldByName(QStringLiteral("NAKL"))->AsInteger())) continue;
-                QStringList parts{Text(main, "GNGC")};
-                if (!Text(main, "ETSNGC").isEmpty()) parts << "(" + Text(main, "ETSNGC") + ")";
-                parts << Text(main, "GNGN");
-                child->SetFilter("PARENTID=" + QString::number(main->FieldByName(QStringLiteral("HID"))->AsInteger()));
-                for (child->First(); !child->Eof(); child->Next()) parts << Text(child, "GNGN");
-                list->Edit();
-                AddToCell(list, "GRUZ", JoinParts(parts));
-                list->Post();
-            }
+        DBField *key = cargo->FieldByName(QStringLiteral("HID")), *note = cargo->FieldByName(QStringLiteral("NAKL")),
+                *parent = cargo->FieldByName(QStringLiteral("PARENTID")), *gng = cargo->FieldByName(QStringLiteral("GNGC")),
+                *etsng = cargo->FieldByName(QStringLiteral("ETSNGC")), *name = cargo->FieldByName(QStringLiteral("GNGN"));
+        QHash<qlonglong, QStringList> translations;
+        std::vector<int> mains;
+        for (cargo->First(); !cargo->Eof(); cargo->Next()) {
+            if (parent->AsInteger() == 0) mains.push_back(cargo->CurrentRow());
+            else translations[parent->AsInteger()] << name->AsString();
         }
-        db->FreeAlias(main);
-        db->FreeAlias(child);
+        DBField* cell = F("GRUZ");
+        for (int row : mains) {
+            cargo->MoveTo(row);
+            if (!OnNote(list, note->AsInteger())) continue;
+            QStringList parts{gng->AsString()};
+            if (!etsng->AsString().isEmpty()) parts << "(" + etsng->AsString() + ")";
+            parts << name->AsString() << translations.value(key->AsInteger());
+            list->Edit();
+            cell->SetValue(AddLine(cell->AsString(), JoinParts(parts)));
+            list->Post();
+        }
         db->FreeAlias(cargo);
     }
 

@@ -4,6 +4,7 @@
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
 #include "NetworkAccount.h"
+#include "NsiCatalogue.h"
 #include "TAboutForm.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
@@ -140,7 +141,7 @@ void TMainForm::BuildWindow() {
 
     // Commands whose windows come later stay off until then.
     for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton9",
-                             "ToolButton10", "ToolButton18"})
+                             "ToolButton10"})
         findChild<QToolButton*>(QLatin1String(name))->setEnabled(false);
 
     auto* central = new QWidget(this);
@@ -217,6 +218,14 @@ void TMainForm::BuildWindow() {
 
     DirectoryMenu = new QMenu(this);
     DirectoryMenu->setObjectName(QStringLiteral("DirectoryMenu"));
+    FillNsiMenu(DirectoryMenu, [this](const NsiDefinition& d) {
+        const QString path = SettingsFilePath();
+        OpenNsiDirectory(this, db_.get(), d, MainLanguageList(db_.get()),
+                         NsiStateStore{[path] { return ReadSettingInteger(ini::kGeneral, ini::kDirectoryState, 0, path); },
+                                       [path](int state) {
+                                           WriteSettingInteger(ini::kGeneral, ini::kDirectoryState, state, path);
+                                       }});
+    });
 
     connect(DBGrid1, &TDBGrid::TitleClick, this, &TMainForm::DBGrid1TitleClick);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { SmgsEditClick(); });

@@ -5,6 +5,7 @@
 #include "TMainForm.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <exception>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     qm::MakeAppFolders();
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
+    if (const QString icon = qm::IconFilePath(); !icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));
     try {
         qm::TMainForm window;
         qm::InstallCloseSignals(&window);

@@ -11,7 +11,8 @@ namespace qm {
 
 namespace {
 
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+// A null value is an empty QVariant: texts and numbers are never stored as "null but typed".
+bool IsNull(const QVariant& v) { return !v.isValid(); }
 
 const QVariant& NullValue() {
     static const QVariant null;
@@ -42,8 +43,12 @@ int CompareValues(const QVariant& a, const QVariant& b, FieldClass cls) {
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     case FieldClass::DateTime: {
-        const QDateTime x = a.typeId() == QMetaType::QDate ? a.toDate().startOfDay() : a.toDateTime();
-        const QDateTime y = b.typeId() == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
+        const auto moment = [](const QVariant& v) {
+            if (v.typeId() == QMetaType::QDate) return v.toDate().toJulianDay() * 86400000LL;
+            const QDateTime dt = v.toDateTime();
+            return dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+        };
+        const qint64 x = moment(a), y = moment(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     default: {
@@ -58,6 +63,12 @@ int CompareValues(const QVariant& a, const QVariant& b, FieldClass cls) {
 bool SameValue(const QVariant& a, const QVariant& b, FieldClass cls) {
     const bool an = IsNull(a), bn = IsNull(b);
     if (an || bn) return an && bn;
+    if (a.typeId() == b.typeId()) {
+        if (a.typeId() == QMetaType::LongLong)
+            return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+        if (a.typeId() == QMetaType::QString && cls != FieldClass::Decimal)
+            return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
+    }
     switch (cls) {
     case FieldClass::Integer:
     case FieldClass::Decimal:
@@ -159,12 +170,14 @@ bool DBAlias::IndexDescending() const {
 }
 
 const DBAlias::IndexDef* DBAlias::ActiveIndex() const {
-    if (activeIndex_.isEmpty()) return nullptr;
-    for (const IndexDef& ix : indexes_)
-        if (ix.name.compare(activeIndex_, Qt::CaseInsensitive) == 0) return &ix;
-    return nullptr;
+    return activeIndex_ >= 0 ? &indexes_[size_t(activeIndex_)] : nullptr;
 }
 
+int DBAlias::IndexPosition(const QString& name) const {
+    for (size_t i = 0; i < indexes_.size(); ++i)
+        if (indexes_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
 // ---------------------------------------------------------------- order and filter
 
 bool DBAlias::Passes(const Row& row) const { return !filter_ || filter_->Matches(row.values); }
@@ -184,7 +197,79 @@ void DBAlias::RebuildView() {
     view_.reserve(rows_.size());
     for (auto& r : rows_)
         if (Passes(*r)) view_.push_back(r.get());
-    if (ActiveIndex()) std::stable_sort(view_.begin(), view_.end(), [this](Row* a, Row* b) { return Before(a, b); });
+    if (ActiveIndex()) SortView();
+}
+
+namespace {
+
+// One column's value in a form that sorts fast: texts case-folded once, numbers and moments as numbers.
+struct SortKey {
+    enum Kind : char { Null, Number, Text } kind = Null;
+    double number = 0;
+    QString text;
+};
+
+qint64 MomentOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toJulianDay() * 86400000LL;
+    const QDateTime dt = v.toDateTime();
+    return dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+}
+
+SortKey KeyOf(const QVariant& v, FieldClass cls) {
+    SortKey k;
+    if (IsNull(v)) return k;
+    switch (cls) {
+    case FieldClass::Integer:
+    case FieldClass::Decimal:
+    case FieldClass::Float:
+        k.kind = SortKey::Number;
+        k.number = v.typeId() == QMetaType::LongLong ? double(*static_cast<const qlonglong*>(v.constData())) : NumberOf(v);
+        break;
+    case FieldClass::DateTime:
+        k.kind = SortKey::Number;
+        k.number = double(MomentOf(v));
+        break;
+    default:
+        k.kind = SortKey::Text;
+        k.text = (v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : DisplayText(v))
+                     .toCaseFolded();
+        break;
+    }
+    return k;
+}
+
+int CompareKeys(const SortKey& a, const SortKey& b) {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    if (a.kind == SortKey::Number) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (a.kind == SortKey::Text) return a.text.compare(b.text);
+    return 0;
+}
+
+} // namespace
+
+// Orders the view by the index in use; each row's key is worked out once, not per comparison.
+void DBAlias::SortView() {
+    const IndexDef* ix = ActiveIndex();
+    const size_t n = view_.size(), k = ix->columnIndexes.size();
+    std::vector<SortKey> keys(n * k);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = 0; c < k; ++c) {
+            const int col = ix->columnIndexes[c];
+            keys[r * k + c] = KeyOf(view_[r]->values[size_t(col)], fields_[size_t(col)].cls);
+        }
+    std::vector<int> order(n);
+    for (size_t r = 0; r < n; ++r) order[r] = int(r);
+    const bool descending = ix->descending;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t c = 0; c < k; ++c) {
+            const int o = CompareKeys(keys[size_t(a) * k + c], keys[size_t(b) * k + c]);
+            if (o != 0) return descending ? o > 0 : o < 0;
+        }
+        return view_[size_t(a)]->seq < view_[size_t(b)]->seq;
+    });
+    std::vector<Row*> sorted(n);
+    for (size_t r = 0; r < n; ++r) sorted[r] = view_[size_t(order[r])];
+    view_.swap(sorted);
 }
 
 int DBAlias::PositionOf(const Row* row) const {
@@ -374,7 +459,7 @@ void DBAlias::PostPending() {
     buffer_.values.clear();
     state_ = State::Browse;
     editRow_ = nullptr;
-    const int oldPos = PositionOf(r);
+    const int oldPos = pos_ >= 0 && pos_ < int(view_.size()) && view_[size_t(pos_)] == r ? pos_ : PositionOf(r);
     if (!moves) {
         if (!Quiet() && oldPos >= 0) emit RowChanged(oldPos);
         return;
@@ -648,8 +733,7 @@ bool DBAlias::SetFilter(const QString& expression) {
 }
 
 void DBAlias::AddIndex(const QString& name, const QString& columns) {
-    for (const IndexDef& ix : indexes_)
-        if (ix.name.compare(name, Qt::CaseInsensitive) == 0) return;
+    if (IndexPosition(name) >= 0) return;
     IndexDef ix;
     ix.name = name;
     for (const QString& c : columns.split(';', Qt::SkipEmptyParts)) {
@@ -664,17 +748,16 @@ void DBAlias::AddIndex(const QString& name, const QString& columns) {
 
 void DBAlias::SetIndex(const QString& name, int direction) {
     PostPending();
-    IndexDef* ix = nullptr;
-    for (IndexDef& i : indexes_)
-        if (i.name.compare(name, Qt::CaseInsensitive) == 0) ix = &i;
-    if (!ix) return;
-    const bool inUse = activeIndex_.compare(ix->name, Qt::CaseInsensitive) == 0;
+    const int at = IndexPosition(name);
+    if (at < 0) return;
+    IndexDef* ix = &indexes_[size_t(at)];
+    const bool inUse = activeIndex_ == at;
     if (direction == 1) ix->descending = false;
     else if (direction == 2) ix->descending = true;
     else if (!inUse) ix->descending = false;
     else ix->descending = !ix->descending;
     Row* current = pos_ >= 0 ? view_[size_t(pos_)] : nullptr;
-    activeIndex_ = ix->name;
+    activeIndex_ = at;
     RebuildView();
     const int p = current ? PositionOf(current) : -1;
     pos_ = p >= 0 ? p : (view_.empty() ? -1 : 0);
@@ -702,6 +785,7 @@ void DBAlias::RemoveField(const QString& name) {
     for (size_t i = size_t(c); i < fieldObjects_.size(); ++i) fieldObjects_[i]->index_ = int(i);
     for (auto& r : rows_) r->values.erase(r->values.begin() + c);
     // Indexes over the column go; the others keep their columns by name.
+    const QString inUse = IndexName();
     indexes_.erase(std::remove_if(indexes_.begin(), indexes_.end(),
                                   [&](const IndexDef& ix) {
                                       return std::find(ix.columnIndexes.begin(), ix.columnIndexes.end(), c) !=
@@ -711,7 +795,7 @@ void DBAlias::RemoveField(const QString& name) {
     for (IndexDef& ix : indexes_)
         for (int& i : ix.columnIndexes)
             if (i > c) --i;
-    if (!ActiveIndex()) activeIndex_.clear();
+    activeIndex_ = inUse.isEmpty() ? -1 : IndexPosition(inUse);
     if (filter_) {
         QString error;
         filter_ = FilterExpr::Parse(filterText_, fields_, &error);

@@ -80,7 +80,7 @@ public:
     QString FilterError() const { return filterError_; }
     void AddIndex(const QString& name, const QString& columns);
     void SetIndex(const QString& name, int direction);
-    QString IndexName() const { return activeIndex_; }
+    QString IndexName() const { return activeIndex_ >= 0 ? indexes_[size_t(activeIndex_)].name : QString(); }
     bool IndexDescending() const;
 
     // --- structure and copies
@@ -132,6 +132,8 @@ private:
     void SetColumnOf(const std::vector<Row*>& targets, int column, const QVariant& value);
     void CopyColumnsFrom(DBAlias* other);
     void RebuildView();
+    void SortView();
+    int IndexPosition(const QString& name) const;
     bool Passes(const Row& row) const;
     bool Before(const Row* a, const Row* b) const;
     bool ViewDependsOn(int column) const;
@@ -174,7 +176,7 @@ private:
     QString filterError_;
 
     std::vector<IndexDef> indexes_;
-    QString activeIndex_;
+    int activeIndex_ = -1; // position in indexes_ of the order in use
 
     std::unique_ptr<DBAlias> deletedRows_;
     int updateLock_ = 0;

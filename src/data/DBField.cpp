@@ -9,12 +9,20 @@ const FieldDef& DBField::Def() const { return owner_->fields_[size_t(index_)]; }
 
 QVariant DBField::Value() const { return owner_->CurrentValue(index_); }
 
-bool DBField::IsNull() const { return !Value().isValid() || Value().isNull(); }
+bool DBField::IsNull() const {
+    const QVariant& v = owner_->CurrentValue(index_);
+    return !v.isValid() || v.isNull();
+}
 
-QString DBField::AsString() const { return DisplayText(Value()); }
+QString DBField::AsString() const {
+    const QVariant& v = owner_->CurrentValue(index_);
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
+    return DisplayText(v);
+}
 
 qlonglong DBField::AsInteger() const {
-    const QVariant v = Value();
+    const QVariant& v = owner_->CurrentValue(index_);
+    if (v.typeId() == QMetaType::LongLong) return *static_cast<const qlonglong*>(v.constData());
     if (!v.isValid() || v.isNull()) return 0;
     bool ok = false;
     qlonglong n = v.toLongLong(&ok);
@@ -85,16 +93,19 @@ QVariant CoerceValue(const QVariant& value, const FieldDef& def) {
         return value.toString().trimmed().isEmpty() ? QVariant() : value;
     }
     case FieldClass::DateTime:
-        if (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate ||
-            value.typeId() == QMetaType::QTime)
-            return value;
+        if (value.typeId() == QMetaType::QDateTime) {
+            // The wall clock is what the database keeps: moments are held without a time zone.
+            const QDateTime dt = value.toDateTime();
+            return dt.timeSpec() == Qt::UTC ? value : QVariant(QDateTime(dt.date(), dt.time(), Qt::UTC));
+        }
+        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QTime) return value;
         {
             const QString text = value.toString().trimmed();
             if (text.isEmpty()) return QVariant();
             QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
             if (!dt.isValid()) dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             if (!dt.isValid()) dt = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-            if (dt.isValid()) return dt;
+            if (dt.isValid()) return QDateTime(dt.date(), dt.time(), Qt::UTC);
             QDate d = QDate::fromString(text, Qt::ISODate);
             if (!d.isValid()) d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
             if (d.isValid()) return d;

@@ -97,7 +97,8 @@ QVariant ValueOf(const char* p, unsigned long len, const FieldDef& d, enum_field
         if (len < 10 || std::strncmp(p, "0000-00-00", 10) == 0) return QVariant();
         const QDate date(Digits(p, 4), Digits(p + 5, 2), Digits(p + 8, 2));
         if (type == MYSQL_TYPE_DATE || type == MYSQL_TYPE_NEWDATE || len < 19) return date;
-        return QDateTime(date, QTime(Digits(p + 11, 2), Digits(p + 14, 2), Digits(p + 17, 2)));
+        // Moments are kept as the wall clock the database holds, without a time zone to work out.
+        return QDateTime(date, QTime(Digits(p + 11, 2), Digits(p + 14, 2), Digits(p + 17, 2)), Qt::UTC);
     }
     case FieldClass::Text:
         return QString::fromUtf8(p, qsizetype(len));

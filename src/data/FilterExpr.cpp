@@ -9,7 +9,15 @@ namespace qm {
 
 namespace {
 
-bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+// A null value is an empty QVariant: texts and numbers are never stored as "null but typed".
+bool IsNull(const QVariant& v) { return !v.isValid(); }
+
+// The text a value holds, read in place when it is a text.
+const QString& TextOf(const QVariant& v, QString* scratch) {
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
+    *scratch = DisplayText(v);
+    return *scratch;
+}
 
 enum class Tok { End, Name, Number, Text, Op, LParen, RParen, Comma };
 
@@ -149,7 +157,14 @@ struct FilterExpr::Node {
 
     static bool AsNumber(const QVariant& v, double* out) {
         switch (v.typeId()) {
-        case QMetaType::LongLong: *out = double(v.toLongLong()); return true;
+        case QMetaType::LongLong: *out = double(*static_cast<const qlonglong*>(v.constData())); return true;
+        case QMetaType::QString: {
+            bool ok = false;
+            *out = static_cast<const QString*>(v.constData())->toDouble(&ok);
+            if (ok) return true;
+            *out = static_cast<const QString*>(v.constData())->trimmed().replace(',', '.').toDouble(&ok);
+            return ok;
+        }
         case QMetaType::Int: *out = v.toInt(); return true;
         case QMetaType::Double: *out = v.toDouble(); return true;
         case QMetaType::Bool: *out = v.toBool() ? 1 : 0; return true;
@@ -177,7 +192,8 @@ struct FilterExpr::Node {
         const bool numeric = Numeric(lo.cls) || Numeric(ro.cls);
         if (numeric) {
             if (l.typeId() == QMetaType::LongLong && r.typeId() == QMetaType::LongLong) {
-                const qlonglong x = l.toLongLong(), y = r.toLongLong();
+                const qlonglong x = *static_cast<const qlonglong*>(l.constData());
+                const qlonglong y = *static_cast<const qlonglong*>(r.constData());
                 return x < y ? -1 : (x > y ? 1 : 0);
             }
             double x, y;
@@ -187,8 +203,20 @@ struct FilterExpr::Node {
             QDateTime x, y;
             if (AsDateTime(l, &x) && AsDateTime(r, &y)) return x < y ? -1 : (x > y ? 1 : 0);
         }
-        const QString xs = DisplayText(l), ys = DisplayText(r);
-        return xs.compare(ys, Qt::CaseInsensitive);
+        QString xs, ys;
+        return TextOf(l, &xs).compare(TextOf(r, &ys), Qt::CaseInsensitive);
+    }
+
+    bool Holds(int order) const {
+        switch (cmp) {
+        case Cmp::Eq: return order == 0;
+        case Cmp::Ne: return order != 0;
+        case Cmp::Lt: return order < 0;
+        case Cmp::Le: return order <= 0;
+        case Cmp::Gt: return order > 0;
+        case Cmp::Ge: return order >= 0;
+        }
+        return false;
     }
 
     bool Eval(const std::vector<QVariant>& row) const {
@@ -205,23 +233,20 @@ struct FilterExpr::Node {
         case Compare: {
             const QVariant& l = Get(left, row);
             const QVariant& r = Get(right, row);
+            if (l.typeId() == QMetaType::LongLong && r.typeId() == QMetaType::LongLong) {
+                const qlonglong x = *static_cast<const qlonglong*>(l.constData());
+                const qlonglong y = *static_cast<const qlonglong*>(r.constData());
+                return Holds(x < y ? -1 : (x > y ? 1 : 0));
+            }
             if (IsNull(l) || IsNull(r)) return false;
             bool ok;
-            const int o = Order(left, l, right, r, &ok);
-            switch (cmp) {
-            case Cmp::Eq: return o == 0;
-            case Cmp::Ne: return o != 0;
-            case Cmp::Lt: return o < 0;
-            case Cmp::Le: return o <= 0;
-            case Cmp::Gt: return o > 0;
-            case Cmp::Ge: return o >= 0;
-            }
-            return false;
+            return Holds(Order(left, l, right, r, &ok));
         }
         case Like: {
             const QVariant& l = Get(left, row);
             if (IsNull(l)) return false;
-            const QString text = l.typeId() == QMetaType::QString ? l.toString() : DisplayText(l);
+            QString scratch;
+            const QString& text = TextOf(l, &scratch);
             bool m = false;
             switch (shape) {
             case Exact: m = text.compare(likeCore, Qt::CaseInsensitive) == 0; break;

@@ -1,0 +1,328 @@
+#include "NsiCsv.h"
+
+#include "DBAlias.h"
+#include "DBError.h"
+#include "DBStreamer.h"
+#include "TextDecode.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+
+namespace qm {
+
+namespace {
+
+QString T(const NsiTranslate& tr, const char* text) {
+    const QString s = QString::fromUtf8(text);
+    return tr ? tr(s) : s;
+}
+
+QChar GuessSeparator(const QString& text) {
+    int semicolons = 0, commas = 0;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r'))
+            break;
+        else if (!quoted && c == ';')
+            ++semicolons;
+        else if (!quoted && c == ',')
+            ++commas;
+    }
+    return commas > semicolons ? QChar(',') : QChar(';');
+}
+
+bool NullText(const QString& s) {
+    return s.trimmed().isEmpty();
+}
+
+QVariant CellValue(const QString& s) {
+    const QString t = s.trimmed();
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+QString CsvField(const QString& value, QChar separator) {
+    if (value.contains(separator) || value.contains('"') || value.contains('\n') || value.contains('\r') ||
+        value != value.trimmed())
+        return '"' + QString(value).replace('"', QStringLiteral("\"\"")) + '"';
+    return value;
+}
+
+} // namespace
+
+bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTranslate& tr) {
+    CsvData data;
+    data.separator = GuessSeparator(text);
+    const QChar sep = data.separator;
+    int line = 1;
+    int i = 0;
+    const int n = int(text.size());
+    bool haveHeader = false;
+    while (i < n) {
+        // One record from position i.
+        const int startLine = line;
+        QStringList fields;
+        QString field;
+        bool quoted = false, wasQuoted = false, quotedEver = false;
+        for (; i < n; ++i) {
+            const QChar c = text[i];
+            if (quoted) {
+                if (c == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        field += '"';
+                        ++i;
+                    } else {
+                        quoted = false;
+                    }
+                } else {
+                    if (c == '\n' || (c == '\r' && !(i + 1 < n && text[i + 1] == '\n'))) ++line;
+                    field += c;
+                }
+                continue;
+            }
+            if (c == '"' && !wasQuoted && field.trimmed().isEmpty()) {
+                quoted = wasQuoted = quotedEver = true;
+                field.clear();
+            } else if (c == sep) {
+                fields << field;
+                field.clear();
+                wasQuoted = false;
+            } else if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+                ++i;
+                ++line;
+                break;
+            } else if (wasQuoted) {
+                if (!c.isSpace()) {
+                    if (error)
+                        *error =
+                            T(tr, "Строка %1: после закрывающей кавычки стоит лишний текст.").arg(startLine);
+                    return false;
+                }
+            } else {
+                field += c;
+            }
+        }
+        if (quoted) {
+            if (error) *error = T(tr, "Строка %1: не закрыты кавычки.").arg(startLine);
+            return false;
+        }
+        fields << field;
+        if (!quotedEver && fields.size() == 1 && fields[0].trimmed().isEmpty()) continue; // an empty line
+        if (!haveHeader) {
+            for (QString& h : fields)
+                h = h.trimmed();
+            data.header = fields;
+            haveHeader = true;
+            continue;
+        }
+        if (fields.size() != data.header.size()) {
+            if (error)
+                *error = T(tr, "Строка %1: значений %2, а столбцов в заголовке %3.")
+                             .arg(startLine)
+                             .arg(fields.size())
+                             .arg(data.header.size());
+            return false;
+        }
+        data.rows << fields;
+        data.lines << startLine;
+    }
+    if (!haveHeader) {
+        if (error) *error = T(tr, "Файл пуст.");
+        return false;
+    }
+    if (out) *out = std::move(data);
+    return true;
+}
+
+bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
+                   QString* error, const NsiTranslate& tr) {
+    auto fail = [&](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
+    if (!db) return fail(T(tr, "Нет соединения с БД."));
+    const QString alias = table + QStringLiteral("_CSV_PLAN");
+    DBAlias* current =
+        db->LoadQuery(QStringLiteral("SELECT * FROM %1").arg(DBStreamer::QuoteName(table)), alias);
+    if (!current) return fail(tr ? tr(db->LastError()) : db->LastError());
+    struct Free {
+        DBStreamer* db;
+        DBAlias* a;
+        ~Free() { db->FreeAlias(a); }
+    } freeLater{db, current};
+
+    NsiImportPlan p;
+    p.table = table;
+    QList<int> fileColumns;  // position in the file of each planned column
+    QList<int> tableColumns; // its index in the table
+    for (int k = 0; k < data.header.size(); ++k) {
+        const QString name = data.header[k];
+        if (name.compare(QLatin1String("HID"), Qt::CaseInsensitive) == 0) continue;
+        const int c = name.isEmpty() ? -1 : current->FieldIndex(name);
+        if (c < 0) return fail(T(tr, "Строка %1: в таблице %2 нет столбца «%3».").arg(1).arg(table, name));
+        const QString spelled = current->Fields()[size_t(c)].name;
+        if (p.columns.contains(spelled, Qt::CaseInsensitive))
+            return fail(T(tr, "Строка %1: столбец «%2» указан дважды.").arg(1).arg(name));
+        p.columns << spelled;
+        fileColumns << k;
+        tableColumns << c;
+    }
+    if (p.columns.isEmpty())
+        return fail(T(tr, "Строка %1: в заголовке нет ни одного столбца таблицы.").arg(1));
+    const int hidColumn = current->FieldIndex(QStringLiteral("HID"));
+    const int codeInTable = current->FieldIndex(QStringLiteral("CODE"));
+    int codeInPlan = -1;
+    if (codeInTable >= 0) {
+        codeInPlan = int(p.columns.indexOf(current->Fields()[size_t(codeInTable)].name));
+        if (codeInPlan < 0) return fail(T(tr, "Строка %1: в файле нет столбца CODE.").arg(1));
+        p.matchColumn = p.columns[codeInPlan];
+    }
+
+    // The table's rows by their key text: the code, or every planned column.
+    auto tableKey = [&](int row) {
+        if (codeInTable >= 0) return DisplayText(current->ValueAt(row, codeInTable)).trimmed();
+        QStringList parts;
+        for (int c : tableColumns)
+            parts << DisplayText(current->ValueAt(row, c)).trimmed();
+        return parts.join(QChar(0x1f));
+    };
+    QHash<QString, int> existing;
+    for (int r = current->RecordCount() - 1; r >= 0; --r)
+        existing.insert(tableKey(r), r); // the first wins
+    QHash<QString, int> seenInFile;
+
+    for (int r = 0; r < data.rows.size(); ++r) {
+        const QStringList& fields = data.rows[r];
+        QVariantList values;
+        QStringList keyParts;
+        for (int k = 0; k < fileColumns.size(); ++k) {
+            values << CellValue(fields[fileColumns[k]]);
+            keyParts << fields[fileColumns[k]].trimmed();
+        }
+        QString key = codeInPlan >= 0 ? keyParts[codeInPlan] : keyParts.join(QChar(0x1f));
+        if (codeInPlan >= 0) {
+            if (key.isEmpty()) return fail(T(tr, "Строка %1: не указан код.").arg(data.lines[r]));
+            if (seenInFile.contains(key))
+                return fail(T(tr, "Строка %1: код %2 уже встречался в строке %3.")
+                                .arg(data.lines[r])
+                                .arg(key)
+                                .arg(seenInFile.value(key)));
+        }
+        const bool repeatedRow = codeInPlan < 0 && seenInFile.contains(key);
+        seenInFile.insert(key, data.lines[r]);
+        const auto found = existing.constFind(key);
+        if (found == existing.constEnd()) {
+            if (repeatedRow)
+                ++p.unchanged; // the same row twice in a file without codes goes in once
+            else
+                p.additions << values;
+            continue;
+        }
+        bool differs = false;
+        for (int k = 0; k < tableColumns.size() && !differs; ++k) {
+            const QString now = DisplayText(current->ValueAt(*found, tableColumns[k])).trimmed();
+            differs = now != keyParts[k] && !(NullText(now) && NullText(keyParts[k]));
+        }
+        if (!differs) {
+            ++p.unchanged;
+            continue;
+        }
+        NsiImportPlan::Change change;
+        change.hid = hidColumn >= 0 ? current->ValueAt(*found, hidColumn).toLongLong() : 0;
+        change.values = values;
+        if (hidColumn < 0) return fail(T(tr, "В таблице %1 нет столбца HID.").arg(table));
+        p.changes << change;
+    }
+    if (plan) *plan = std::move(p);
+    return true;
+}
+
+bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
+    if (!db || !db->Connected()) {
+        if (error) *error = QStringLiteral("Нет соединения с БД.");
+        return false;
+    }
+    QStringList names;
+    for (const QString& c : plan.columns)
+        names << DBStreamer::QuoteName(c);
+    const QString table = DBStreamer::QuoteName(plan.table);
+    try {
+        DBTransaction tx(db);
+        constexpr int kBatch = 500; // rows per INSERT statement
+        for (int from = 0; from < plan.additions.size(); from += kBatch) {
+            QStringList tuples;
+            for (int r = from; r < plan.additions.size() && r < from + kBatch; ++r) {
+                QStringList quoted;
+                for (const QVariant& v : plan.additions[r])
+                    quoted << db->Quote(v);
+                tuples << '(' + quoted.join(',') + ')';
+            }
+            db->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                            .arg(table, names.join(','), tuples.join(',')));
+        }
+        for (const NsiImportPlan::Change& c : plan.changes) {
+            QStringList sets;
+            for (int k = 0; k < names.size(); ++k)
+                sets << names[k] + '=' + db->Quote(c.values[k]);
+            db->Execute(
+                QStringLiteral("UPDATE %1 SET %2 WHERE HID=%3").arg(table, sets.join(',')).arg(c.hid));
+        }
+        tx.Commit();
+    } catch (const DBError& e) {
+        if (error) *error = e.Message();
+        return false;
+    }
+    return true;
+}
+
+bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,
+                    QString* error, const NsiTranslate& tr) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = T(tr, "Не удалось открыть файл %1.").arg(path);
+        return false;
+    }
+    CsvData data;
+    if (!ParseCsv(DecodeText(file.readAll()), &data, error, tr)) return false;
+    return PlanNsiImport(db, table, data, plan, error, tr);
+}
+
+QString NsiCsvText(DBAlias* rows, const QStringList& columns) {
+    const QChar sep(';');
+    QString out;
+    QStringList header;
+    for (const QString& c : columns)
+        header << CsvField(c, sep);
+    out += header.join(sep) + QStringLiteral("\r\n");
+    if (!rows) return out;
+    QList<int> indexes;
+    for (const QString& c : columns)
+        indexes << rows->FieldIndex(c);
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+        QStringList line;
+        for (int c : indexes)
+            line << (c < 0 ? QString() : CsvField(DisplayText(rows->ValueAt(r, c)), sep));
+        out += line.join(sep) + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+bool SaveNsiCsv(const QString& path, DBAlias* rows, const QStringList& columns, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    file.write("\xEF\xBB\xBF");
+    file.write(NsiCsvText(rows, columns).toUtf8());
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace qm

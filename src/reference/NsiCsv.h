@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace qm {
+
+class DBAlias;
+class DBStreamer;
+
+// Official lists (stations, cargo codes) arrive as CSV files: a header row naming the table's
+// columns, then one row per directory row; comma or semicolon; UTF-8 or Windows-1251.
+
+// Texts of the messages pass through this (the interface translation); none: unchanged.
+using NsiTranslate = std::function<QString(const QString&)>;
+
+struct CsvData {
+    QStringList header;
+    QList<QStringList> rows;
+    QList<int> lines; // the line number (from 1) where each row begins
+    QChar separator;
+};
+
+// Splits a CSV text. The separator is the one of ";" and "," that the header line holds more of
+// outside quotes (";" on a tie). Fields may be quoted, with "" for a quote inside, and may then
+// span lines. Empty lines are skipped. A row with another number of fields than the header, or a
+// quote left open, is an error naming its line; nothing is returned then.
+bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTranslate& tr = {});
+
+// What loading a file into a directory table will do.
+struct NsiImportPlan {
+    QString table;
+    QStringList columns; // the table's columns the file fills, as the table spells them
+    QList<QVariantList> additions;
+    struct Change {
+        qlonglong hid = 0;
+        QVariantList values;
+    };
+    QList<Change> changes;
+    int unchanged = 0;
+    QString matchColumn; // "CODE", or empty when rows are matched on every column of the file
+};
+
+// Compares the file with the table. A row is matched by CODE where the table has that column
+// (then the file must have it too, and a code may appear once in the file); otherwise by all the
+// columns the file gives. A matched row whose values differ is a change, an unmatched row an
+// addition. An empty field is null; HID in the header is ignored (the database gives keys). A
+// column the table does not have is an error naming line 1.
+bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
+                   QString* error, const NsiTranslate& tr = {});
+
+// Writes the plan in one transaction: all of it or, on any failure, nothing.
+bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error);
+
+// Reads a file's bytes (UTF-8 with or without a mark, or Windows-1251) and plans the load.
+bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,
+                    QString* error, const NsiTranslate& tr = {});
+
+// The shown rows of a dataset (its filter and order) as CSV: a header of the column names, ";" as
+// separator, fields quoted where needed.
+QString NsiCsvText(DBAlias* rows, const QStringList& columns);
+// The same written to a file as UTF-8 with a byte-order mark (as spreadsheets expect it).
+bool SaveNsiCsv(const QString& path, DBAlias* rows, const QStringList& columns, QString* error);
+
+} // namespace qm

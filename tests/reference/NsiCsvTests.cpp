@@ -1,0 +1,191 @@
+// Loading official lists from CSV files into a directory, and writing the shown rows to one.
+#include "DBAlias.h"
+#include "NsiCatalogue.h"
+#include "NsiCsv.h"
+#include "NsiTestDb.h"
+#include "TNsiEditForm.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <memory>
+
+namespace qm {
+namespace {
+
+// Windows-1251 bytes of a Russian text (the letters the tests use, plus ASCII).
+QByteArray Cp1251(const QString& text) {
+    QByteArray out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x80)
+            out += char(u);
+        else if (u >= 0x0410 && u <= 0x044F)
+            out += char(0xC0 + (u - 0x0410));
+        else if (u == 0x0401)
+            out += char(0xA8);
+        else if (u == 0x0451)
+            out += char(0xB8);
+        else
+            out += '?';
+    }
+    return out;
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes) {
+    const QString path = test::FreshFolder("csv") + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+TEST(Csv, SplitsFieldsWithEitherSeparatorAndQuotes) {
+    struct Case {
+        const char* text;
+        const char* rows; // fields joined by "|", rows by "/", each row with its line
+    } cases[] = {
+        {"CODE;NAME_RUS\r\n1;Смоленск\r\n\r\n2;Борзя\r\n", "2:1|Смоленск/4:2|Борзя"},
+        {"CODE,NAME_RUS\n1,\"Брест, Центральный\"\n", "2:1|Брест, Центральный"},
+        {"CODE;NAME_RUS;PARAGRAPH\n1;\"Станция \"\"Б\"\"\nвторая строка\";\n2;x;\"\"\n",
+         "2:1|Станция \"Б\"\nвторая строка|/4:2|x|"},
+        {"\"CODE\";\"NAME_RUS\"\n1;a", "2:1|a"},
+    };
+    for (const Case& c : cases) {
+        CsvData data;
+        QString error;
+        ASSERT_TRUE(ParseCsv(QString::fromUtf8(c.text), &data, &error)) << error.toStdString();
+        QStringList rows;
+        for (int r = 0; r < data.rows.size(); ++r)
+            rows << QString::number(data.lines[r]) + ":" + data.rows[r].join('|');
+        EXPECT_EQ(rows.join('/'), QString::fromUtf8(c.rows)) << c.text;
+        EXPECT_EQ(data.header.first(), "CODE");
+    }
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"CODE;NAME_RUS\n1;a\n2;b;c\n3;d\n", "Строка 3:"},
+        {"CODE;NAME_RUS\n1;a\n2\n", "Строка 3:"},
+        {"CODE;NAME_RUS\n1;a\n2;\"b\n3;c\n", "Строка 3: не закрыты кавычки."},
+        {"CODE;NAME_RUS\n1;\"a\"b\n", "Строка 2:"},
+        {"", "Файл пуст."},
+    };
+    for (const auto& b : bad) {
+        QString error;
+        EXPECT_FALSE(ParseCsv(QString::fromUtf8(b.text), nullptr, &error));
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(b.error))) << error.toStdString();
+    }
+}
+
+using CsvLoad = test::NsiTest;
+
+std::unique_ptr<TNsiEditForm> Stations(DBStreamer* db) {
+    const NsiDefinition* d = FindNsi("PNSI_STA");
+    auto form = std::make_unique<TNsiEditForm>(nullptr, d->Query(), d->Table(), d->Title(), db);
+    form->SetColumns(d->Captions(), d->Fields(), "RUS;ENG");
+    return form;
+}
+
+TEST_F(CsvLoad, AddsAndChangesStationsInOneGoAfterTheClerkAgrees) {
+    const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_STA");
+    // Windows-1251, semicolons: two new stations, one renamed, one as it stands.
+    const QString path =
+        WriteFile("stations.csv", Cp1251("ADMC;RAILC;CODE;NAME_RUS;NAME_ENG\r\n"
+                                         "20;17;900001;Новая первая;New One\r\n"
+                                         "20;17;900002;Новая вторая;\r\n"
+                                         "20;17;170108;Смоленск-Центральный;Smolensk-Tsentralny\r\n"
+                                         "20;94;944702;Борзя;Borzya\r\n"));
+    auto form = Stations(db());
+    form->Edit1->setText("Новая");
+    EXPECT_EQ(form->Rows()->RecordCount(), 0);
+
+    answer = false;
+    EXPECT_FALSE(form->LoadFile(path));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], "Будет добавлено записей: 2, изменено: 1, без изменений: 1. Загрузить?");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA"), before);
+
+    answer = true;
+    fileToOpen = path;
+    form->LoadFromFileClick();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA"), before + 2);
+    EXPECT_EQ(Scalar("SELECT NAME_RUS FROM PNSI_STA WHERE CODE='170108'"), "Смоленск-Центральный");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900002' AND NAME_ENG IS NULL"), 1);
+    // The window shows the new rows under the filter still in force.
+    EXPECT_EQ(form->Edit1->text(), "Новая");
+    EXPECT_EQ(form->Rows()->RecordCount(), 2);
+
+    // The same file again changes nothing.
+    messages.clear();
+    EXPECT_FALSE(form->LoadFile(path));
+    EXPECT_EQ(messages.size(), 1);
+
+    // The shown rows written out and read back: nothing new.
+    fileToSave = test::FreshFolder("csv-out") + "/shown";
+    form->SaveToFileClick();
+    QFile out(fileToSave + ".csv");
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
+              "ADMC;RAILC;CODE;PARAGRAPH;NAME_RUS;NAME_ENG\r\n20;17;900001;;Новая первая;New One\r\n"
+              "20;17;900002;;Новая вторая;\r\n");
+    NsiImportPlan plan;
+    QString error;
+    ASSERT_TRUE(ReadNsiCsvFile(fileToSave + ".csv", db(), "PNSI_STA", &plan, &error)) << error.toStdString();
+    EXPECT_EQ(plan.additions.size() + plan.changes.size(), 0);
+    EXPECT_EQ(plan.unchanged, 2);
+
+    db()->Execute("DELETE FROM PNSI_STA WHERE CODE IN ('900001', '900002')");
+    db()->Execute("UPDATE PNSI_STA SET NAME_RUS='Смоленск', NAME_ENG='Smolensk' WHERE CODE='170108'");
+}
+
+TEST_F(CsvLoad, BadFilesWriteNothingAndSayWhichLine) {
+    const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_STA");
+    const QString good = "20;17;900011;Первая;\n";
+    const struct {
+        const char* name;
+        QString text;
+        const char* says;
+    } cases[] = {
+        {"middle.csv", "CODE;NAME_RUS;NAME_ENG\n900010;А;\n900011;Б\n900012;В;\n", "Строка 3:"},
+        {"column.csv", "CODE;NAME_RUS;NAME_XX\n900010;А;x\n",
+         "Строка 1: в таблице PNSI_STA нет столбца «NAME_XX»."},
+        {"nocode.csv", "NAME_RUS\nА\n", "Строка 1: в файле нет столбца CODE."},
+        {"twice.csv", "CODE;NAME_RUS\n900010;А\n900010;Б\n",
+         "Строка 3: код 900010 уже встречался в строке 2."},
+        // The server refuses a code longer than the column at the very end: the rows before go too.
+        {"long.csv",
+         "ADMC;RAILC;CODE;NAME_RUS;NAME_ENG\n" + good + "20;17;123456789012345678901234;Длинный;\n", ""},
+    };
+    auto form = Stations(db());
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(form->LoadFile(WriteFile(c.name, c.text.toUtf8()))) << c.name;
+        ASSERT_EQ(messages.size(), 1) << c.name;
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.says))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("Ничего не записано.")) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA"), before) << c.name;
+    }
+}
+
+TEST_F(CsvLoad, TableWithoutCodesMatchesWholeRows) {
+    const QString path =
+        WriteFile("etsng_gng.csv", "ETSNG,GNG\n081005,44011000\n081005,44011000\n999999,99999999\n");
+    NsiImportPlan plan;
+    QString error;
+    ASSERT_TRUE(ReadNsiCsvFile(path, db(), "PNSI_CARGO_ETSNG_GNG", &plan, &error)) << error.toStdString();
+    const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG");
+    ASSERT_TRUE(ApplyNsiImport(db(), plan, &error)) << error.toStdString();
+    const qlonglong after = Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG");
+    EXPECT_EQ(after - before, plan.additions.size());
+    ASSERT_TRUE(ReadNsiCsvFile(path, db(), "PNSI_CARGO_ETSNG_GNG", &plan, &error));
+    EXPECT_EQ(plan.additions.size(), 0); // loading the same list twice does not double it
+    EXPECT_EQ(plan.unchanged, 3);
+    db()->Execute("DELETE FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999999'");
+}
+
+} // namespace
+} // namespace qm
