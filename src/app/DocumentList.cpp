@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 namespace qm {
 
 namespace {
@@ -12,37 +14,30 @@ const QString kList = QStringLiteral("smgs_list");
 
 QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString Text(DBAlias* a, const char* column) {
-    DBField* f = a->FieldByName(QLatin1String(column));
-    return f ? f->AsString() : QString();
-}
-
 // Puts the list on the note's row; consecutive item rows of one note skip the search.
-bool OnNote(DBAlias* list, qlonglong note) {
-    if (list->RecordCount() > 0 && list->FieldByName(QStringLiteral("HID"))->AsInteger() == note) return true;
+bool OnNote(DBAlias* list, DBField* hid, qlonglong note) {
+    if (list->RecordCount() > 0 && hid->AsInteger() == note) return true;
     return list->Locate(QStringLiteral("HID"), note);
 }
 
-// Adds one line per item row to a cell: item queries of the notes in the list.
-void FoldItems(DBStreamer* db, DBAlias* list, const QString& sql, const QString& name, const char* cell,
-               QString (*line)(DBAlias*)) {
-    DBAlias* items = db->LoadQuery(sql, name);
-    if (!items) return;
-    DBField* note = items->FieldByName(QStringLiteral("NAKL"));
+// Adds one line per item row to a cell of its note's row. The rows are read one at a time and
+// never kept: a list of a hundred thousand notes holds only itself.
+void FoldItems(DBStreamer* db, DBAlias* list, const QString& sql, const char* cell,
+               const std::function<QString(const DBReader&)>& line) {
+    DBReader items(db, sql);
+    if (!items.Ok()) return;
+    const int note = items.Column(QStringLiteral("NAKL"));
+    DBField* hid = list->FieldByName(QStringLiteral("HID"));
     DBField* target = list->FieldByName(QLatin1String(cell));
-    for (items->First(); !items->Eof(); items->Next()) {
+    while (items.Next()) {
         const QString text = line(items);
         if (text.isEmpty()) continue;
-        if (!OnNote(list, note->AsInteger())) continue;
+        if (!OnNote(list, hid, items.Integer(note))) continue;
         list->Edit();
         target->SetValue(AddLine(target->AsString(), text));
         list->Post();
     }
-    db->FreeAlias(items);
 }
-
-QString WagonLine(DBAlias* wagon) { return Text(wagon, "NWAG"); }
-QString ContainerLine(DBAlias* container) { return Text(container, "PRIN") + Text(container, "NKON"); }
 
 } // namespace
 
@@ -100,47 +95,47 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
     list->SetIndex(QStringLiteral("HID"), 1);
     list->BeginUpdate();
     auto F = [list](const char* c) { return list->FieldByName(QLatin1String(c)); };
-    DBField *langCell = F("LANGID"), *fromCell = F("STATIONO"), *toCell = F("STATIONN"),
+    DBField *hid = F("HID"), *langCell = F("LANGID"), *fromCell = F("STATIONO"), *toCell = F("STATIONN"),
             *senderCell = F("SNAME"), *recipientCell = F("RNAME");
 
     // The notes: the main layers come first (the query orders by PARENTID) and make the rows; every
     // further layer adds its lines to its note's row.
-    if (DBAlias* layers = db->LoadQuery(DocumentListQuery(range), QStringLiteral("smgs_lang_list"))) {
-        auto L = [layers](const char* c) { return layers->FieldByName(QLatin1String(c)); };
-        DBField *parent = L("PARENTID"), *lang = L("LANGID"), *fromCode = L("STATIONOC"), *fromName = L("STATIONON"),
-                *fromAdm = L("ADMON"), *toCode = L("STATIONNC"), *toName = L("STATIONNN"), *toAdm = L("ADMNN"),
-                *senderCode = L("SCODE"), *sender = L("SNAME"), *recipientCode = L("RCODE"), *recipient = L("RNAME");
-        std::vector<std::pair<DBField*, DBField*>> copied; // list column, layer column
+    {
+        DBReader layers(db, DocumentListQuery(range));
+        auto L = [&layers](const char* c) { return layers.Column(QLatin1String(c)); };
+        const int parent = L("PARENTID"), lang = L("LANGID"), fromCode = L("STATIONOC"), fromName = L("STATIONON"),
+                  fromAdm = L("ADMON"), toCode = L("STATIONNC"), toName = L("STATIONNN"), toAdm = L("ADMNN"),
+                  senderCode = L("SCODE"), sender = L("SNAME"), recipientCode = L("RCODE"), recipient = L("RNAME");
+        std::vector<std::pair<DBField*, int>> copied; // list column, query column
         for (const char* c : {"HID", "SMGSDAT", "SMGS", "STATUS", "TRAIN", "LANGID"}) copied.emplace_back(F(c), L(c));
-        for (layers->First(); !layers->Eof(); layers->Next()) {
-            if (parent->AsInteger() == 0) {
+        while (layers.Next()) {
+            if (layers.Integer(parent) == 0) {
                 list->Append();
-                for (auto& [to, from] : copied) to->SetValue(from->Value());
-                fromCell->SetValue(JoinParts({fromCode->AsString(), fromName->AsString(), fromAdm->AsString()}));
-                toCell->SetValue(JoinParts({toCode->AsString(), toName->AsString(), toAdm->AsString()}));
-                senderCell->SetValue(JoinParts({senderCode->AsString(), sender->AsString()}));
-                recipientCell->SetValue(JoinParts({recipientCode->AsString(), recipient->AsString()}));
+                for (auto& [to, from] : copied) to->SetValue(layers.Value(from));
+                fromCell->SetValue(JoinParts({layers.Text(fromCode), layers.Text(fromName), layers.Text(fromAdm)}));
+                toCell->SetValue(JoinParts({layers.Text(toCode), layers.Text(toName), layers.Text(toAdm)}));
+                senderCell->SetValue(JoinParts({layers.Text(senderCode), layers.Text(sender)}));
+                recipientCell->SetValue(JoinParts({layers.Text(recipientCode), layers.Text(recipient)}));
                 list->Post();
                 continue;
             }
-            if (!OnNote(list, parent->AsInteger())) continue;
+            if (!OnNote(list, hid, layers.Integer(parent))) continue;
             list->Edit();
-            langCell->SetValue(AddLine(langCell->AsString(), lang->AsString()));
-            fromCell->SetValue(AddLine(fromCell->AsString(), JoinParts({fromName->AsString(), fromAdm->AsString()})));
-            toCell->SetValue(AddLine(toCell->AsString(), JoinParts({toName->AsString(), toAdm->AsString()})));
-            senderCell->SetValue(AddLine(senderCell->AsString(), sender->AsString()));
-            recipientCell->SetValue(AddLine(recipientCell->AsString(), recipient->AsString()));
+            langCell->SetValue(AddLine(langCell->AsString(), layers.Text(lang)));
+            fromCell->SetValue(AddLine(fromCell->AsString(), JoinParts({layers.Text(fromName), layers.Text(fromAdm)})));
+            toCell->SetValue(AddLine(toCell->AsString(), JoinParts({layers.Text(toName), layers.Text(toAdm)})));
+            senderCell->SetValue(AddLine(senderCell->AsString(), layers.Text(sender)));
+            recipientCell->SetValue(AddLine(recipientCell->AsString(), layers.Text(recipient)));
             list->Post();
         }
-        db->FreeAlias(layers);
     }
 
     // Wagons and containers of the main layers.
     const QString s = ItemNotesQuery(range);
     FoldItems(db, list, "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + s + ") ORDER BY  PRIORITY, NAKL, HID",
-              QStringLiteral("smgs_vag_list"), "WAG", WagonLine);
-    FoldItems(db, list, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID",
-              QStringLiteral("smgs_kont_list"), "KONT", ContainerLine);
+              "WAG", [](const DBReader& r) { return r.Text(1); });
+    FoldItems(db, list, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID", "KONT",
+              [](const DBReader& r) { return r.Text(1) + r.Text(2); });
 
     // Cargo: the GNG code, the ETSNG code in brackets, the name in every layer. The query orders by
     // PARENTID: the main lines first, then the translations grouped by the main line they belong to.
@@ -148,28 +143,33 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
     QString cargoSql = QStringLiteral("SELECT HID, NAKL, GNGC, GNGN, ETSNGC, ETSNGN, PARENTID FROM NAKL_GRUZ");
     if (!c.isEmpty()) cargoSql += " WHERE NAKL IN (" + c + ")";
     cargoSql += QStringLiteral(" ORDER BY PARENTID, NAKL, HID");
-    if (DBAlias* cargo = db->LoadQuery(cargoSql, QStringLiteral("smgs_gruz_list"))) {
-        DBField *key = cargo->FieldByName(QStringLiteral("HID")), *note = cargo->FieldByName(QStringLiteral("NAKL")),
-                *parent = cargo->FieldByName(QStringLiteral("PARENTID")), *gng = cargo->FieldByName(QStringLiteral("GNGC")),
-                *etsng = cargo->FieldByName(QStringLiteral("ETSNGC")), *name = cargo->FieldByName(QStringLiteral("GNGN"));
-        QHash<qlonglong, QStringList> translations;
-        std::vector<int> mains;
-        for (cargo->First(); !cargo->Eof(); cargo->Next()) {
-            if (parent->AsInteger() == 0) mains.push_back(cargo->CurrentRow());
-            else translations[parent->AsInteger()] << name->AsString();
+    struct CargoLine {
+        qlonglong key, note;
+        QStringList parts;
+    };
+    std::vector<CargoLine> lines;
+    QHash<qlonglong, QStringList> translations;
+    {
+        DBReader cargo(db, cargoSql);
+        while (cargo.Next()) {
+            const qlonglong parent = cargo.Integer(6);
+            if (parent != 0) {
+                translations[parent] << cargo.Text(3);
+                continue;
+            }
+            CargoLine line{cargo.Integer(0), cargo.Integer(1), {cargo.Text(2)}};
+            if (!cargo.Text(4).isEmpty()) line.parts << "(" + cargo.Text(4) + ")";
+            line.parts << cargo.Text(3);
+            lines.push_back(std::move(line));
         }
-        DBField* cell = F("GRUZ");
-        for (int row : mains) {
-            cargo->MoveTo(row);
-            if (!OnNote(list, note->AsInteger())) continue;
-            QStringList parts{gng->AsString()};
-            if (!etsng->AsString().isEmpty()) parts << "(" + etsng->AsString() + ")";
-            parts << name->AsString() << translations.value(key->AsInteger());
-            list->Edit();
-            cell->SetValue(AddLine(cell->AsString(), JoinParts(parts)));
-            list->Post();
-        }
-        db->FreeAlias(cargo);
+    }
+    DBField* cargoCell = F("GRUZ");
+    for (CargoLine& line : lines) {
+        if (!OnNote(list, hid, line.note)) continue;
+        line.parts << translations.value(line.key);
+        list->Edit();
+        cargoCell->SetValue(AddLine(cargoCell->AsString(), JoinParts(line.parts)));
+        list->Post();
     }
 
     list->SetIndex(QStringLiteral("SMGSDAT"), 1);

@@ -438,4 +438,60 @@ QString DBStreamer::Quote(const QVariant& value) const {
 
 QString DBStreamer::EmbeddedFolder() { return engine::EmbeddedLocation(); }
 
+// ---------------------------------------------------------------- reader
+
+DBReader::DBReader(DBStreamer* db, const QString& sql) {
+    if (!db || !db->mysql_) {
+        error_ = QStringLiteral("Нет соединения с БД.");
+        return;
+    }
+    const QByteArray q = sql.toUtf8();
+    if (mysql_real_query(db->mysql_, q.constData(), q.size()) != 0 || !(res_ = mysql_use_result(db->mysql_))) {
+        error_ = QString::fromUtf8(mysql_error(db->mysql_));
+        return;
+    }
+    const unsigned int n = mysql_num_fields(res_);
+    MYSQL_FIELD* fs = mysql_fetch_fields(res_);
+    for (unsigned int i = 0; i < n; ++i) {
+        fields_.push_back(DefOf(fs[i]));
+        types_.push_back(int(fs[i].type));
+    }
+}
+
+DBReader::~DBReader() {
+    if (!res_) return;
+    while (mysql_fetch_row(res_)) {
+    }
+    mysql_free_result(res_);
+}
+
+bool DBReader::Next() {
+    if (!res_) return false;
+    row_ = mysql_fetch_row(res_);
+    lengths_ = row_ ? mysql_fetch_lengths(res_) : nullptr;
+    return row_ != nullptr;
+}
+
+int DBReader::Column(const QString& name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+QVariant DBReader::Value(int c) const {
+    if (!row_ || c < 0 || c >= int(fields_.size())) return QVariant();
+    return ValueOf(row_[c], lengths_[c], fields_[size_t(c)], enum_field_types(types_[size_t(c)]));
+}
+
+QString DBReader::Text(int c) const {
+    if (!row_ || c < 0 || c >= int(fields_.size()) || !row_[c]) return QString();
+    if (fields_[size_t(c)].cls == FieldClass::Text) return QString::fromUtf8(row_[c], qsizetype(lengths_[c]));
+    return DisplayText(Value(c));
+}
+
+qlonglong DBReader::Integer(int c) const {
+    if (!row_ || c < 0 || c >= int(fields_.size()) || !row_[c]) return 0;
+    return std::strtoll(row_[c], nullptr, 10);
+}
+
 } // namespace qm

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct st_mysql;
+struct st_mysql_res;
 
 namespace qm {
 
@@ -69,6 +70,7 @@ public:
 
 private:
     friend class DBAlias;
+    friend class DBReader;
     struct Result;
     std::unique_ptr<Result> Select(const QString& sql, QString* error);
     DBAlias* Register(std::unique_ptr<DBAlias> alias);
@@ -88,6 +90,33 @@ private:
     st_mysql* mysql_ = nullptr;
     bool inTransaction_ = false;
     std::vector<std::pair<QString, std::unique_ptr<DBAlias>>> aliases_;
+};
+
+// Reads the rows of a SELECT one at a time, without keeping them: for building a large list from
+// a query whose rows are only looked at once. No other statement may run on the connection while
+// a reader is open.
+class DBReader {
+public:
+    DBReader(DBStreamer* db, const QString& sql);
+    ~DBReader();
+    DBReader(const DBReader&) = delete;
+    DBReader& operator=(const DBReader&) = delete;
+
+    bool Ok() const { return res_ != nullptr; }
+    QString Error() const { return error_; }
+    bool Next();                               // steps to the next row; false at the end
+    int Column(const QString& name) const;     // -1 when the query has no such column
+    QVariant Value(int column) const;          // in the class of the column, as named datasets hold it
+    QString Text(int column) const;            // the value as text ("" for null)
+    qlonglong Integer(int column) const;       // 0 for null
+
+private:
+    st_mysql_res* res_ = nullptr;
+    char** row_ = nullptr;
+    unsigned long* lengths_ = nullptr;
+    std::vector<FieldDef> fields_;
+    std::vector<int> types_;
+    QString error_;
 };
 
 // Runs a transaction on a streamer's connection; rolls back unless Commit was called.
