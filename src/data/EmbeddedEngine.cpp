@@ -111,6 +111,9 @@ QStringList EmbeddedArguments(const QString& location, const QString& dataDir, b
     args << QStringLiteral("--slow-launch-time=10") << "--slow-query-log-file=" + data + "/slow-emb.log";
     // Crash safety: one shared tablespace survives a killed process; small redo logs.
     args << QStringLiteral("--innodb-file-per-table=0") << QStringLiteral("--innodb-log-file-size=16M");
+    // Without the server's own system tables the statistics the optimizer plans with must be
+    // worked out when a table opens; kept statistics would need those tables and stay empty.
+    args << QStringLiteral("--innodb-stats-persistent=0");
     args << QStringLiteral("--character-set-server=utf8mb4") << QStringLiteral("--collation-server=utf8mb4_general_ci");
     if (QFileInfo::exists(QStringLiteral("/usr/share/mysql/english/errmsg.sys")))
         args << QStringLiteral("--lc-messages-dir=/usr/share/mysql");
