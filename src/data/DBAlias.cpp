@@ -494,6 +494,10 @@ void DBAlias::SetValue(const QString& column, const QVariant& value) {
 
 void DBAlias::SetColumnOf(const std::vector<Row*>& targets, int column, const QVariant& value) {
     const QVariant v = CoerceValue(value, fields_[size_t(column)]);
+    if (kind_ == Memory) {
+        for (Row* r : targets) r->values[size_t(column)] = v;
+        return;
+    }
     for (Row* r : targets) {
         if (r->values[size_t(column)] == v && !(IsNull(v) != IsNull(r->values[size_t(column)]))) continue;
         if (kind_ != Memory) {
@@ -660,6 +664,24 @@ bool DBAlias::Locate(const QString& columns, const QVariantList& values) {
             return false;
         };
         from = size_t(std::partition_point(view_.begin(), view_.end(), below) - view_.begin());
+    }
+    if (!ordered && cols.size() == 1 && wanted[0].typeId() == QMetaType::LongLong) {
+        // The common search for a key: one integer column, compared in place.
+        const size_t c = size_t(cols[0]);
+        const qlonglong key = *static_cast<const qlonglong*>(wanted[0].constData());
+        for (size_t i = 0; i < view_.size(); ++i) {
+            const QVariant& v = view_[i]->values[c];
+            if (v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData()) != key
+                                                  : !SameValue(v, wanted[0], fields_[c].cls))
+                continue;
+            if (int(i) != pos_) {
+                pos_ = int(i);
+                atBof_ = atEof_ = false;
+                NotifyCurrent();
+            }
+            return true;
+        }
+        return false;
     }
     for (size_t i = from; i < view_.size(); ++i) {
         bool all = true;
