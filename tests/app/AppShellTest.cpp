@@ -75,8 +75,8 @@ TEST(AppPaths, FreshProfileGetsItsFoldersAndFileNames) {
     EXPECT_EQ(DatabaseFolder(), home + "/.local/share/Quillmark/DB");
     EXPECT_TRUE(QFileInfo(DataFolder()).isDir());
     EXPECT_TRUE(QFileInfo(DatabaseFolder()).isDir());
-    EXPECT_EQ(SettingsFilePath(), DataFolder() + "/test_app_shell.ini");
-    EXPECT_EQ(ProgramFileName(), "test_app_shell");
+    EXPECT_EQ(SettingsFilePath(), DataFolder() + "/app_shell_tests.ini");
+    EXPECT_EQ(ProgramFileName(), "app_shell_tests");
 }
 
 TEST(AppSettings, FreshProfileReadsTheDefaults) {
