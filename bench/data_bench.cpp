@@ -6,19 +6,17 @@
 //
 // Environment: QM_BENCH_FOLDER keeps the database in that folder (filled once, reused later);
 // without it a temporary folder is made and removed at the end.
+#include "BenchSupport.h"
 #include "DBStreamer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -382,35 +380,22 @@ struct Pair {
     double target;
 };
 
-// Prints the usual table, keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
+// The table of each pair against its target, then the "ratio:" lines.
+void PrintRatios(const RatioReporter& reporter, const std::vector<Pair>& pairs) {
+    std::printf("\n%-34s %14s %14s %8s %8s\n", "benchmark", "time", "plain", "ratio", "target");
+    for (const Pair& p : pairs) {
+        const double ratio = reporter.Ratio(p.subject, p.plain);
+        if (ratio < 0) continue;
+        std::printf("%-34s %11.3f ms %11.3f ms %8.2f %7.1fx  %s\n", p.subject.c_str(),
+                    reporter.Time(p.subject) * 1e3, reporter.Time(p.plain) * 1e3, ratio, p.target,
+                    ratio <= p.target ? "ok" : "MISSED");
     }
-    void PrintRatios(const std::vector<Pair>& pairs) const {
-        std::printf("\n%-34s %14s %14s %8s %8s\n", "benchmark", "time", "plain", "ratio", "target");
-        for (const Pair& p : pairs) {
-            auto s = times_.find(p.subject), r = times_.find(p.plain);
-            if (s == times_.end() || r == times_.end()) continue;
-            const double ratio = s->second / r->second;
-            std::printf("%-34s %11.3f ms %11.3f ms %8.2f %7.1fx  %s\n", p.subject.c_str(), s->second * 1e3,
-                        r->second * 1e3, ratio, p.target, ratio <= p.target ? "ok" : "MISSED");
-        }
-        for (const Pair& p : pairs) {
-            auto s = times_.find(p.subject), r = times_.find(p.plain);
-            if (s != times_.end() && r != times_.end())
-                std::printf("%s ratio: %.2f\n", p.subject.c_str(), s->second / r->second);
-        }
-        std::fflush(stdout);
+    for (const Pair& p : pairs) {
+        const double ratio = reporter.Ratio(p.subject, p.plain);
+        if (ratio >= 0) PrintRatio(p.subject, ratio);
     }
-
-private:
-    std::map<std::string, double> times_;
-};
+    std::fflush(stdout);
+}
 
 void Register(std::vector<Pair>* pairs, const std::string& name, void (*subject)(benchmark::State&),
               void (*plain)(benchmark::State&), double target, std::vector<long> args = {}) {
@@ -441,31 +426,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    std::unique_ptr<QTemporaryDir> temp;
-    QString folder = qEnvironmentVariable("QM_BENCH_FOLDER");
-    if (folder.isEmpty()) {
-        temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillmark-bench-XXXXXX");
-        folder = temp->path();
-    }
-    auto db = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, folder);
-    if (!db->Connected()) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(db->ErrorDetail()));
-        return 1;
-    }
-    g_db = db.get();
+    BenchDatabase db;
+    g_db = db.Get();
+    if (!g_db) return 1;
     QElapsedTimer fill;
     fill.start();
     FillNotes(g_db);
     std::printf("NAKL holds %lld rows (filled in %.1f s)\n",
                 g_db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM NAKL")).toLongLong(), fill.elapsed() / 1e3);
 
-    g_plain = mysql_init(nullptr);
-    mysql_options(g_plain, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
-    mysql_options(g_plain, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(g_plain, nullptr, "root", "", "gr", 0, nullptr, 0)) {
-        std::fprintf(stderr, "no plain connection: %s\n", mysql_error(g_plain));
-        return 1;
-    }
+    g_plain = db.ConnectPlain();
+    if (!g_plain) return 1;
 
     std::vector<Pair> pairs;
     Register(&pairs, "LoadQuery", LoadQuery, LoadQueryPlain, 1.5, {10000, kRows});
@@ -478,11 +449,10 @@ int main(int argc, char** argv) {
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios(pairs);
+    PrintRatios(reporter, pairs);
     benchmark::Shutdown();
 
-    mysql_close(g_plain);
+    g_plain = nullptr;
     g_db = nullptr;
-    db.reset();
     return 0;
 }

@@ -6,21 +6,18 @@
 //     (QM_BENCH_200K=1).
 // Notes are dated 2021-01-01 .. 2024-12-31. QM_BENCH_FOLDER keeps the database in that folder so
 // that a later run reuses the notes; without it a temporary folder is used.
+#include "BenchSupport.h"
 #include "DBStreamer.h"
 #include "DocumentList.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
 #include <cstdio>
 #include <malloc.h>
-#include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -329,28 +326,14 @@ void ListMemory100k(benchmark::State& state) {
 
 // ---------------------------------------------------------------- ratios
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? -1 : it->second;
-    }
-    void Ratio(const std::string& label, const std::string& subject, const std::string& plain,
-               const char* target) const {
-        const double s = Time(subject), p = Time(plain);
-        if (s < 0 || p < 0) return;
-        std::printf("%-44s %10.1f ms %10.1f ms  ratio: %.3f  (%s)\n", label.c_str(), s * 1e3, p * 1e3, s / p, target);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+// One line of a subject against its reference: both times and their ratio.
+void PrintRatio(const RatioReporter& reporter, const std::string& label, const std::string& subject,
+                const std::string& plain, const char* target) {
+    const double ratio = reporter.Ratio(subject, plain);
+    if (ratio < 0) return;
+    std::printf("%-44s %10.1f ms %10.1f ms  ratio: %.3f  (%s)\n", label.c_str(), reporter.Time(subject) * 1e3,
+                reporter.Time(plain) * 1e3, ratio, target);
+}
 
 bool Flag(const char* name) { return qEnvironmentVariableIntValue(name) != 0; }
 
@@ -360,29 +343,16 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    std::unique_ptr<QTemporaryDir> temp;
-    QString folder = qEnvironmentVariable("QM_BENCH_FOLDER");
-    if (folder.isEmpty()) {
-        temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillmark-bench-XXXXXX");
-        folder = temp->path();
-    }
-    auto db = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, folder);
-    if (!db->Connected()) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(db->ErrorDetail()));
-        return 1;
-    }
-    g_db = db.get();
+    BenchDatabase db;
+    g_db = db.Get();
+    if (!g_db) return 1;
     if (NoteCount() > 10000 && !Flag("QM_BENCH_200K") && !Flag("QM_BENCH_100K")) {
-        std::fprintf(stderr, "the folder %s holds more than 10,000 notes; use a fresh one\n", qPrintable(folder));
+        std::fprintf(stderr, "the folder %s holds more than 10,000 notes; use a fresh one\n",
+                     qPrintable(db.Folder()));
         return 1;
     }
-    g_plain = mysql_init(nullptr);
-    mysql_options(g_plain, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
-    mysql_options(g_plain, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (!mysql_real_connect(g_plain, nullptr, "root", "", "gr", 0, nullptr, 0)) {
-        std::fprintf(stderr, "no plain connection: %s\n", mysql_error(g_plain));
-        return 1;
-    }
+    g_plain = db.ConnectPlain();
+    if (!g_plain) return 1;
 
     // The cases run in this order, each adding notes up to its size.
     if (NoteCount() <= 10000) {
@@ -406,17 +376,17 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.Ratio("RefreshDocumentList 10k / five SELECTs", "RefreshDocumentList/10k/real_time",
-                   "FiveSelects_CApi/10k/real_time", "target at most 2");
-    reporter.Ratio("week of 200k / RefreshDocumentList 10k", "RefreshDocumentList/week_of_200k/real_time",
-                   "RefreshDocumentList/10k/real_time", "the week's notes only");
-    reporter.Ratio("week of 200k / its five SELECTs", "RefreshDocumentList/week_of_200k/real_time",
-                   "FiveSelects_CApi/week_of_200k/real_time", "for comparison");
+    PrintRatio(reporter, "RefreshDocumentList 10k / five SELECTs", "RefreshDocumentList/10k/real_time",
+               "FiveSelects_CApi/10k/real_time", "target at most 2");
+    PrintRatio(reporter, "week of 200k / RefreshDocumentList 10k",
+               "RefreshDocumentList/week_of_200k/real_time", "RefreshDocumentList/10k/real_time",
+               "the week's notes only");
+    PrintRatio(reporter, "week of 200k / its five SELECTs", "RefreshDocumentList/week_of_200k/real_time",
+               "FiveSelects_CApi/week_of_200k/real_time", "for comparison");
     std::fflush(stdout);
     benchmark::Shutdown();
 
-    mysql_close(g_plain);
+    g_plain = nullptr;
     g_db = nullptr;
-    db.reset();
     return 0;
 }

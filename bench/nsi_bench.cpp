@@ -4,6 +4,7 @@
 //
 // Environment: QM_BENCH_FOLDER keeps the database in that folder (filled once, reused later);
 // without it a temporary folder is made and removed at the end.
+#include "BenchSupport.h"
 #include "DBAlias.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
@@ -12,14 +13,12 @@
 #include "TNsiEditForm.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -100,34 +99,22 @@ void KeystrokesPlain(benchmark::State& state) {
     state.counters["keystrokes"] = double(kWord.size() + 1);
 }
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Summary() const {
-        const double per = double(kWord.size() + 1) / 1e3; // seconds per iteration -> ms per keystroke
-        auto at = [&](const char* name) {
-            auto it = times_.find(name);
-            return it == times_.end() ? -1.0 : it->second / per;
-        };
-        const double window = at("filter_keystrokes/0/real_time");
-        const double painted = at("filter_keystrokes/1/real_time");
-        const double plain = at("plain_scan/real_time");
-        std::printf("\nper keystroke: window %.2f ms, window with grid painting %.2f ms, plain scan %.2f ms "
-                    "(aim: well under 50 ms)\n",
-                    window, painted, plain);
-        if (window > 0 && plain > 0) std::printf("filter_keystrokes ratio: %.2f\n", window / plain);
-        std::fflush(stdout);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+// Times per keystroke of the window, with and without painting the grid, and of the plain scan.
+void Summary(const RatioReporter& reporter) {
+    const double per = double(kWord.size() + 1) / 1e3; // seconds per iteration -> ms per keystroke
+    auto at = [&](const char* name) {
+        const double t = reporter.Time(name);
+        return t < 0 ? -1.0 : t / per;
+    };
+    const double window = at("filter_keystrokes/0/real_time");
+    const double painted = at("filter_keystrokes/1/real_time");
+    const double plain = at("plain_scan/real_time");
+    std::printf("\nper keystroke: window %.2f ms, window with grid painting %.2f ms, plain scan %.2f ms "
+                "(aim: well under 50 ms)\n",
+                window, painted, plain);
+    if (window > 0 && plain > 0) PrintRatio("filter_keystrokes", window / plain);
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -135,18 +122,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    std::unique_ptr<QTemporaryDir> temp;
-    QString folder = qEnvironmentVariable("QM_BENCH_FOLDER");
-    if (folder.isEmpty()) {
-        temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillmark-bench-XXXXXX");
-        folder = temp->path();
-    }
-    auto db = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, folder);
-    if (!db->Connected()) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(db->ErrorDetail()));
-        return 1;
-    }
-    g_db = db.get();
+    BenchDatabase db;
+    g_db = db.Get();
+    if (!g_db) return 1;
     QElapsedTimer clock;
     clock.start();
     FillStations(g_db);
@@ -181,11 +159,11 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("plain_scan", KeystrokesPlain)->UseRealTime()->Unit(benchmark::kMillisecond);
-    Reporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Summary();
+    Summary(reporter);
     g_form = nullptr;
     form.reset();
-    db.reset();
+    g_db = nullptr;
     return 0;
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the benchmarks share: the database they work in and a console reporter that keeps each
+// run's time, so that a subject can be set against its plain reference at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTemporaryDir;
+struct st_mysql;
+
+namespace qm {
+
+class DBStreamer;
+
+// The benchmark database "gr" on the embedded server, without the query log. QM_BENCH_FOLDER keeps
+// it in that folder (filled once, reused later); without it a temporary folder is made and removed
+// at the end. When the server does not start, "no database: ..." goes to stderr and Get() is null.
+class BenchDatabase {
+public:
+    BenchDatabase();
+    ~BenchDatabase();
+    BenchDatabase(const BenchDatabase&) = delete;
+    BenchDatabase& operator=(const BenchDatabase&) = delete;
+
+    DBStreamer* Get() const;
+    QString Folder() const { return folder_; }
+
+    // A second connection to the same engine through the MariaDB C API, for the plain references;
+    // closed before the database. Null, with "no plain connection: ..." on stderr, when it fails.
+    st_mysql* ConnectPlain();
+
+private:
+    std::unique_ptr<QTemporaryDir> temp_; // outlives the server working in it
+    QString folder_;
+    std::unique_ptr<DBStreamer> db_;
+    st_mysql* plain_ = nullptr;
+};
+
+// The usual console table; besides, the real time per iteration of every run, in seconds.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // Seconds per iteration of the named run ("Name/arg/real_time"), -1 when it did not run.
+    double Time(const std::string& name) const;
+    // Time(subject) / Time(plain), -1 when either did not run.
+    double Ratio(const std::string& subject, const std::string& plain) const;
+
+private:
+    std::map<std::string, double> times_;
+};
+
+// The line the figures are collected by: "NAME ratio: X".
+void PrintRatio(const std::string& name, double ratio);
+
+} // namespace qm
