@@ -6,6 +6,7 @@
 #include "TMDLang.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -249,8 +250,12 @@ void TOptionsForm::BitBtn5Click() {
                 EditPassword->setFocus();
                 return;
             }
-            quoted = db_->Quote(password);
-            db_->Execute("CREATE USER " + kNetworkAccount + " IDENTIFIED BY " + quoted);
+            // Only the password's hash goes to the server (the server's own mysql_native_password
+            // form), so no statement or server log ever holds the password itself.
+            const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+            quoted = db_->Quote(
+                "*" + QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper()));
+            db_->Execute("CREATE USER " + kNetworkAccount + " IDENTIFIED BY PASSWORD " + quoted);
             try {
                 db_->Execute("GRANT ALL ON " + DBStreamer::QuoteName(db_->DatabaseName()) + ".* TO " +
                              kNetworkAccount);
