@@ -322,23 +322,12 @@ void DBAlias::EndUpdate() {
 
 // ---------------------------------------------------------------- navigation
 
-int DBAlias::First() {
-    ClearHits();
-    PostPending();
-    if (view_.empty()) {
-        pos_ = -1;
-        eofHit_ = true;
-        NotifyCurrent();
-        return 0;
-    }
-    pos_ = 0;
-    atBof_ = true;
-    atEof_ = false;
-    NotifyCurrent();
-    return 1;
-}
+int DBAlias::First() { return GoToEnd(false); }
 
-int DBAlias::Last() {
+int DBAlias::Last() { return GoToEnd(true); }
+
+// First and Last: the row at one end, standing at that end; an empty dataset hits its end.
+int DBAlias::GoToEnd(bool last) {
     ClearHits();
     PostPending();
     if (view_.empty()) {
@@ -347,9 +336,9 @@ int DBAlias::Last() {
         NotifyCurrent();
         return 0;
     }
-    pos_ = int(view_.size()) - 1;
-    atEof_ = true;
-    atBof_ = false;
+    pos_ = last ? int(view_.size()) - 1 : 0;
+    atBof_ = !last;
+    atEof_ = last;
     NotifyCurrent();
     return pos_ + 1;
 }

@@ -125,6 +125,7 @@ private:
     };
 
     void PostPending();
+    int GoToEnd(bool last);
     void ClearHits() { bofHit_ = eofHit_ = false; }
     const QVariant& CurrentValue(int column) const;
     void SetPendingValue(int column, const QVariant& value);
