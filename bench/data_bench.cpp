@@ -31,8 +31,9 @@ DBStreamer* g_db = nullptr;
 MYSQL* g_plain = nullptr; // a second connection to the same embedded engine
 
 // The columns of the note list's query, over the notes' own table.
-const char* const kColumns = "HID, SMGSDAT, SMGS, TRAIN, STATUS, PARENTID, LANGID, STATIONOC, STATIONON, ADMON, "
-                             "STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME";
+const char* const kColumns =
+    "HID, SMGSDAT, SMGS, TRAIN, STATUS, PARENTID, LANGID, STATIONOC, STATIONON, ADMON, "
+    "STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME";
 
 QString NotesQuery(int rows) {
     return QStringLiteral("SELECT %1 FROM NAKL ORDER BY HID LIMIT %2").arg(QLatin1String(kColumns)).arg(rows);
@@ -102,7 +103,8 @@ void FillNotes(DBStreamer* db) {
                                  QString(recipient[0]),
                                  deu ? QVariant() : QVariant(QString(rus ? recipient[1] : recipient[2]))};
             QStringList quoted;
-            for (const QVariant& x : v) quoted << db->Quote(x);
+            for (const QVariant& x : v)
+                quoted << db->Quote(x);
             batch << "(" + quoted.join(',') + ")";
             if (batch.size() == 1000) flush();
         }
@@ -124,7 +126,9 @@ struct NoteRow {
 std::vector<NoteRow> PlainRows(DBAlias* a) {
     std::vector<NoteRow> out;
     out.reserve(size_t(a->RecordCount()));
-    auto text = [a](int row, const char* c) { return a->ValueAt(row, a->FieldIndex(QLatin1String(c))).toString(); };
+    auto text = [a](int row, const char* c) {
+        return a->ValueAt(row, a->FieldIndex(QLatin1String(c))).toString();
+    };
     for (int i = 0; i < a->RecordCount(); ++i) {
         NoteRow r;
         r.hid = a->ValueAt(i, a->FieldIndex("HID")).toLongLong();
@@ -164,7 +168,8 @@ const std::vector<NoteRow>& Plain() {
 std::vector<qlonglong> Keys(int count) {
     const std::vector<NoteRow>& rows = Plain();
     std::vector<qlonglong> keys;
-    for (int i = 0; i < count; ++i) keys.push_back(rows[size_t((qlonglong(i) * 7919 + 13) % qlonglong(rows.size()))].hid);
+    for (int i = 0; i < count; ++i)
+        keys.push_back(rows[size_t((qlonglong(i) * 7919 + 13) % qlonglong(rows.size()))].hid);
     return keys;
 }
 
@@ -195,7 +200,8 @@ void LoadQueryPlain(benchmark::State& state) {
         unsigned long total = 0;
         while (MYSQL_ROW row = mysql_fetch_row(res)) {
             const unsigned long* lengths = mysql_fetch_lengths(res);
-            for (unsigned i = 0; i < n; ++i) total += lengths[i] + (row[i] ? 1 : 0);
+            for (unsigned i = 0; i < n; ++i)
+                total += lengths[i] + (row[i] ? 1 : 0);
         }
         benchmark::DoNotOptimize(total);
         mysql_free_result(res);
@@ -215,7 +221,8 @@ void FilterWalk(benchmark::State& state) {
     qsizetype total = 0;
     for (auto _ : state) {
         a->SetFilter(kFilters[round++ % 2]);
-        for (a->First(); !a->Eof(); a->Next()) total += smgs->AsString().size();
+        for (a->First(); !a->Eof(); a->Next())
+            total += smgs->AsString().size();
     }
     benchmark::DoNotOptimize(total);
     state.counters["rows"] = a->RecordCount();
@@ -251,7 +258,8 @@ void LocateScan(benchmark::State& state) {
     const std::vector<qlonglong> keys = Keys(int(state.range(0)));
     int found = 0;
     for (auto _ : state)
-        for (qlonglong k : keys) found += a->Locate(QStringLiteral("HID"), k) ? 1 : 0;
+        for (qlonglong k : keys)
+            found += a->Locate(QStringLiteral("HID"), k) ? 1 : 0;
     if (found != int(keys.size() * state.iterations())) state.SkipWithError("a key was not found");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -277,15 +285,18 @@ void LocateOrdered(benchmark::State& state) {
     const std::vector<qlonglong> keys = Keys(int(state.range(0)));
     int found = 0;
     for (auto _ : state)
-        for (qlonglong k : keys) found += a->Locate(QStringLiteral("HID"), k) ? 1 : 0;
+        for (qlonglong k : keys)
+            found += a->Locate(QStringLiteral("HID"), k) ? 1 : 0;
     if (found != int(keys.size() * state.iterations())) state.SkipWithError("a key was not found");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void LocateOrderedPlain(benchmark::State& state) {
     std::vector<const NoteRow*> ordered;
-    for (const NoteRow& r : Plain()) ordered.push_back(&r);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const NoteRow* x, const NoteRow* y) { return x->hid < y->hid; });
+    for (const NoteRow& r : Plain())
+        ordered.push_back(&r);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const NoteRow* x, const NoteRow* y) { return x->hid < y->hid; });
     const std::vector<qlonglong> keys = Keys(int(state.range(0)));
     size_t pos = 0;
     for (auto _ : state)
@@ -305,7 +316,8 @@ const QString kStatus[] = {QStringLiteral("Черновик"), QStringLiteral("�
 void SetValueWhere(benchmark::State& state) {
     DBAlias* a = Dataset("bench_setwhere");
     int round = 0;
-    for (auto _ : state) a->SetValueWhere(QStringLiteral("STATUS"), QStringLiteral("LANGID='eng'"), kStatus[round++ % 2]);
+    for (auto _ : state)
+        a->SetValueWhere(QStringLiteral("STATUS"), QStringLiteral("LANGID='eng'"), kStatus[round++ % 2]);
 }
 
 void SetValueWherePlain(benchmark::State& state) {
@@ -315,7 +327,8 @@ void SetValueWherePlain(benchmark::State& state) {
     for (auto _ : state) {
         const QString& v = kStatus[round++ % 2];
         for (NoteRow& r : rows)
-            if (!r.langid.isNull() && r.langid.compare(eng, Qt::CaseInsensitive) == 0 && r.status != v) r.status = v;
+            if (!r.langid.isNull() && r.langid.compare(eng, Qt::CaseInsensitive) == 0 && r.status != v)
+                r.status = v;
     }
     benchmark::DoNotOptimize(rows.data());
 }
@@ -352,7 +365,8 @@ void SetIndex(benchmark::State& state) {
     DBAlias* a = Dataset("bench_index");
     a->AddIndex(QStringLiteral("DATENUM"), QStringLiteral("SMGSDAT;SMGS"));
     int round = 0;
-    for (auto _ : state) a->SetIndex(QStringLiteral("DATENUM"), 1 + round++ % 2); // up, then down
+    for (auto _ : state)
+        a->SetIndex(QStringLiteral("DATENUM"), 1 + round++ % 2); // up, then down
 }
 
 void SetIndexPlain(benchmark::State& state) {
@@ -363,7 +377,8 @@ void SetIndexPlain(benchmark::State& state) {
         const bool down = round++ % 2 == 1;
         view.clear();
         view.reserve(rows.size());
-        for (const NoteRow& r : rows) view.push_back(&r);
+        for (const NoteRow& r : rows)
+            view.push_back(&r);
         std::stable_sort(view.begin(), view.end(), [down](const NoteRow* x, const NoteRow* y) {
             int o = x->smgsdat < y->smgsdat ? -1 : (y->smgsdat < x->smgsdat ? 1 : 0);
             if (o == 0) o = x->smgs.compare(y->smgs, Qt::CaseInsensitive);
@@ -406,7 +421,10 @@ void Register(std::vector<Pair>* pairs, const std::string& name, void (*subject)
         }
         std::vector<std::string> out;
         for (long a : args) {
-            benchmark::RegisterBenchmark(base.c_str(), fn)->Arg(a)->UseRealTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(base.c_str(), fn)
+                ->Arg(a)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
             out.push_back(base + "/" + std::to_string(a) + "/real_time");
         }
         return out;
@@ -433,7 +451,8 @@ int main(int argc, char** argv) {
     fill.start();
     FillNotes(g_db);
     std::printf("NAKL holds %lld rows (filled in %.1f s)\n",
-                g_db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM NAKL")).toLongLong(), fill.elapsed() / 1e3);
+                g_db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM NAKL")).toLongLong(),
+                fill.elapsed() / 1e3);
 
     g_plain = db.ConnectPlain();
     if (!g_plain) return 1;

@@ -49,32 +49,37 @@ struct Party {
     const char* code;
     const char* name[3];
 };
-const Party kParties[] = {{"12345678", {"ООО «Стройгруз»", "Stroygruz LLC", "Stroygrus GmbH"}},
-                          {"23456789", {"АО «Северный лес»", "Severny Les JSC", "Sewerny Les AG"}},
-                          {"34567890", {"ТОО «Казахский зерновой терминал»", "Kazakh Grain Terminal LLP",
-                                        "Kasachisches Getreideterminal"}},
-                          {"45678901", {"ООО «Балттранс»", "Balttrans LLC", "Balttrans GmbH"}},
-                          {"56789012", {"ЗАО «Уральская сталь»", "Ural Steel CJSC", "Uralstahl AG"}}};
+const Party kParties[] = {
+    {"12345678", {"ООО «Стройгруз»", "Stroygruz LLC", "Stroygrus GmbH"}},
+    {"23456789", {"АО «Северный лес»", "Severny Les JSC", "Sewerny Les AG"}},
+    {"34567890",
+     {"ТОО «Казахский зерновой терминал»", "Kazakh Grain Terminal LLP", "Kasachisches Getreideterminal"}},
+    {"45678901", {"ООО «Балттранс»", "Balttrans LLC", "Balttrans GmbH"}},
+    {"56789012", {"ЗАО «Уральская сталь»", "Ural Steel CJSC", "Uralstahl AG"}}};
 struct Cargo {
     const char* gng;
     const char* etsng;
     const char* name[3];
 };
-const Cargo kCargo[] = {{"44071100", "081005", {"Пиломатериалы хвойных пород", "Coniferous sawn timber", "Nadelschnittholz"}},
-                        {"10019900", "011005", {"Пшеница", "Wheat", "Weizen"}},
-                        {"72083900", "312012", {"Прокат листовой горячекатаный", "Hot-rolled flat steel", "Warmband"}},
-                        {"31021010", "434047", {"Удобрения азотные", "Nitrogen fertilisers", "Stickstoffdünger"}},
-                        {"27011200", "161005", {"Уголь каменный", "Hard coal", "Steinkohle"}}};
+const Cargo kCargo[] = {
+    {"44071100", "081005", {"Пиломатериалы хвойных пород", "Coniferous sawn timber", "Nadelschnittholz"}},
+    {"10019900", "011005", {"Пшеница", "Wheat", "Weizen"}},
+    {"72083900", "312012", {"Прокат листовой горячекатаный", "Hot-rolled flat steel", "Warmband"}},
+    {"31021010", "434047", {"Удобрения азотные", "Nitrogen fertilisers", "Stickstoffdünger"}},
+    {"27011200", "161005", {"Уголь каменный", "Hard coal", "Steinkohle"}}};
 const char* const kWagons[] = {"61234563", "73910572", "52345673", "94567894", "24567894", "61234571"};
 const char* const kLangs[] = {"RUS", "ENG", "DEU"};
 
-QString Lit(const char* text) { return g_db->Quote(QString::fromUtf8(text)); }
+QString Lit(const char* text) {
+    return g_db->Quote(QString::fromUtf8(text));
+}
 
 // Rows of one table gathered into multi-row INSERT statements.
 class Batch {
 public:
     Batch(const char* table, const char* columns)
-        : head_(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(QLatin1String(table), QLatin1String(columns))) {}
+        : head_(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                    .arg(QLatin1String(table), QLatin1String(columns))) {}
     void Add(const QString& row) {
         rows_ << row;
         if (rows_.size() == 2000) Flush();
@@ -91,8 +96,9 @@ private:
 };
 
 qlonglong NextKey(const char* table) {
-    return g_db->ExecuteScalar(QStringLiteral("SELECT COALESCE(MAX(HID),0)+1 FROM %1").arg(QLatin1String(table)))
-               .toLongLong();
+    return g_db
+        ->ExecuteScalar(QStringLiteral("SELECT COALESCE(MAX(HID),0)+1 FROM %1").arg(QLatin1String(table)))
+        .toLongLong();
 }
 
 qlonglong NoteCount() {
@@ -117,14 +123,16 @@ double FillNotes(int total) {
     while (done < total) {
         const int chunk = std::min(5000, total - done);
         DBTransaction tx(g_db);
-        Batch notes("NAKL", "HID, PARENTID, LANGID, SMGSDAT, SMGS, TRAIN, STATUS, DSPDOC, DSPDOCN, SCODE, SNAME, "
-                            "RCODE, RNAME, STATIONOC, STATIONON, ADMON, STATIONNC, STATIONNN, ADMNN");
+        Batch notes("NAKL",
+                    "HID, PARENTID, LANGID, SMGSDAT, SMGS, TRAIN, STATUS, DSPDOC, DSPDOCN, SCODE, SNAME, "
+                    "RCODE, RNAME, STATIONOC, STATIONON, ADMON, STATIONNC, STATIONNN, ADMNN");
         Batch wagons("NAKL_VAG", "HID, NAKL, PARENTID, NWAG, PRIORITY, GP, AXES");
         Batch containers("NAKL_KONT", "HID, NAKL, PARENTID, PRIN, NKON");
         Batch cargo("NAKL_GRUZ", "HID, NAKL, PARENTID, GNGC, GNGN, ETSNGC, MNET, PLACES");
         for (int i = 0; i < chunk; ++i) {
-            const QString when = "'" + kFirstDay.addDays(pick(kDays)).toString(QStringLiteral("yyyy-MM-dd")) +
-                                 QStringLiteral(" %1:%2:00'").arg(8 + pick(10)).arg(pick(60), 2, 10, QChar('0'));
+            const QString when =
+                "'" + kFirstDay.addDays(pick(kDays)).toString(QStringLiteral("yyyy-MM-dd")) +
+                QStringLiteral(" %1:%2:00'").arg(8 + pick(10)).arg(pick(60), 2, 10, QChar('0'));
             const Station& from = kStations[pick(7)];
             const Station& to = kStations[pick(7)];
             const Party& sender = kParties[pick(5)];
@@ -136,30 +144,34 @@ double FillNotes(int total) {
             for (int l = 0; l < 3; ++l) {
                 const qlonglong key = nakl++;
                 const bool rus = l == 0;
-                notes.Add("(" + QStringList{n(key), n(rus ? 0 : main), "'" + QLatin1String(kLangs[l]) + "'", when,
-                                            number, train, rus ? QStringLiteral("''") : null, "80",
-                                            Lit("СМГС"), Lit(sender.code), Lit(sender.name[l]), Lit(recipient.code),
-                                            Lit(recipient.name[l]), Lit(from.code), Lit(from.name[l]),
-                                            rus ? Lit(from.adm) : null, Lit(to.code), Lit(to.name[l]),
-                                            rus ? Lit(to.adm) : null}
-                                    .join(',') +
+                notes.Add("(" +
+                          QStringList{n(key), n(rus ? 0 : main), "'" + QLatin1String(kLangs[l]) + "'", when,
+                                      number, train, rus ? QStringLiteral("''") : null, "80", Lit("СМГС"),
+                                      Lit(sender.code), Lit(sender.name[l]), Lit(recipient.code),
+                                      Lit(recipient.name[l]), Lit(from.code), Lit(from.name[l]),
+                                      rus ? Lit(from.adm) : null, Lit(to.code), Lit(to.name[l]),
+                                      rus ? Lit(to.adm) : null}
+                              .join(',') +
                           ")");
                 for (int w = 0; w < 2; ++w)
-                    wagons.Add("(" + QStringList{n(vag++), n(key), n(rus ? 0 : mainVag + w), Lit(kWagons[wagon + w]),
-                                                 n(w + 1), "68.000", "4"}
-                                         .join(',') +
+                    wagons.Add("(" +
+                               QStringList{n(vag++), n(key), n(rus ? 0 : mainVag + w),
+                                           Lit(kWagons[wagon + w]), n(w + 1), "68.000", "4"}
+                                   .join(',') +
                                ")");
                 for (int k = 0; k < 2; ++k)
-                    containers.Add("(" + QStringList{n(kont++), n(key), n(rus ? 0 : mainKont + k), "'CSQU'",
-                                                     k == 0 ? "'3054383'" : "'3054070'"}
-                                             .join(',') +
+                    containers.Add("(" +
+                                   QStringList{n(kont++), n(key), n(rus ? 0 : mainKont + k), "'CSQU'",
+                                               k == 0 ? "'3054383'" : "'3054070'"}
+                                       .join(',') +
                                    ")");
                 for (int g = 0; g < 3; ++g) {
                     const Cargo& c = kCargo[(firstCargo + g) % 5];
-                    cargo.Add("(" + QStringList{n(gruz++), n(key), n(rus ? 0 : mainGruz + g), Lit(c.gng),
-                                                Lit(c.name[l]), Lit(c.etsng), n(20000 + pick(40000)) + ".500",
-                                                n(1 + pick(30))}
-                                        .join(',') +
+                    cargo.Add("(" +
+                              QStringList{n(gruz++), n(key), n(rus ? 0 : mainGruz + g), Lit(c.gng),
+                                          Lit(c.name[l]), Lit(c.etsng), n(20000 + pick(40000)) + ".500",
+                                          n(1 + pick(30))}
+                                  .join(',') +
                               ")");
                 }
             }
@@ -201,11 +213,12 @@ std::vector<QByteArray> ListQueries(const ListRange& range) {
     QString cargo = QStringLiteral("SELECT HID, NAKL, GNGC, GNGN, ETSNGC, ETSNGN, PARENTID FROM NAKL_GRUZ");
     if (!c.isEmpty()) cargo += " WHERE NAKL IN (" + c + ")";
     cargo += QStringLiteral(" ORDER BY PARENTID, NAKL, HID");
-    return {QByteArray("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"),
-            DocumentListQuery(range).toUtf8(),
-            ("SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + s + ") ORDER BY  PRIORITY, NAKL, HID").toUtf8(),
-            ("SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID").toUtf8(),
-            cargo.toUtf8()};
+    return {
+        QByteArray("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"),
+        DocumentListQuery(range).toUtf8(),
+        ("SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + s + ") ORDER BY  PRIORITY, NAKL, HID").toUtf8(),
+        ("SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID").toUtf8(),
+        cargo.toUtf8()};
 }
 
 int Refresh(benchmark::State& state, const ListRange& range) {
@@ -238,7 +251,8 @@ int PlainQueries(benchmark::State& state, const ListRange& range) {
             unsigned long bytes = 0;
             while (MYSQL_ROW row = mysql_fetch_row(res)) {
                 const unsigned long* lengths = mysql_fetch_lengths(res);
-                for (unsigned i = 0; i < n; ++i) bytes += lengths[i] + (row[i] ? 1 : 0);
+                for (unsigned i = 0; i < n; ++i)
+                    bytes += lengths[i] + (row[i] ? 1 : 0);
                 ++fetched;
             }
             benchmark::DoNotOptimize(bytes);
@@ -275,7 +289,8 @@ double StatusMB(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024;
     return -1;
 }
 
@@ -290,8 +305,9 @@ ListRange HundredThousand() {
     ListRange r;
     r.fromChecked = r.toChecked = true;
     r.from = kFirstDay;
-    r.to = g_db->ExecuteScalar(QStringLiteral("SELECT SMGSDAT FROM NAKL WHERE PARENTID=0 ORDER BY SMGSDAT LIMIT 1 "
-                                              "OFFSET 99999"))
+    r.to = g_db->ExecuteScalar(
+                   QStringLiteral("SELECT SMGSDAT FROM NAKL WHERE PARENTID=0 ORDER BY SMGSDAT LIMIT 1 "
+                                  "OFFSET 99999"))
                .toDateTime()
                .date();
     return r;
@@ -304,7 +320,8 @@ void ListMemory100k(benchmark::State& state) {
     const bool reset = ResetPeak();
     const double before = StatusMB("VmRSS:"), peakBefore = StatusMB("VmHWM:");
     int rows = 0;
-    for (auto _ : state) rows = RefreshDocumentList(g_db, range)->RecordCount();
+    for (auto _ : state)
+        rows = RefreshDocumentList(g_db, range)->RecordCount();
     const double peak = StatusMB("VmHWM:"), after = StatusMB("VmRSS:");
     // What the list itself keeps once the freed query results are handed back to the system.
     malloc_trim(0);
@@ -335,7 +352,9 @@ void PrintRatio(const RatioReporter& reporter, const std::string& label, const s
                 reporter.Time(plain) * 1e3, ratio, target);
 }
 
-bool Flag(const char* name) { return qEnvironmentVariableIntValue(name) != 0; }
+bool Flag(const char* name) {
+    return qEnvironmentVariableIntValue(name) != 0;
+}
 
 } // namespace
 
@@ -356,8 +375,12 @@ int main(int argc, char** argv) {
 
     // The cases run in this order, each adding notes up to its size.
     if (NoteCount() <= 10000) {
-        benchmark::RegisterBenchmark("RefreshDocumentList/10k", List10k)->UseRealTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("FiveSelects_CApi/10k", List10kPlain)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RefreshDocumentList/10k", List10k)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FiveSelects_CApi/10k", List10kPlain)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     if (Flag("QM_BENCH_100K"))
         benchmark::RegisterBenchmark("RefreshDocumentList_memory/100k", ListMemory100k)

@@ -8,7 +8,7 @@
 #include "DBAlias.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
-#include "NsiCatalogue.h"
+#include "NsiWindows.h"
 #include "TDBGrid.h"
 #include "TNsiEditForm.h"
 

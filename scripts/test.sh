@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/check-format.sh
+scripts/build.sh -DQUILLMARK_WERROR=ON
 
 port=${QM_TEST_PORT:-33999}
 datadir=$(mktemp -d /tmp/quillmark-server-XXXXXX)

@@ -4,7 +4,7 @@
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
 #include "NetworkAccount.h"
-#include "NsiCatalogue.h"
+#include "NsiWindows.h"
 #include "TAboutForm.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
@@ -44,12 +44,18 @@ struct ListColumn {
 
 // The list's columns, their titles and designed widths.
 const ListColumn kColumns[] = {
-    {"SMGSDAT", "Дата создания", 125, Qt::AlignLeft},  {"SMGS", "№ накладной", 120, Qt::AlignLeft},
-    {"LANGID", "Языки", 40, Qt::AlignLeft},            {"STATIONO", "Станция отправления", 150, Qt::AlignLeft},
-    {"STATIONN", "Станция назначения", 150, Qt::AlignLeft}, {"TRAIN", "Поезд", 70, Qt::AlignLeft},
-    {"WAG", "Вагоны", 120, Qt::AlignLeft},             {"KONT", "Контейнеры", 120, Qt::AlignLeft},
-    {"GRUZ", "Груз", 250, Qt::AlignLeft},              {"SNAME", "Отправитель", 150, Qt::AlignLeft},
-    {"RNAME", "Получатель", 150, Qt::AlignLeft},       {"STATUS", "Статус", 50, Qt::AlignHCenter},
+    {"SMGSDAT", "Дата создания", 125, Qt::AlignLeft},
+    {"SMGS", "№ накладной", 120, Qt::AlignLeft},
+    {"LANGID", "Языки", 40, Qt::AlignLeft},
+    {"STATIONO", "Станция отправления", 150, Qt::AlignLeft},
+    {"STATIONN", "Станция назначения", 150, Qt::AlignLeft},
+    {"TRAIN", "Поезд", 70, Qt::AlignLeft},
+    {"WAG", "Вагоны", 120, Qt::AlignLeft},
+    {"KONT", "Контейнеры", 120, Qt::AlignLeft},
+    {"GRUZ", "Груз", 250, Qt::AlignLeft},
+    {"SNAME", "Отправитель", 150, Qt::AlignLeft},
+    {"RNAME", "Получатель", 150, Qt::AlignLeft},
+    {"STATUS", "Статус", 50, Qt::AlignHCenter},
 };
 
 const QRect kDesignedBounds(40, 40, 1200, 720);
@@ -77,7 +83,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     LoadSettings();
     DBGrid1->SetMaxLines(settings_.maxLines);
     const QString location = ResolveDatabaseLocation(settings_.databaseLocation);
-    db_ = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location, CredentialsFor(location));
+    db_ =
+        std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location, CredentialsFor(location));
     UpgradeDatabase(db_.get());
 
     warn = [this](const QString& text, const QString& caption) {
@@ -98,7 +105,9 @@ TMainForm::~TMainForm() {
     }
 }
 
-QString TMainForm::Tr(const QString& text) const { return lang_ ? lang_->Translate(text) : text; }
+QString TMainForm::Tr(const QString& text) const {
+    return lang_ ? lang_->Translate(text) : text;
+}
 
 QToolButton* TMainForm::AddToolButton(const QString& name, const QString& hint, int icon,
                                       void (TMainForm::*handler)()) {
@@ -118,14 +127,16 @@ void TMainForm::BuildWindow() {
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setMovable(false);
     addToolBar(bar);
-    AddToolButton("ToolButton1", "Обновить список документов", QStyle::SP_BrowserReload, &TMainForm::RefreshClick);
+    AddToolButton("ToolButton1", "Обновить список документов", QStyle::SP_BrowserReload,
+                  &TMainForm::RefreshClick);
     bar->addSeparator();
     AddToolButton("ToolButton3", "Создать новый документ", QStyle::SP_FileIcon, &TMainForm::SmgsNewClick);
     AddToolButton("ToolButton4", "Создать новый докмент по выбранному образцу", QStyle::SP_FileLinkIcon,
                   &TMainForm::SmgsCopyClick);
     AddToolButton("ToolButton5", "Открыть документ на просмотр", QStyle::SP_FileDialogContentsView,
                   &TMainForm::SmgsViewClick);
-    AddToolButton("ToolButton6", "Изменить документ", QStyle::SP_FileDialogDetailedView, &TMainForm::SmgsEditClick);
+    AddToolButton("ToolButton6", "Изменить документ", QStyle::SP_FileDialogDetailedView,
+                  &TMainForm::SmgsEditClick);
     AddToolButton("ToolButton7", "Удалить документ", QStyle::SP_TrashIcon, &TMainForm::SmgsDeleteClick);
     bar->addSeparator();
     AddToolButton("ToolButton9", "Экспорт документа в файл", QStyle::SP_DialogSaveButton,
@@ -133,15 +144,18 @@ void TMainForm::BuildWindow() {
     AddToolButton("ToolButton10", "Импорт документа из файла", QStyle::SP_DialogOpenButton,
                   &TMainForm::ToolButtonImportClick);
     bar->addSeparator();
-    AddToolButton("ToolButton18", "Редактирование справочников", QStyle::SP_DirIcon, &TMainForm::ToolButton18Click);
+    AddToolButton("ToolButton18", "Редактирование справочников", QStyle::SP_DirIcon,
+                  &TMainForm::ToolButton18Click);
     AddToolButton("ToolButton13", "Переключение языка интерфейса", QStyle::SP_DesktopIcon,
                   &TMainForm::ToolButton13Click);
-    AddToolButton("ToolButton14", "Настройки программы", QStyle::SP_FileDialogInfoView, &TMainForm::ToolButton14Click);
-    AddToolButton("ToolButton16", "О программе", QStyle::SP_MessageBoxInformation, &TMainForm::ToolButton16Click);
+    AddToolButton("ToolButton14", "Настройки программы", QStyle::SP_FileDialogInfoView,
+                  &TMainForm::ToolButton14Click);
+    AddToolButton("ToolButton16", "О программе", QStyle::SP_MessageBoxInformation,
+                  &TMainForm::ToolButton16Click);
 
     // Commands whose windows come later stay off until then.
-    for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton9",
-                             "ToolButton10"})
+    for (const char* name :
+         {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton9", "ToolButton10"})
         findChild<QToolButton*>(QLatin1String(name))->setEnabled(false);
 
     auto* central = new QWidget(this);
@@ -179,7 +193,8 @@ void TMainForm::BuildWindow() {
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     model_ = new DataSourceModel(this);
     for (const ListColumn& c : kColumns)
-        model_->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width, c.align, Qt::AlignHCenter);
+        model_->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width, c.align,
+                          Qt::AlignHCenter);
     DBGrid1->SetDataSource(model_);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(DBGrid1, 1);
@@ -220,11 +235,12 @@ void TMainForm::BuildWindow() {
     DirectoryMenu->setObjectName(QStringLiteral("DirectoryMenu"));
     FillNsiMenu(DirectoryMenu, [this](const NsiDefinition& d) {
         const QString path = SettingsFilePath();
-        OpenNsiDirectory(this, db_.get(), d, MainLanguageList(db_.get()),
-                         NsiStateStore{[path] { return ReadSettingInteger(ini::kGeneral, ini::kDirectoryState, 0, path); },
-                                       [path](int state) {
-                                           WriteSettingInteger(ini::kGeneral, ini::kDirectoryState, state, path);
-                                       }});
+        OpenNsiDirectory(
+            this, db_.get(), d, MainLanguageList(db_.get()),
+            NsiStateStore{[path] { return ReadSettingInteger(ini::kGeneral, ini::kDirectoryState, 0, path); },
+                          [path](int state) {
+                              WriteSettingInteger(ini::kGeneral, ini::kDirectoryState, state, path);
+                          }});
     });
 
     connect(DBGrid1, &TDBGrid::TitleClick, this, &TMainForm::DBGrid1TitleClick);
@@ -246,7 +262,8 @@ void TMainForm::LoadSettings() {
     settings_.width = kDesignedBounds.width();
     settings_.height = kDesignedBounds.height();
     settings_.columnWidths.clear();
-    for (const ListColumn& c : kColumns) settings_.columnWidths << c.width;
+    for (const ListColumn& c : kColumns)
+        settings_.columnWidths << c.width;
     LoadAppSettings(settings_, SettingsFilePath());
     setGeometry(settings_.x, settings_.y, settings_.width, settings_.height);
     for (int i = 0; i < model_->columnCount() && i < settings_.columnWidths.size(); ++i)
@@ -264,7 +281,8 @@ void TMainForm::LoadSettings() {
 }
 
 void TMainForm::SaveSettings() {
-    settings_.windowState = isMaximized() ? kStateMaximized : (isMinimized() ? kStateMinimized : kStateNormal);
+    settings_.windowState =
+        isMaximized() ? kStateMaximized : (isMinimized() ? kStateMinimized : kStateNormal);
     if (settings_.windowState == kStateNormal) {
         settings_.x = geometry().x();
         settings_.y = geometry().y();
@@ -273,16 +291,20 @@ void TMainForm::SaveSettings() {
     }
     settings_.language = languageMenu_->Language();
     settings_.columnWidths.clear();
-    for (int i = 0; i < model_->columnCount(); ++i) settings_.columnWidths << model_->ColumnWidth(i);
+    for (int i = 0; i < model_->columnCount(); ++i)
+        settings_.columnWidths << model_->ColumnWidth(i);
     settings_.maxLines = DBGrid1->MaxLines();
     settings_.intervalDays = int(DT1->Date().daysTo(DT2->Date()));
     SaveAppSettings(settings_, SettingsFilePath());
 }
 
 void TMainForm::ShowAsSaved() {
-    if (settings_.windowState == kStateMaximized) showMaximized();
-    else if (settings_.windowState == kStateMinimized) showMinimized();
-    else show();
+    if (settings_.windowState == kStateMaximized)
+        showMaximized();
+    else if (settings_.windowState == kStateMinimized)
+        showMinimized();
+    else
+        show();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -314,7 +336,9 @@ ListRange TMainForm::Range() const {
     return r;
 }
 
-DBAlias* TMainForm::List() const { return db_ ? db_->FindAlias(kList) : nullptr; }
+DBAlias* TMainForm::List() const {
+    return db_ ? db_->FindAlias(kList) : nullptr;
+}
 
 void TMainForm::RefreshClick() {
     model_->SetDataSet(nullptr);
@@ -347,12 +371,15 @@ void TMainForm::Edit1Change(QObject* sender) {
     }
     if (list && !text.isEmpty() && RadioButton1->isChecked()) {
         QStringList fields;
-        for (int c = 0; c < model_->columnCount(); ++c) fields << model_->FieldName(c);
+        for (int c = 0; c < model_->columnCount(); ++c)
+            fields << model_->FieldName(c);
         list->BeginUpdate();
         const int remembered = list->CurrentRow();
         if (sender == RadioButton1) list->SetFilter(QString());
-        if (sender) list->First();
-        else list->Next();
+        if (sender)
+            list->First();
+        else
+            list->Next();
         if (!list->Search(fields.join(';'), "%" + text)) list->MoveTo(remembered);
         list->EndUpdate();
     }
@@ -376,11 +403,18 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == DBGrid1) {
         switch (key->key()) {
-        case Qt::Key_Insert: SmgsNewClick(); return true;
+        case Qt::Key_Insert:
+            SmgsNewClick();
+            return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter: SmgsEditClick(); return true;
-        case Qt::Key_Delete: SmgsDeleteClick(); return true;
-        default: break;
+        case Qt::Key_Enter:
+            SmgsEditClick();
+            return true;
+        case Qt::Key_Delete:
+            SmgsDeleteClick();
+            return true;
+        default:
+            break;
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -393,7 +427,9 @@ bool TMainForm::HasCurrentNote() const {
     return list && list->RecordCount() > 0 && list->CurrentRow() >= 0;
 }
 
-qlonglong TMainForm::CurrentNote() const { return List()->FieldByName(QStringLiteral("HID"))->AsInteger(); }
+qlonglong TMainForm::CurrentNote() const {
+    return List()->FieldByName(QStringLiteral("HID"))->AsInteger();
+}
 
 static bool Enabled(const QMainWindow* w, const char* button) {
     const QToolButton* b = w->findChild<QToolButton*>(QLatin1String(button));
@@ -432,8 +468,8 @@ void TMainForm::SmgsDeleteClick() {
     if (!ask(QStringLiteral("Подтверждаете удаление записи?"), QStringLiteral("Удаление."))) return;
     const qlonglong h = CurrentNote();
     const QString key = QString::number(h);
-    DBAlias* layers = db_->OpenQuery("SELECT HID, PARENTID FROM NAKL WHERE (HID=" + key + ") OR (PARENTID=" + key +
-                                         ") ORDER BY PARENTID, HID",
+    DBAlias* layers = db_->OpenQuery("SELECT HID, PARENTID FROM NAKL WHERE (HID=" + key +
+                                         ") OR (PARENTID=" + key + ") ORDER BY PARENTID, HID",
                                      "edit" + key + "_nakl");
     if (!layers) {
         warn(db_->LastError().contains(QStringLiteral("имя алиаса уже используется"))
@@ -454,9 +490,11 @@ void TMainForm::SmgsDeleteClick() {
     bool done = false;
     try {
         DBTransaction tx(db_.get());
-        for (const char* table : {"NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT", "NAKL_DOC",
-                                  "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ", "NAKL_PRN_PARAM"})
-            db_->Execute(QStringLiteral("DELETE FROM %1 WHERE (NAKL IN (%2))").arg(QLatin1String(table), list));
+        for (const char* table :
+             {"NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT", "NAKL_DOC",
+              "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ", "NAKL_PRN_PARAM"})
+            db_->Execute(
+                QStringLiteral("DELETE FROM %1 WHERE (NAKL IN (%2))").arg(QLatin1String(table), list));
         layers->DeleteAll();
         tx.Commit();
         done = true;

@@ -69,7 +69,8 @@ protected:
 
 private:
     void BuildWindow();
-    QToolButton* AddToolButton(const QString& name, const QString& hint, int icon, void (TMainForm::*handler)());
+    QToolButton* AddToolButton(const QString& name, const QString& hint, int icon,
+                               void (TMainForm::*handler)());
     void LoadSettings();
     void SaveSettings();
     bool HasCurrentNote() const;

@@ -254,7 +254,8 @@ void TOptionsForm::BitBtn5Click() {
             // form), so no statement or server log ever holds the password itself.
             const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
             quoted = db_->Quote(
-                "*" + QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper()));
+                "*" + QString::fromLatin1(
+                          QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper()));
             db_->Execute("CREATE USER " + kNetworkAccount + " IDENTIFIED BY PASSWORD " + quoted);
             try {
                 db_->Execute("GRANT ALL ON " + DBStreamer::QuoteName(db_->DatabaseName()) + ".* TO " +

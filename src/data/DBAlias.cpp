@@ -12,7 +12,9 @@ namespace qm {
 namespace {
 
 // A null value is an empty QVariant: texts and numbers are never stored as "null but typed".
-bool IsNull(const QVariant& v) { return !v.isValid(); }
+bool IsNull(const QVariant& v) {
+    return !v.isValid();
+}
 
 const QVariant& NullValue() {
     static const QVariant null;
@@ -65,7 +67,8 @@ bool SameValue(const QVariant& a, const QVariant& b, FieldClass cls) {
     if (an || bn) return an && bn;
     if (a.typeId() == b.typeId()) {
         if (a.typeId() == QMetaType::LongLong)
-            return *static_cast<const qlonglong*>(a.constData()) == *static_cast<const qlonglong*>(b.constData());
+            return *static_cast<const qlonglong*>(a.constData()) ==
+                   *static_cast<const qlonglong*>(b.constData());
         if (a.typeId() == QMetaType::QString && cls != FieldClass::Decimal)
             return *static_cast<const QString*>(a.constData()) == *static_cast<const QString*>(b.constData());
     }
@@ -87,7 +90,9 @@ FieldDef DefForType(const QString& name, int dataType, int precision, int size) 
     switch (dataType) {
     case FieldType::Integer:
     case FieldType::LargeInt:
-    case 2: case 4: case 14:
+    case 2:
+    case 4:
+    case 14:
         d.cls = FieldClass::Integer;
         break;
     case FieldType::FmtBcd:
@@ -121,20 +126,28 @@ FieldDef DefForType(const QString& name, int dataType, int precision, int size) 
     return d;
 }
 
-QString NoRowMessage() { return QStringLiteral("Набор данных не содержит текущей записи."); }
+QString NoRowMessage() {
+    return QStringLiteral("Набор данных не содержит текущей записи.");
+}
 
 } // namespace
 
-DBAlias::DBAlias(std::vector<FieldDef> fields, QObject* parent) : QObject(parent), fields_(std::move(fields)) {
-    for (size_t i = 0; i < fields_.size(); ++i) fieldObjects_.push_back(std::make_unique<DBField>(this, int(i)));
+DBAlias::DBAlias(std::vector<FieldDef> fields, QObject* parent)
+    : QObject(parent), fields_(std::move(fields)) {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        fieldObjects_.push_back(std::make_unique<DBField>(this, int(i)));
 }
 
 DBAlias::~DBAlias() = default;
 
 // ---------------------------------------------------------------- inspection
 
-bool DBAlias::Bof() const { return bofHit_ || atBof_ || view_.empty(); }
-bool DBAlias::Eof() const { return eofHit_ || atEof_ || view_.empty(); }
+bool DBAlias::Bof() const {
+    return bofHit_ || atBof_ || view_.empty();
+}
+bool DBAlias::Eof() const {
+    return eofHit_ || atEof_ || view_.empty();
+}
 
 int DBAlias::FieldIndex(const QString& name) const {
     for (size_t i = 0; i < fields_.size(); ++i)
@@ -180,7 +193,9 @@ int DBAlias::IndexPosition(const QString& name) const {
 }
 // ---------------------------------------------------------------- order and filter
 
-bool DBAlias::Passes(const Row& row) const { return !filter_ || filter_->Matches(row.values); }
+bool DBAlias::Passes(const Row& row) const {
+    return !filter_ || filter_->Matches(row.values);
+}
 
 bool DBAlias::Before(const Row* a, const Row* b) const {
     if (const IndexDef* ix = ActiveIndex()) {
@@ -223,7 +238,8 @@ SortKey KeyOf(const QVariant& v, FieldClass cls) {
     case FieldClass::Decimal:
     case FieldClass::Float:
         k.kind = SortKey::Number;
-        k.number = v.typeId() == QMetaType::LongLong ? double(*static_cast<const qlonglong*>(v.constData())) : NumberOf(v);
+        k.number = v.typeId() == QMetaType::LongLong ? double(*static_cast<const qlonglong*>(v.constData()))
+                                                     : NumberOf(v);
         break;
     case FieldClass::DateTime:
         k.kind = SortKey::Number;
@@ -231,8 +247,9 @@ SortKey KeyOf(const QVariant& v, FieldClass cls) {
         break;
     default:
         k.kind = SortKey::Text;
-        k.text = (v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : DisplayText(v))
-                     .toCaseFolded();
+        k.text =
+            (v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : DisplayText(v))
+                .toCaseFolded();
         break;
     }
     return k;
@@ -258,7 +275,8 @@ void DBAlias::SortView() {
             keys[r * k + c] = KeyOf(view_[r]->values[size_t(col)], fields_[size_t(col)].cls);
         }
     std::vector<int> order(n);
-    for (size_t r = 0; r < n; ++r) order[r] = int(r);
+    for (size_t r = 0; r < n; ++r)
+        order[r] = int(r);
     const bool descending = ix->descending;
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         for (size_t c = 0; c < k; ++c) {
@@ -268,7 +286,8 @@ void DBAlias::SortView() {
         return view_[size_t(a)]->seq < view_[size_t(b)]->seq;
     });
     std::vector<Row*> sorted(n);
-    for (size_t r = 0; r < n; ++r) sorted[r] = view_[size_t(order[r])];
+    for (size_t r = 0; r < n; ++r)
+        sorted[r] = view_[size_t(order[r])];
     view_.swap(sorted);
 }
 
@@ -281,7 +300,8 @@ int DBAlias::PositionOf(const Row* row) const {
 bool DBAlias::ViewDependsOn(int column) const {
     if (filter_ && filter_->Uses(column)) return true;
     if (const IndexDef* ix = ActiveIndex())
-        return std::find(ix->columnIndexes.begin(), ix->columnIndexes.end(), column) != ix->columnIndexes.end();
+        return std::find(ix->columnIndexes.begin(), ix->columnIndexes.end(), column) !=
+               ix->columnIndexes.end();
     return false;
 }
 
@@ -290,7 +310,8 @@ bool DBAlias::ViewDependsOn(int column) const {
 void DBAlias::PlaceRow(Row* row, int oldPos) {
     if (oldPos >= 0) view_.erase(view_.begin() + oldPos);
     if (Passes(*row)) {
-        auto at = std::upper_bound(view_.begin(), view_.end(), row, [this](Row* a, Row* b) { return Before(a, b); });
+        auto at = std::upper_bound(view_.begin(), view_.end(), row,
+                                   [this](Row* a, Row* b) { return Before(a, b); });
         const int p = int(at - view_.begin());
         view_.insert(at, row);
         pos_ = p;
@@ -313,7 +334,9 @@ void DBAlias::NotifyCurrent() {
     if (!Quiet()) emit CurrentChanged(pos_);
 }
 
-void DBAlias::BeginUpdate() { ++updateLock_; }
+void DBAlias::BeginUpdate() {
+    ++updateLock_;
+}
 
 void DBAlias::EndUpdate() {
     if (updateLock_ == 0) return;
@@ -322,9 +345,13 @@ void DBAlias::EndUpdate() {
 
 // ---------------------------------------------------------------- navigation
 
-int DBAlias::First() { return GoToEnd(false); }
+int DBAlias::First() {
+    return GoToEnd(false);
+}
 
-int DBAlias::Last() { return GoToEnd(true); }
+int DBAlias::Last() {
+    return GoToEnd(true);
+}
 
 // First and Last: the row at one end, standing at that end; an empty dataset hits its end.
 int DBAlias::GoToEnd(bool last) {
@@ -448,7 +475,8 @@ void DBAlias::PostPending() {
     buffer_.values.clear();
     state_ = State::Browse;
     editRow_ = nullptr;
-    const int oldPos = pos_ >= 0 && pos_ < int(view_.size()) && view_[size_t(pos_)] == r ? pos_ : PositionOf(r);
+    const int oldPos =
+        pos_ >= 0 && pos_ < int(view_.size()) && view_[size_t(pos_)] == r ? pos_ : PositionOf(r);
     if (!moves) {
         if (!Quiet() && oldPos >= 0) emit RowChanged(oldPos);
         return;
@@ -460,7 +488,8 @@ void DBAlias::PostPending() {
 void DBAlias::SetPendingValue(int column, const QVariant& value) {
     buffer_.values[size_t(column)] = CoerceValue(value, fields_[size_t(column)]);
     // Views show the pending value of the row being edited at once.
-    if (state_ == State::Edit && !Quiet() && pos_ >= 0 && pos_ < int(view_.size()) && view_[size_t(pos_)] == editRow_)
+    if (state_ == State::Edit && !Quiet() && pos_ >= 0 && pos_ < int(view_.size()) &&
+        view_[size_t(pos_)] == editRow_)
         emit RowChanged(pos_);
 }
 
@@ -484,7 +513,8 @@ void DBAlias::SetValue(const QString& column, const QVariant& value) {
 void DBAlias::SetColumnOf(const std::vector<Row*>& targets, int column, const QVariant& value) {
     const QVariant v = CoerceValue(value, fields_[size_t(column)]);
     if (kind_ == Memory) {
-        for (Row* r : targets) r->values[size_t(column)] = v;
+        for (Row* r : targets)
+            r->values[size_t(column)] = v;
         return;
     }
     for (Row* r : targets) {
@@ -586,8 +616,9 @@ void DBAlias::DeleteAll() {
         gone.insert(r);
     }
     view_.clear();
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const auto& p) { return gone.count(p.get()) > 0; }),
-                rows_.end());
+    rows_.erase(
+        std::remove_if(rows_.begin(), rows_.end(), [&](const auto& p) { return gone.count(p.get()) > 0; }),
+        rows_.end());
     pos_ = -1;
     NotifyReset();
 }
@@ -634,7 +665,8 @@ bool DBAlias::Locate(const QString& columns, const QVariantList& values) {
     }
     if (cols.empty() || int(cols.size()) != values.size()) return false;
     std::vector<QVariant> wanted;
-    for (size_t k = 0; k < cols.size(); ++k) wanted.push_back(CoerceValue(values[int(k)], fields_[size_t(cols[k])]));
+    for (size_t k = 0; k < cols.size(); ++k)
+        wanted.push_back(CoerceValue(values[int(k)], fields_[size_t(cols[k])]));
     size_t from = 0;
     // When the order in use begins with the searched columns, the rows are found by halving.
     const IndexDef* ix = ActiveIndex();
@@ -763,10 +795,14 @@ void DBAlias::SetIndex(const QString& name, int direction) {
     if (at < 0) return;
     IndexDef* ix = &indexes_[size_t(at)];
     const bool inUse = activeIndex_ == at;
-    if (direction == 1) ix->descending = false;
-    else if (direction == 2) ix->descending = true;
-    else if (!inUse) ix->descending = false;
-    else ix->descending = !ix->descending;
+    if (direction == 1)
+        ix->descending = false;
+    else if (direction == 2)
+        ix->descending = true;
+    else if (!inUse)
+        ix->descending = false;
+    else
+        ix->descending = !ix->descending;
     Row* current = pos_ >= 0 ? view_[size_t(pos_)] : nullptr;
     activeIndex_ = at;
     RebuildView();
@@ -782,7 +818,8 @@ DBField* DBAlias::AddField(const QString& name, int dataType, int precision, int
     if (DBField* existing = FieldByName(name)) return existing;
     fields_.push_back(DefForType(name, dataType, precision, size));
     fieldObjects_.push_back(std::make_unique<DBField>(this, int(fields_.size()) - 1));
-    for (auto& r : rows_) r->values.emplace_back();
+    for (auto& r : rows_)
+        r->values.emplace_back();
     NotifyReset();
     return fieldObjects_.back().get();
 }
@@ -793,8 +830,10 @@ void DBAlias::RemoveField(const QString& name) {
     if (c < 0) return;
     fields_.erase(fields_.begin() + c);
     fieldObjects_.erase(fieldObjects_.begin() + c);
-    for (size_t i = size_t(c); i < fieldObjects_.size(); ++i) fieldObjects_[i]->index_ = int(i);
-    for (auto& r : rows_) r->values.erase(r->values.begin() + c);
+    for (size_t i = size_t(c); i < fieldObjects_.size(); ++i)
+        fieldObjects_[i]->index_ = int(i);
+    for (auto& r : rows_)
+        r->values.erase(r->values.begin() + c);
     // Indexes over the column go; the others keep their columns by name.
     const QString inUse = IndexName();
     indexes_.erase(std::remove_if(indexes_.begin(), indexes_.end(),
@@ -847,7 +886,8 @@ DBAlias* DBAlias::CopyTo(const QString& newName, const QString& expression, cons
         if (where && !where->Matches(r->values)) continue;
         auto copy = std::make_unique<Row>();
         copy->values.reserve(picked.size());
-        for (int i : picked) copy->values.push_back(r->values[size_t(i)]);
+        for (int i : picked)
+            copy->values.push_back(r->values[size_t(i)]);
         copy->seq = target->nextSeq_++;
         target->rows_.push_back(std::move(copy));
     }
@@ -870,18 +910,22 @@ bool DBAlias::Writable(const FieldDef& f) const {
     return !f.baseColumn.isEmpty() && f.baseTable.compare(writeTable_, Qt::CaseInsensitive) == 0;
 }
 
-QString DBAlias::ColumnName(const FieldDef& f) const { return f.baseColumn.isEmpty() ? f.name : f.baseColumn; }
+QString DBAlias::ColumnName(const FieldDef& f) const {
+    return f.baseColumn.isEmpty() ? f.name : f.baseColumn;
+}
 
 void DBAlias::RequireDatabase() const {
     if (!streamer_ || !streamer_->Connected()) throw DBError(QStringLiteral("Нет соединения с БД."));
     if (writeTable_.isEmpty())
-        throw DBError(QStringLiteral("Набор данных «%1» нельзя изменить: запрос не из одной таблицы.").arg(name_));
+        throw DBError(
+            QStringLiteral("Набор данных «%1» нельзя изменить: запрос не из одной таблицы.").arg(name_));
 }
 
 QString DBAlias::KeyCondition(const Row& row) const {
     QStringList parts;
     bool hasKey = false;
-    for (const FieldDef& f : fields_) hasKey = hasKey || (f.primaryKey && Writable(f));
+    for (const FieldDef& f : fields_)
+        hasKey = hasKey || (f.primaryKey && Writable(f));
     for (size_t i = 0; i < fields_.size(); ++i) {
         const FieldDef& f = fields_[i];
         if (!Writable(f) || (hasKey && !f.primaryKey)) continue;
@@ -927,7 +971,8 @@ void DBAlias::WriteUpdate(const Row& before, const Row& after) {
         const QVariant& b = after.values[i];
         if (IsNull(a) == IsNull(b) && (IsNull(a) || a == b)) continue;
         changed = true;
-        if (Writable(f) && streamer_) sets << DBStreamer::QuoteName(ColumnName(f)) + "=" + streamer_->Quote(b);
+        if (Writable(f) && streamer_)
+            sets << DBStreamer::QuoteName(ColumnName(f)) + "=" + streamer_->Quote(b);
     }
     if (!changed) return;
     RequireDatabase();

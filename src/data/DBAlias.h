@@ -102,7 +102,7 @@ public:
 
 signals:
     // Not sent between BeginUpdate and EndUpdate; EndUpdate sends Reset.
-    void Reset();                    // rows, order, filter or columns changed wholesale
+    void Reset(); // rows, order, filter or columns changed wholesale
     void RowChanged(int row);
     void RowInserted(int row);
     void RowRemoved(int row);

@@ -5,9 +5,13 @@
 
 namespace qm {
 
-const FieldDef& DBField::Def() const { return owner_->fields_[size_t(index_)]; }
+const FieldDef& DBField::Def() const {
+    return owner_->fields_[size_t(index_)];
+}
 
-QVariant DBField::Value() const { return owner_->CurrentValue(index_); }
+QVariant DBField::Value() const {
+    return owner_->CurrentValue(index_);
+}
 
 bool DBField::IsNull() const {
     const QVariant& v = owner_->CurrentValue(index_);
@@ -53,7 +57,9 @@ void DBField::SetValue(const QVariant& value) {
     owner_->SetPendingValue(index_, value);
 }
 
-static bool IsNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+static bool IsNullValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 QVariant CoerceValue(const QVariant& value, const FieldDef& def) {
     if (IsNullValue(value)) return QVariant();
@@ -73,7 +79,8 @@ QVariant CoerceValue(const QVariant& value, const FieldDef& def) {
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
             QString s = QString::number(value.toDouble(), 'f', def.scale > 0 ? def.scale : 6);
             if (def.scale <= 0 && s.contains('.')) {
-                while (s.endsWith('0')) s.chop(1);
+                while (s.endsWith('0'))
+                    s.chop(1);
                 if (s.endsWith('.')) s.chop(1);
             }
             return s;

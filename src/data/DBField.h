@@ -18,22 +18,22 @@ constexpr int Float = 6;
 constexpr int DateTime = 11;
 constexpr int WideString = 24; // text with a size in characters
 constexpr int LargeInt = 25;
-constexpr int FmtBcd = 37;     // exact decimal (precision, scale)
-constexpr int WideMemo = 39;   // long text, size 0
+constexpr int FmtBcd = 37;   // exact decimal (precision, scale)
+constexpr int WideMemo = 39; // long text, size 0
 } // namespace FieldType
 
 // Description of one column.
 struct FieldDef {
-    QString name;            // as the database or the caller named it (upper case by convention)
+    QString name; // as the database or the caller named it (upper case by convention)
     FieldClass cls = FieldClass::Text;
-    int size = 0;            // characters for text, 0 = long text
-    int precision = 0;       // digits for exact decimals
-    int scale = 0;           // digits after the point for exact decimals
-    bool memo = false;       // long text
+    int size = 0;      // characters for text, 0 = long text
+    int precision = 0; // digits for exact decimals
+    int scale = 0;     // digits after the point for exact decimals
+    bool memo = false; // long text
     bool autoIncrement = false;
     bool primaryKey = false;
-    QString baseTable;       // the table the column comes from (live queries)
-    QString baseColumn;      // its name there
+    QString baseTable;  // the table the column comes from (live queries)
+    QString baseColumn; // its name there
 };
 
 // A column of a named dataset; reads and writes the dataset's current row (or its pending row).

@@ -80,7 +80,8 @@ FieldDef DefOf(const MYSQL_FIELD& f) {
 
 int Digits(const char* p, int n) {
     int v = 0;
-    for (int i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
+    for (int i = 0; i < n; ++i)
+        v = v * 10 + (p[i] - '0');
     return v;
 }
 
@@ -166,7 +167,7 @@ bool DBStreamer::Connect(const DBCredentials& credentials) {
         mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
         const QByteArray host = host_.toUtf8();
         ok = mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
-                                (unsigned int)port_, nullptr, 0);
+                                static_cast<unsigned int>(port_), nullptr, 0);
     } else {
         mysql_options(m, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
         ok = mysql_real_connect(m, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0);
@@ -174,7 +175,8 @@ bool DBStreamer::Connect(const DBCredentials& credentials) {
     if (!ok) {
         // The password is never part of what is logged.
         errorDetail_ = QString::fromUtf8(mysql_error(m));
-        qWarning().noquote() << "Quillmark: connection to" << (network_ ? host_ : location_) << "failed:" << errorDetail_;
+        qWarning().noquote() << "Quillmark: connection to" << (network_ ? host_ : location_)
+                             << "failed:" << errorDetail_;
         mysql_close(m);
         return false;
     }
@@ -197,7 +199,9 @@ DBAlias* DBStreamer::FindAlias(const QString& alias) const {
     return nullptr;
 }
 
-void DBStreamer::CloseAlias(const QString& alias) { FreeAlias(FindAlias(alias)); }
+void DBStreamer::CloseAlias(const QString& alias) {
+    FreeAlias(FindAlias(alias));
+}
 
 void DBStreamer::FreeAlias(DBAlias* alias) {
     if (!alias) return;
@@ -208,19 +212,22 @@ void DBStreamer::FreeAlias(DBAlias* alias) {
         try {
             owned->PostPending();
         } catch (const DBError& e) {
-            qWarning().noquote() << "Quillmark: the pending row of" << owned->Name() << "was not saved:" << e.Message();
+            qWarning().noquote() << "Quillmark: the pending row of" << owned->Name()
+                                 << "was not saved:" << e.Message();
         }
         return;
     }
 }
 
 void DBStreamer::CloseAll() {
-    while (!aliases_.empty()) FreeAlias(aliases_.back().second.get());
+    while (!aliases_.empty())
+        FreeAlias(aliases_.back().second.get());
 }
 
 QStringList DBStreamer::AliasNames() const {
     QStringList out;
-    for (const auto& a : aliases_) out << a.first;
+    for (const auto& a : aliases_)
+        out << a.first;
     return out;
 }
 
@@ -243,7 +250,7 @@ std::unique_ptr<DBStreamer::Result> DBStreamer::Select(const QString& sql, QStri
     r->res = mysql_store_result(mysql_);
     if (!r->res) {
         *error = mysql_field_count(mysql_) == 0 ? QStringLiteral("the statement returns no rows")
-                                                 : QString::fromUtf8(mysql_error(mysql_));
+                                                : QString::fromUtf8(mysql_error(mysql_));
         return nullptr;
     }
     return r;
@@ -287,7 +294,8 @@ std::unique_ptr<DBAlias> DBStreamer::Build(Result& result, int kind, const QStri
         const unsigned long* lengths = mysql_fetch_lengths(res);
         auto r = std::make_unique<DBAlias::Row>();
         r->values.reserve(n);
-        for (unsigned int i = 0; i < n; ++i) r->values.push_back(ValueOf(row[i], lengths[i], defs[i], types[i]));
+        for (unsigned int i = 0; i < n; ++i)
+            r->values.push_back(ValueOf(row[i], lengths[i], defs[i], types[i]));
         r->seq = alias->nextSeq_++;
         alias->rows_.push_back(std::move(r));
     }
@@ -298,7 +306,7 @@ std::unique_ptr<DBAlias> DBStreamer::Build(Result& result, int kind, const QStri
 }
 
 DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, const QString& table,
-                           const QString& failure) {
+                          const QString& failure) {
     if (FindAlias(alias)) {
         lastError_ = kAliasInUse;
         return nullptr;
@@ -323,23 +331,41 @@ DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, co
 
 DBAlias* DBStreamer::OpenTable(const QString& table, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
-    if (table.isEmpty()) { lastError_ = kNoTable; return nullptr; }
+    if (!mysql_) {
+        lastError_ = kNoConnection;
+        return nullptr;
+    }
+    if (table.isEmpty()) {
+        lastError_ = kNoTable;
+        return nullptr;
+    }
     return Open("SELECT * FROM " + QuoteName(table), alias.isEmpty() ? table : alias, DBAlias::Table, table,
                 kTableFailed);
 }
 
 DBAlias* DBStreamer::OpenQuery(const QString& sql, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
-    if (sql.trimmed().isEmpty()) { lastError_ = kEmptySql; return nullptr; }
+    if (!mysql_) {
+        lastError_ = kNoConnection;
+        return nullptr;
+    }
+    if (sql.trimmed().isEmpty()) {
+        lastError_ = kEmptySql;
+        return nullptr;
+    }
     return Open(sql, alias, DBAlias::Query, QString(), kQueryFailed);
 }
 
 DBAlias* DBStreamer::LoadQuery(const QString& sql, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) { lastError_ = kNoConnection; return nullptr; }
-    if (sql.trimmed().isEmpty()) { lastError_ = kEmptySql; return nullptr; }
+    if (!mysql_) {
+        lastError_ = kNoConnection;
+        return nullptr;
+    }
+    if (sql.trimmed().isEmpty()) {
+        lastError_ = kEmptySql;
+        return nullptr;
+    }
     return Open(sql, alias, DBAlias::Memory, QString(), kQueryFailed);
 }
 
@@ -369,7 +395,9 @@ QVariant DBStreamer::ExecuteScalar(const QString& sql) {
     return ValueOf(row[0], lengths[0], DefOf(*f), f->type);
 }
 
-qlonglong DBStreamer::LastInsertId() const { return mysql_ ? qlonglong(mysql_insert_id(mysql_)) : 0; }
+qlonglong DBStreamer::LastInsertId() const {
+    return mysql_ ? qlonglong(mysql_insert_id(mysql_)) : 0;
+}
 
 void DBStreamer::StartTransaction() {
     Execute(QStringLiteral("START TRANSACTION"));
@@ -416,19 +444,42 @@ QString DBStreamer::Quote(const QVariant& value) const {
     QByteArray out(text.size() * 2 + 1, '\0');
     unsigned long n;
     if (mysql_) {
-        n = mysql_real_escape_string(mysql_, out.data(), text.constData(), (unsigned long)text.size());
+        n = mysql_real_escape_string(mysql_, out.data(), text.constData(),
+                                     static_cast<unsigned long>(text.size()));
     } else {
         n = 0;
         for (char c : text) {
             switch (c) {
-            case '\0': out[n++] = '\\'; out[n++] = '0'; break;
-            case '\n': out[n++] = '\\'; out[n++] = 'n'; break;
-            case '\r': out[n++] = '\\'; out[n++] = 'r'; break;
-            case '\\': out[n++] = '\\'; out[n++] = '\\'; break;
-            case '\'': out[n++] = '\\'; out[n++] = '\''; break;
-            case '"': out[n++] = '\\'; out[n++] = '"'; break;
-            case '\x1a': out[n++] = '\\'; out[n++] = 'Z'; break;
-            default: out[n++] = c;
+            case '\0':
+                out[n++] = '\\';
+                out[n++] = '0';
+                break;
+            case '\n':
+                out[n++] = '\\';
+                out[n++] = 'n';
+                break;
+            case '\r':
+                out[n++] = '\\';
+                out[n++] = 'r';
+                break;
+            case '\\':
+                out[n++] = '\\';
+                out[n++] = '\\';
+                break;
+            case '\'':
+                out[n++] = '\\';
+                out[n++] = '\'';
+                break;
+            case '"':
+                out[n++] = '\\';
+                out[n++] = '"';
+                break;
+            case '\x1a':
+                out[n++] = '\\';
+                out[n++] = 'Z';
+                break;
+            default:
+                out[n++] = c;
             }
         }
     }
@@ -436,7 +487,9 @@ QString DBStreamer::Quote(const QVariant& value) const {
     return "'" + QString::fromUtf8(out) + "'";
 }
 
-QString DBStreamer::EmbeddedFolder() { return engine::EmbeddedLocation(); }
+QString DBStreamer::EmbeddedFolder() {
+    return engine::EmbeddedLocation();
+}
 
 // ---------------------------------------------------------------- reader
 
@@ -446,7 +499,8 @@ DBReader::DBReader(DBStreamer* db, const QString& sql) {
         return;
     }
     const QByteArray q = sql.toUtf8();
-    if (mysql_real_query(db->mysql_, q.constData(), q.size()) != 0 || !(res_ = mysql_use_result(db->mysql_))) {
+    if (mysql_real_query(db->mysql_, q.constData(), q.size()) != 0 ||
+        !(res_ = mysql_use_result(db->mysql_))) {
         error_ = QString::fromUtf8(mysql_error(db->mysql_));
         return;
     }

@@ -53,8 +53,8 @@ public:
     QStringList AliasNames() const;
 
     // --- statements on the connection (raise DBError)
-    quint64 Execute(const QString& sql);           // returns the affected rows
-    QVariant ExecuteScalar(const QString& sql);    // first column of the first row, null when none
+    quint64 Execute(const QString& sql);        // returns the affected rows
+    QVariant ExecuteScalar(const QString& sql); // first column of the first row, null when none
     qlonglong LastInsertId() const;
     void StartTransaction();
     void Commit();
@@ -74,7 +74,8 @@ private:
     struct Result;
     std::unique_ptr<Result> Select(const QString& sql, QString* error);
     DBAlias* Register(std::unique_ptr<DBAlias> alias);
-    DBAlias* Open(const QString& sql, const QString& alias, int kind, const QString& table, const QString& failure);
+    DBAlias* Open(const QString& sql, const QString& alias, int kind, const QString& table,
+                  const QString& failure);
     std::unique_ptr<DBAlias> Build(Result& result, int kind, const QString& table);
     bool Connect(const DBCredentials& credentials);
     bool EnsureSchema(QString* reason);
@@ -104,11 +105,11 @@ public:
 
     bool Ok() const { return res_ != nullptr; }
     QString Error() const { return error_; }
-    bool Next();                               // steps to the next row; false at the end
-    int Column(const QString& name) const;     // -1 when the query has no such column
-    QVariant Value(int column) const;          // in the class of the column, as named datasets hold it
-    QString Text(int column) const;            // the value as text ("" for null)
-    qlonglong Integer(int column) const;       // 0 for null
+    bool Next();                           // steps to the next row; false at the end
+    int Column(const QString& name) const; // -1 when the query has no such column
+    QVariant Value(int column) const;      // in the class of the column, as named datasets hold it
+    QString Text(int column) const;        // the value as text ("" for null)
+    qlonglong Integer(int column) const;   // 0 for null
 
 private:
     st_mysql_res* res_ = nullptr;
@@ -125,10 +126,16 @@ public:
     explicit DBTransaction(DBStreamer* db) : db_(db) { db_->StartTransaction(); }
     ~DBTransaction() {
         if (db_) {
-            try { db_->Rollback(); } catch (...) {}
+            try {
+                db_->Rollback();
+            } catch (...) {
+            }
         }
     }
-    void Commit() { db_->Commit(); db_ = nullptr; }
+    void Commit() {
+        db_->Commit();
+        db_ = nullptr;
+    }
     DBTransaction(const DBTransaction&) = delete;
     DBTransaction& operator=(const DBTransaction&) = delete;
 

@@ -10,12 +10,12 @@
 #include <mysql.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace qm::engine {
@@ -35,9 +35,11 @@ void EndEngine() {
 bool InitLibrary(const QStringList& args, QString* reason) {
     std::vector<QByteArray> storage;
     storage.push_back(QByteArray("quillmark"));
-    for (const QString& a : args) storage.push_back(a.toLocal8Bit());
+    for (const QString& a : args)
+        storage.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
-    for (QByteArray& b : storage) argv.push_back(b.data());
+    for (QByteArray& b : storage)
+        argv.push_back(b.data());
     argv.push_back(nullptr);
     if (mysql_library_init(int(argv.size()) - 1, argv.data(), nullptr) != 0) {
         *reason = QStringLiteral("the database engine did not start (see the error log)");
@@ -49,7 +51,8 @@ bool InitLibrary(const QStringList& args, QString* reason) {
 
 QString InitProgram() {
     QStringList candidates;
-    if (QCoreApplication::instance()) candidates << QCoreApplication::applicationDirPath() + "/quillmark-initdb";
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath() + "/quillmark-initdb";
     candidates << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + "/quillmark-initdb";
     candidates << QStringLiteral(QM_INITDB_FALLBACK);
     for (const QString& c : candidates)
@@ -61,7 +64,8 @@ QString InitProgram() {
 // cleanly; only a complete folder is renamed into place, so a crash leaves nothing half made.
 bool CreateDataFolder(const QString& location, const QString& database, QString* reason) {
     QDir dir(location);
-    for (const QString& stale : dir.entryList({QStringLiteral("data.new-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& stale :
+         dir.entryList({QStringLiteral("data.new-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
         QDir(dir.filePath(stale)).removeRecursively();
     const QString temp = QStringLiteral("data.new-%1").arg(QCoreApplication::applicationPid());
     const QString program = InitProgram();
@@ -96,17 +100,17 @@ bool CreateDataFolder(const QString& location, const QString& database, QString*
 
 } // namespace
 
-QString LockFileName() { return QStringLiteral("quillmark.lock"); }
+QString LockFileName() {
+    return QStringLiteral("quillmark.lock");
+}
 
 QStringList EmbeddedArguments(const QString& location, const QString& dataDir, bool queryLog, bool logError) {
     const QString data = location + "/" + dataDir;
     QStringList args;
-    args << QStringLiteral("--no-defaults")
-         << "--basedir=" + location
-         << "--datadir=" + data
-         << QStringLiteral("--skip-networking")
-         << "--innodb_data_home_dir=" + data;
-    if (queryLog) args << QStringLiteral("--general_log=1") << "--general_log_file=" + data + "/general-emb.log";
+    args << QStringLiteral("--no-defaults") << "--basedir=" + location << "--datadir=" + data
+         << QStringLiteral("--skip-networking") << "--innodb_data_home_dir=" + data;
+    if (queryLog)
+        args << QStringLiteral("--general_log=1") << "--general_log_file=" + data + "/general-emb.log";
     if (logError) args << "--log-error=" + data + "/error-emb.log";
     args << QStringLiteral("--slow-launch-time=10") << "--slow-query-log-file=" + data + "/slow-emb.log";
     // Crash safety: one shared tablespace survives a killed process; small redo logs.
@@ -114,13 +118,16 @@ QStringList EmbeddedArguments(const QString& location, const QString& dataDir, b
     // Without the server's own system tables the statistics the optimizer plans with must be
     // worked out when a table opens; kept statistics would need those tables and stay empty.
     args << QStringLiteral("--innodb-stats-persistent=0");
-    args << QStringLiteral("--character-set-server=utf8mb4") << QStringLiteral("--collation-server=utf8mb4_general_ci");
+    args << QStringLiteral("--character-set-server=utf8mb4")
+         << QStringLiteral("--collation-server=utf8mb4_general_ci");
     if (QFileInfo::exists(QStringLiteral("/usr/share/mysql/english/errmsg.sys")))
         args << QStringLiteral("--lc-messages-dir=/usr/share/mysql");
     return args;
 }
 
-QString EmbeddedLocation() { return g_mode == Mode::Embedded ? g_location : QString(); }
+QString EmbeddedLocation() {
+    return g_mode == Mode::Embedded ? g_location : QString();
+}
 
 bool StartEmbedded(const QString& location, const QString& database, bool queryLog, QString* reason) {
     const QString folder = QDir::cleanPath(QDir(location).absolutePath());
@@ -173,9 +180,12 @@ bool StartClient(QString* reason) {
         *reason = QStringLiteral("no scratch folder for the database client");
         return false;
     }
-    QStringList args{QStringLiteral("--no-defaults"), "--datadir=" + scratch.path(), QStringLiteral("--innodb=OFF"),
+    QStringList args{QStringLiteral("--no-defaults"),
+                     "--datadir=" + scratch.path(),
+                     QStringLiteral("--innodb=OFF"),
                      QStringLiteral("--default-storage-engine=MyISAM"),
-                     QStringLiteral("--default-tmp-storage-engine=MyISAM"), QStringLiteral("--skip-networking")};
+                     QStringLiteral("--default-tmp-storage-engine=MyISAM"),
+                     QStringLiteral("--skip-networking")};
     if (QFileInfo::exists(QStringLiteral("/usr/share/mysql/english/errmsg.sys")))
         args << QStringLiteral("--lc-messages-dir=/usr/share/mysql");
     if (!InitLibrary(args, reason)) return false;

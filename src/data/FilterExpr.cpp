@@ -10,7 +10,9 @@ namespace qm {
 namespace {
 
 // A null value is an empty QVariant: texts and numbers are never stored as "null but typed".
-bool IsNull(const QVariant& v) { return !v.isValid(); }
+bool IsNull(const QVariant& v) {
+    return !v.isValid();
+}
 
 // The text a value holds, read in place when it is a text.
 const QString& TextOf(const QVariant& v, QString* scratch) {
@@ -36,20 +38,33 @@ public:
         const int n = int(s_.size());
         while (i < n) {
             const QChar c = s_[i];
-            if (c.isSpace()) { ++i; continue; }
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
             Token t;
             t.at = i;
-            if (c == '(') { t.kind = Tok::LParen; ++i; }
-            else if (c == ')') { t.kind = Tok::RParen; ++i; }
-            else if (c == ',') { t.kind = Tok::Comma; ++i; }
-            else if (c == '\'' || c == '"') {
+            if (c == '(') {
+                t.kind = Tok::LParen;
+                ++i;
+            } else if (c == ')') {
+                t.kind = Tok::RParen;
+                ++i;
+            } else if (c == ',') {
+                t.kind = Tok::Comma;
+                ++i;
+            } else if (c == '\'' || c == '"') {
                 const QChar quote = c;
                 ++i;
                 QString text;
                 bool closed = false;
                 while (i < n) {
                     if (s_[i] == quote) {
-                        if (i + 1 < n && s_[i + 1] == quote) { text += quote; i += 2; continue; }
+                        if (i + 1 < n && s_[i + 1] == quote) {
+                            text += quote;
+                            i += 2;
+                            continue;
+                        }
                         closed = true;
                         ++i;
                         break;
@@ -57,33 +72,46 @@ public:
                     text += s_[i++];
                 }
                 if (!closed) {
-                    *error = QStringLiteral("Незакрытая кавычка в выражении фильтра (позиция %1).").arg(t.at + 1);
+                    *error =
+                        QStringLiteral("Незакрытая кавычка в выражении фильтра (позиция %1).").arg(t.at + 1);
                     return false;
                 }
                 t.kind = Tok::Text;
                 t.text = text;
             } else if (c.isDigit() || (c == '.' && i + 1 < n && s_[i + 1].isDigit()) ||
-                       (c == '-' && i + 1 < n && (s_[i + 1].isDigit() || s_[i + 1] == '.') && NumberMayStart(out))) {
+                       (c == '-' && i + 1 < n && (s_[i + 1].isDigit() || s_[i + 1] == '.') &&
+                        NumberMayStart(out))) {
                 int j = i + 1;
-                while (j < n && (s_[j].isDigit() || s_[j] == '.')) ++j;
+                while (j < n && (s_[j].isDigit() || s_[j] == '.'))
+                    ++j;
                 t.kind = Tok::Number;
                 t.text = s_.mid(i, j - i);
                 i = j;
             } else if (c.isLetter() || c == '_') {
                 int j = i + 1;
-                while (j < n && (s_[j].isLetterOrNumber() || s_[j] == '_' || s_[j] == '.')) ++j;
+                while (j < n && (s_[j].isLetterOrNumber() || s_[j] == '_' || s_[j] == '.'))
+                    ++j;
                 t.kind = Tok::Name;
                 t.text = s_.mid(i, j - i);
                 i = j;
             } else if (c == '[') {
                 const int j = int(s_.indexOf(']', i));
-                if (j < 0) { *error = QStringLiteral("Незакрытая скобка в выражении фильтра."); return false; }
+                if (j < 0) {
+                    *error = QStringLiteral("Незакрытая скобка в выражении фильтра.");
+                    return false;
+                }
                 t.kind = Tok::Name;
                 t.text = s_.mid(i + 1, j - i - 1);
                 i = j + 1;
-            } else if (c == '=' ) { t.kind = Tok::Op; t.text = "="; ++i; }
-            else if (c == '!' && i + 1 < n && s_[i + 1] == '=') { t.kind = Tok::Op; t.text = "<>"; i += 2; }
-            else if (c == '<' || c == '>') {
+            } else if (c == '=') {
+                t.kind = Tok::Op;
+                t.text = "=";
+                ++i;
+            } else if (c == '!' && i + 1 < n && s_[i + 1] == '=') {
+                t.kind = Tok::Op;
+                t.text = "<>";
+                i += 2;
+            } else if (c == '<' || c == '>') {
                 t.kind = Tok::Op;
                 if (i + 1 < n && (s_[i + 1] == '=' || (c == '<' && s_[i + 1] == '>'))) {
                     t.text = s_.mid(i, 2);
@@ -93,7 +121,9 @@ public:
                     ++i;
                 }
             } else {
-                *error = QStringLiteral("Недопустимый символ «%1» в выражении фильтра (позиция %2).").arg(c).arg(i + 1);
+                *error = QStringLiteral("Недопустимый символ «%1» в выражении фильтра (позиция %2).")
+                             .arg(c)
+                             .arg(i + 1);
                 return false;
             }
             out->push_back(t);
@@ -118,14 +148,25 @@ bool LikeMatch(const QString& text, const QString& pattern) {
     int t = 0, p = 0, starP = -1, starT = 0;
     const int tn = int(text.size()), pn = int(pattern.size());
     while (t < tn) {
-        if (p < pn && pattern[p] == '%') { starP = p++; starT = t; continue; }
-        if (p < pn && (pattern[p] == '_' || pattern[p].toCaseFolded() == text[t].toCaseFolded())) {
-            ++p; ++t; continue;
+        if (p < pn && pattern[p] == '%') {
+            starP = p++;
+            starT = t;
+            continue;
         }
-        if (starP >= 0) { p = starP + 1; t = ++starT; continue; }
+        if (p < pn && (pattern[p] == '_' || pattern[p].toCaseFolded() == text[t].toCaseFolded())) {
+            ++p;
+            ++t;
+            continue;
+        }
+        if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+            continue;
+        }
         return false;
     }
-    while (p < pn && pattern[p] == '%') ++p;
+    while (p < pn && pattern[p] == '%')
+        ++p;
     return p == pn;
 }
 
@@ -157,7 +198,9 @@ struct FilterExpr::Node {
 
     static bool AsNumber(const QVariant& v, double* out) {
         switch (v.typeId()) {
-        case QMetaType::LongLong: *out = double(*static_cast<const qlonglong*>(v.constData())); return true;
+        case QMetaType::LongLong:
+            *out = double(*static_cast<const qlonglong*>(v.constData()));
+            return true;
         case QMetaType::QString: {
             bool ok = false;
             *out = static_cast<const QString*>(v.constData())->toDouble(&ok);
@@ -165,9 +208,15 @@ struct FilterExpr::Node {
             *out = static_cast<const QString*>(v.constData())->trimmed().replace(',', '.').toDouble(&ok);
             return ok;
         }
-        case QMetaType::Int: *out = v.toInt(); return true;
-        case QMetaType::Double: *out = v.toDouble(); return true;
-        case QMetaType::Bool: *out = v.toBool() ? 1 : 0; return true;
+        case QMetaType::Int:
+            *out = v.toInt();
+            return true;
+        case QMetaType::Double:
+            *out = v.toDouble();
+            return true;
+        case QMetaType::Bool:
+            *out = v.toBool() ? 1 : 0;
+            return true;
         default: {
             bool ok = false;
             *out = v.toString().trimmed().replace(',', '.').toDouble(&ok);
@@ -176,16 +225,30 @@ struct FilterExpr::Node {
         }
     }
     static bool AsDateTime(const QVariant& v, QDateTime* out) {
-        if (v.typeId() == QMetaType::QDateTime) { *out = v.toDateTime(); return true; }
-        if (v.typeId() == QMetaType::QDate) { *out = v.toDate().startOfDay(); return true; }
+        if (v.typeId() == QMetaType::QDateTime) {
+            *out = v.toDateTime();
+            return true;
+        }
+        if (v.typeId() == QMetaType::QDate) {
+            *out = v.toDate().startOfDay();
+            return true;
+        }
         FieldDef def;
         def.cls = FieldClass::DateTime;
         const QVariant c = CoerceValue(v, def);
-        if (c.typeId() == QMetaType::QDateTime) { *out = c.toDateTime(); return true; }
-        if (c.typeId() == QMetaType::QDate) { *out = c.toDate().startOfDay(); return true; }
+        if (c.typeId() == QMetaType::QDateTime) {
+            *out = c.toDateTime();
+            return true;
+        }
+        if (c.typeId() == QMetaType::QDate) {
+            *out = c.toDate().startOfDay();
+            return true;
+        }
         return false;
     }
-    static bool Numeric(FieldClass c) { return c == FieldClass::Integer || c == FieldClass::Decimal || c == FieldClass::Float; }
+    static bool Numeric(FieldClass c) {
+        return c == FieldClass::Integer || c == FieldClass::Decimal || c == FieldClass::Float;
+    }
 
     static int Order(const Operand& lo, const QVariant& l, const Operand& ro, const QVariant& r, bool* ok) {
         *ok = true;
@@ -209,25 +272,36 @@ struct FilterExpr::Node {
 
     bool Holds(int order) const {
         switch (cmp) {
-        case Cmp::Eq: return order == 0;
-        case Cmp::Ne: return order != 0;
-        case Cmp::Lt: return order < 0;
-        case Cmp::Le: return order <= 0;
-        case Cmp::Gt: return order > 0;
-        case Cmp::Ge: return order >= 0;
+        case Cmp::Eq:
+            return order == 0;
+        case Cmp::Ne:
+            return order != 0;
+        case Cmp::Lt:
+            return order < 0;
+        case Cmp::Le:
+            return order <= 0;
+        case Cmp::Gt:
+            return order > 0;
+        case Cmp::Ge:
+            return order >= 0;
         }
         return false;
     }
 
     bool Eval(const std::vector<QVariant>& row) const {
         switch (kind) {
-        case And: return a->Eval(row) && b->Eval(row);
-        case Or: return a->Eval(row) || b->Eval(row);
-        case Not: return !a->Eval(row);
-        case Constant: return constant;
+        case And:
+            return a->Eval(row) && b->Eval(row);
+        case Or:
+            return a->Eval(row) || b->Eval(row);
+        case Not:
+            return !a->Eval(row);
+        case Constant:
+            return constant;
         case IsNullTest: {
             const QVariant& v = Get(left, row);
-            const bool isNull = IsNull(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty() && false);
+            const bool isNull =
+                IsNull(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty() && false);
             return negate ? !isNull : isNull;
         }
         case Compare: {
@@ -249,11 +323,21 @@ struct FilterExpr::Node {
             const QString& text = TextOf(l, &scratch);
             bool m = false;
             switch (shape) {
-            case Exact: m = text.compare(likeCore, Qt::CaseInsensitive) == 0; break;
-            case Prefix: m = text.startsWith(likeCore, Qt::CaseInsensitive); break;
-            case Suffix: m = text.endsWith(likeCore, Qt::CaseInsensitive); break;
-            case Contains: m = text.contains(likeCore, Qt::CaseInsensitive); break;
-            case General: m = LikeMatch(text, Get(right, row).toString()); break;
+            case Exact:
+                m = text.compare(likeCore, Qt::CaseInsensitive) == 0;
+                break;
+            case Prefix:
+                m = text.startsWith(likeCore, Qt::CaseInsensitive);
+                break;
+            case Suffix:
+                m = text.endsWith(likeCore, Qt::CaseInsensitive);
+                break;
+            case Contains:
+                m = text.contains(likeCore, Qt::CaseInsensitive);
+                break;
+            case General:
+                m = LikeMatch(text, Get(right, row).toString());
+                break;
             }
             return negate ? !m : m;
         }
@@ -265,7 +349,10 @@ struct FilterExpr::Node {
                 const QVariant& r = Get(o, row);
                 if (IsNull(r)) continue;
                 bool ok;
-                if (Order(left, l, o, r, &ok) == 0) { found = true; break; }
+                if (Order(left, l, o, r, &ok) == 0) {
+                    found = true;
+                    break;
+                }
             }
             return negate ? !found : found;
         }
@@ -283,8 +370,12 @@ public:
 
     std::unique_ptr<FilterExpr::Node> Parse(QString* error) {
         auto n = ParseOr();
-        if (n && Peek().kind != Tok::End) Fail(QStringLiteral("Лишний текст в выражении фильтра: «%1».").arg(Peek().text));
-        if (!error_.isEmpty()) { *error = error_; return nullptr; }
+        if (n && Peek().kind != Tok::End)
+            Fail(QStringLiteral("Лишний текст в выражении фильтра: «%1».").arg(Peek().text));
+        if (!error_.isEmpty()) {
+            *error = error_;
+            return nullptr;
+        }
         return n;
     }
 
@@ -293,9 +384,17 @@ private:
     using Node = FilterExpr::Node;
 
     const Token& Peek(int ahead = 0) const { return t_[std::min(size_t(i_ + ahead), t_.size() - 1)]; }
-    const Token& Take() { const Token& t = Peek(); if (i_ < int(t_.size()) - 1) ++i_; return t; }
-    bool IsWord(const Token& t, const char* w) const { return t.kind == Tok::Name && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; }
-    void Fail(const QString& msg) { if (error_.isEmpty()) error_ = msg; }
+    const Token& Take() {
+        const Token& t = Peek();
+        if (i_ < int(t_.size()) - 1) ++i_;
+        return t;
+    }
+    bool IsWord(const Token& t, const char* w) const {
+        return t.kind == Tok::Name && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    }
+    void Fail(const QString& msg) {
+        if (error_.isEmpty()) error_ = msg;
+    }
 
     NodeP ParseOr() {
         NodeP left = ParseAnd();
@@ -341,10 +440,17 @@ private:
             bool ok = false;
             if (!t.text.contains('.')) {
                 const qlonglong n = t.text.toLongLong(&ok);
-                if (ok) { o->value = n; o->cls = FieldClass::Integer; return true; }
+                if (ok) {
+                    o->value = n;
+                    o->cls = FieldClass::Integer;
+                    return true;
+                }
             }
             const double d = t.text.toDouble(&ok);
-            if (!ok) { Fail(QStringLiteral("Неверное число «%1» в выражении фильтра.").arg(t.text)); return false; }
+            if (!ok) {
+                Fail(QStringLiteral("Неверное число «%1» в выражении фильтра.").arg(t.text));
+                return false;
+            }
             o->value = d;
             o->cls = FieldClass::Decimal;
             return true;
@@ -354,7 +460,10 @@ private:
             o->cls = FieldClass::Text;
             return true;
         case Tok::Name: {
-            if (IsWord(t, "NULL")) { o->value = QVariant(); return true; }
+            if (IsWord(t, "NULL")) {
+                o->value = QVariant();
+                return true;
+            }
             QString name = t.text;
             const int dot = int(name.lastIndexOf('.'));
             if (dot >= 0) name = name.mid(dot + 1);
@@ -373,7 +482,8 @@ private:
             Fail(QStringLiteral("Выражение фильтра не закончено."));
             return false;
         default:
-            Fail(QStringLiteral("Неожиданный символ «%1» в выражении фильтра.").arg(t.text.isEmpty() ? QString(QChar(' ')) : t.text));
+            Fail(QStringLiteral("Неожиданный символ «%1» в выражении фильтра.")
+                     .arg(t.text.isEmpty() ? QString(QChar(' ')) : t.text));
             return false;
         }
     }
@@ -385,7 +495,8 @@ private:
         if (column.cls == FieldClass::Integer) {
             bool ok = false;
             const qlonglong n = constant->value.toLongLong(&ok);
-            if (ok) constant->value = n;
+            if (ok)
+                constant->value = n;
             else {
                 double d;
                 if (Node::AsNumber(constant->value, &d)) constant->value = d;
@@ -405,7 +516,10 @@ private:
             Take();
             NodeP inner = ParseOr();
             if (!inner) return nullptr;
-            if (Peek().kind != Tok::RParen) { Fail(QStringLiteral("Не хватает закрывающей скобки в выражении фильтра.")); return nullptr; }
+            if (Peek().kind != Tok::RParen) {
+                Fail(QStringLiteral("Не хватает закрывающей скобки в выражении фильтра."));
+                return nullptr;
+            }
             Take();
             return inner;
         }
@@ -415,14 +529,23 @@ private:
         if (IsWord(Peek(), "IS")) {
             Take();
             auto n = std::make_unique<Node>(Node::IsNullTest);
-            if (IsWord(Peek(), "NOT")) { Take(); n->negate = true; }
-            if (!IsWord(Peek(), "NULL")) { Fail(QStringLiteral("После IS ожидается NULL.")); return nullptr; }
+            if (IsWord(Peek(), "NOT")) {
+                Take();
+                n->negate = true;
+            }
+            if (!IsWord(Peek(), "NULL")) {
+                Fail(QStringLiteral("После IS ожидается NULL."));
+                return nullptr;
+            }
             Take();
             n->left = left;
             return n;
         }
         bool negate = false;
-        if (IsWord(Peek(), "NOT") && (IsWord(Peek(1), "LIKE") || IsWord(Peek(1), "IN"))) { Take(); negate = true; }
+        if (IsWord(Peek(), "NOT") && (IsWord(Peek(1), "LIKE") || IsWord(Peek(1), "IN"))) {
+            Take();
+            negate = true;
+        }
         if (IsWord(Peek(), "LIKE")) {
             Take();
             auto n = std::make_unique<Node>(Node::Like);
@@ -435,10 +558,19 @@ private:
                 const QString core = QString(p).remove('%');
                 const bool plain = !core.contains('_');
                 const int pc = int(p.count('%'));
-                if (plain && pc == 0) { n->shape = Node::Exact; n->likeCore = p; }
-                else if (plain && pc == 1 && p.endsWith('%')) { n->shape = Node::Prefix; n->likeCore = core; }
-                else if (plain && pc == 1 && p.startsWith('%')) { n->shape = Node::Suffix; n->likeCore = core; }
-                else if (plain && pc == 2 && p.size() >= 2 && p.startsWith('%') && p.endsWith('%')) { n->shape = Node::Contains; n->likeCore = core; }
+                if (plain && pc == 0) {
+                    n->shape = Node::Exact;
+                    n->likeCore = p;
+                } else if (plain && pc == 1 && p.endsWith('%')) {
+                    n->shape = Node::Prefix;
+                    n->likeCore = core;
+                } else if (plain && pc == 1 && p.startsWith('%')) {
+                    n->shape = Node::Suffix;
+                    n->likeCore = core;
+                } else if (plain && pc == 2 && p.size() >= 2 && p.startsWith('%') && p.endsWith('%')) {
+                    n->shape = Node::Contains;
+                    n->likeCore = core;
+                }
             }
             return n;
         }
@@ -447,39 +579,56 @@ private:
             auto n = std::make_unique<Node>(Node::In);
             n->negate = negate;
             n->left = left;
-            if (Peek().kind != Tok::LParen) { Fail(QStringLiteral("После IN ожидается список в скобках.")); return nullptr; }
+            if (Peek().kind != Tok::LParen) {
+                Fail(QStringLiteral("После IN ожидается список в скобках."));
+                return nullptr;
+            }
             Take();
             while (true) {
                 Node::Operand o;
                 if (!ParseOperand(&o)) return nullptr;
                 Settle(&o, left);
                 n->list.push_back(o);
-                if (Peek().kind == Tok::Comma) { Take(); continue; }
-                if (Peek().kind == Tok::RParen) { Take(); break; }
+                if (Peek().kind == Tok::Comma) {
+                    Take();
+                    continue;
+                }
+                if (Peek().kind == Tok::RParen) {
+                    Take();
+                    break;
+                }
                 Fail(QStringLiteral("Список IN не закрыт."));
                 return nullptr;
             }
             return n;
         }
         if (Peek().kind != Tok::Op) {
-            Fail(Peek().kind == Tok::End ? QStringLiteral("Выражение фильтра не закончено.")
-                                        : QStringLiteral("Ожидается знак сравнения вместо «%1».").arg(Peek().text));
+            Fail(Peek().kind == Tok::End
+                     ? QStringLiteral("Выражение фильтра не закончено.")
+                     : QStringLiteral("Ожидается знак сравнения вместо «%1».").arg(Peek().text));
             return nullptr;
         }
         const QString op = Take().text;
         auto n = std::make_unique<Node>(Node::Compare);
         n->left = left;
         if (!ParseOperand(&n->right)) return nullptr;
-        if (op == "=") n->cmp = Cmp::Eq;
-        else if (op == "<>") n->cmp = Cmp::Ne;
-        else if (op == "<") n->cmp = Cmp::Lt;
-        else if (op == "<=") n->cmp = Cmp::Le;
-        else if (op == ">") n->cmp = Cmp::Gt;
-        else n->cmp = Cmp::Ge;
+        if (op == "=")
+            n->cmp = Cmp::Eq;
+        else if (op == "<>")
+            n->cmp = Cmp::Ne;
+        else if (op == "<")
+            n->cmp = Cmp::Lt;
+        else if (op == "<=")
+            n->cmp = Cmp::Le;
+        else if (op == ">")
+            n->cmp = Cmp::Gt;
+        else
+            n->cmp = Cmp::Ge;
         Settle(&n->right, n->left);
         Settle(&n->left, n->right);
         // Comparing with NULL selects nothing, as in SQL.
-        if ((n->left.column < 0 && IsNull(n->left.value)) || (n->right.column < 0 && IsNull(n->right.value))) {
+        if ((n->left.column < 0 && IsNull(n->left.value)) ||
+            (n->right.column < 0 && IsNull(n->right.value))) {
             auto c = std::make_unique<Node>(Node::Constant);
             c->constant = false;
             return c;
@@ -515,12 +664,16 @@ std::unique_ptr<FilterExpr> FilterExpr::Parse(const QString& text, const std::ve
     return e;
 }
 
-bool FilterExpr::Matches(const std::vector<QVariant>& row) const { return root_->Eval(row); }
+bool FilterExpr::Matches(const std::vector<QVariant>& row) const {
+    return root_->Eval(row);
+}
 
 bool FilterExpr::Uses(int column) const {
     return std::find(columns_.begin(), columns_.end(), column) != columns_.end();
 }
 
-QString FilterQuote(const QString& text) { return QString(text).replace('\'', QStringLiteral("''")); }
+QString FilterQuote(const QString& text) {
+    return QString(text).replace('\'', QStringLiteral("''"));
+}
 
 } // namespace qm

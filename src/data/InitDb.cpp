@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
     }
     const QStringList serverArgs = qm::engine::EmbeddedArguments(location, dataName, false, false);
     std::vector<QByteArray> storage{QByteArray("quillmark-initdb")};
-    for (const QString& a : serverArgs) storage.push_back(a.toLocal8Bit());
+    for (const QString& a : serverArgs)
+        storage.push_back(a.toLocal8Bit());
     std::vector<char*> argvServer;
-    for (QByteArray& b : storage) argvServer.push_back(b.data());
+    for (QByteArray& b : storage)
+        argvServer.push_back(b.data());
     if (mysql_library_init(int(argvServer.size()), argvServer.data(), nullptr) != 0) {
         std::fprintf(stderr, "the embedded server did not start\n");
         return 1;

@@ -8,7 +8,9 @@
 #include <mysql.h>
 
 // The scripts are compiled into this static library; their registration must be pulled in by hand.
-static void InitDatabaseResources() { Q_INIT_RESOURCE(database); }
+static void InitDatabaseResources() {
+    Q_INIT_RESOURCE(database);
+}
 
 namespace qm {
 
@@ -22,7 +24,9 @@ QString ReadResource(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-QString Error(st_mysql* m) { return QString::fromUtf8(mysql_error(m)); }
+QString Error(st_mysql* m) {
+    return QString::fromUtf8(mysql_error(m));
+}
 
 bool Run(st_mysql* m, const QString& sql, QString* reason) {
     const QByteArray q = sql.toUtf8();
@@ -36,8 +40,12 @@ bool Run(st_mysql* m, const QString& sql, QString* reason) {
 
 } // namespace
 
-QString SchemaScript() { return ReadResource(QStringLiteral(":/db/schema.sql")); }
-QString SeedScript() { return ReadResource(QStringLiteral(":/db/seed.sql")); }
+QString SchemaScript() {
+    return ReadResource(QStringLiteral(":/db/schema.sql"));
+}
+QString SeedScript() {
+    return ReadResource(QStringLiteral(":/db/seed.sql"));
+}
 
 QStringList SplitScript(const QString& script) {
     QStringList out;
@@ -51,8 +59,10 @@ QStringList SplitScript(const QString& script) {
             if (c == '\\' && quote != '`' && i + 1 < n) {
                 current += script[++i];
             } else if (c == quote) {
-                if (i + 1 < n && script[i + 1] == quote) current += script[++i];
-                else quote = QChar();
+                if (i + 1 < n && script[i + 1] == quote)
+                    current += script[++i];
+                else
+                    quote = QChar();
             }
             continue;
         }
@@ -60,10 +70,12 @@ QStringList SplitScript(const QString& script) {
             quote = c;
             current += c;
         } else if (c == '-' && i + 2 < n && script[i + 1] == '-' && script[i + 2].isSpace()) {
-            while (i < n && script[i] != '\n') ++i;
+            while (i < n && script[i] != '\n')
+                ++i;
             current += '\n';
         } else if (c == '#') {
-            while (i < n && script[i] != '\n') ++i;
+            while (i < n && script[i] != '\n')
+                ++i;
             current += '\n';
         } else if (c == '/' && i + 1 < n && script[i + 1] == '*') {
             const int end = int(script.indexOf(QStringLiteral("*/"), i + 2));
@@ -85,7 +97,8 @@ bool RunScript(st_mysql* m, const QString& script, QString* reason) {
     const QStringList statements = SplitScript(script);
     for (int i = 0; i < statements.size(); ++i) {
         if (!Run(m, statements[i], reason)) {
-            *reason = QStringLiteral("statement %1 (%2...): %3").arg(i + 1).arg(statements[i].left(60), *reason);
+            *reason =
+                QStringLiteral("statement %1 (%2...): %3").arg(i + 1).arg(statements[i].left(60), *reason);
             return false;
         }
     }
@@ -99,10 +112,11 @@ bool EnsureDatabase(st_mysql* m, const QString& database, QString* reason) {
         *reason = QStringLiteral("database name too long");
         return false;
     }
-    mysql_real_escape_string(m, escaped, name.constData(), (unsigned long)name.size());
-    const QByteArray count = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='%1'")
-                                 .arg(QString::fromUtf8(escaped))
-                                 .toUtf8();
+    mysql_real_escape_string(m, escaped, name.constData(), static_cast<unsigned long>(name.size()));
+    const QByteArray count =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='%1'")
+            .arg(QString::fromUtf8(escaped))
+            .toUtf8();
     if (mysql_real_query(m, count.constData(), count.size()) != 0) {
         *reason = Error(m);
         return false;
@@ -114,7 +128,9 @@ bool EnsureDatabase(st_mysql* m, const QString& database, QString* reason) {
     }
     const QString quoted = "`" + QString(database).replace('`', QStringLiteral("``")) + "`";
     if (tables == 0) {
-        if (!Run(m, "CREATE DATABASE IF NOT EXISTS " + quoted + " CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci",
+        if (!Run(m,
+                 "CREATE DATABASE IF NOT EXISTS " + quoted +
+                     " CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci",
                  reason))
             return false;
     }

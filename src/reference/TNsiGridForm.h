@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NsiCatalogue.h"
+#include "NsiWindows.h"
 
 #include <QDialog>
 #include <QPointer>

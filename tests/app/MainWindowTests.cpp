@@ -21,7 +21,9 @@ using namespace qm;
 
 namespace {
 
-QString Cell(DBAlias* list, const char* column) { return list->FieldByName(QLatin1String(column))->AsString(); }
+QString Cell(DBAlias* list, const char* column) {
+    return list->FieldByName(QLatin1String(column))->AsString();
+}
 
 qlonglong Insert(DBStreamer* db, const QString& table, const QVariantMap& values) {
     QStringList names, quoted;
@@ -33,7 +35,9 @@ qlonglong Insert(DBStreamer* db, const QString& table, const QVariantMap& values
     return db->LastInsertId();
 }
 
-qlonglong Count(DBStreamer* db, const QString& sql) { return db->ExecuteScalar(sql).toLongLong(); }
+qlonglong Count(DBStreamer* db, const QString& sql) {
+    return db->ExecuteScalar(sql).toLongLong();
+}
 
 // A window over the program's database, emptied of notes; messages are collected, questions answered.
 struct Window {
@@ -50,8 +54,10 @@ struct Window {
     DBAlias* list() { return form.List(); }
     TDatePicker* picker(const char* name) { return form.findChild<TDatePicker*>(name); }
     QLineEdit* search() { return form.findChild<QLineEdit*>("Edit1"); }
-    qlonglong Note(const QString& number, const QDateTime& when, const QString& lang = "RUS", qlonglong parent = 0) {
-        return Insert(db(), "NAKL", {{"SMGS", number}, {"SMGSDAT", when}, {"LANGID", lang}, {"PARENTID", parent}});
+    qlonglong Note(const QString& number, const QDateTime& when, const QString& lang = "RUS",
+                   qlonglong parent = 0) {
+        return Insert(db(), "NAKL",
+                      {{"SMGS", number}, {"SMGSDAT", when}, {"LANGID", lang}, {"PARENTID", parent}});
     }
     void ShowAll() {
         picker("DT1")->SetChecked(false);
@@ -60,12 +66,15 @@ struct Window {
     }
     std::vector<QString> Numbers() {
         std::vector<QString> out;
-        for (list()->First(); !list()->Eof(); list()->Next()) out.push_back(Cell(list(), "SMGS"));
+        for (list()->First(); !list()->Eof(); list()->Next())
+            out.push_back(Cell(list(), "SMGS"));
         return out;
     }
 };
 
-QDateTime Now(int daysBack = 0) { return QDateTime(QDate::currentDate().addDays(-daysBack), QTime(10, 0)); }
+QDateTime Now(int daysBack = 0) {
+    return QDateTime(QDate::currentDate().addDays(-daysBack), QTime(10, 0));
+}
 
 } // namespace
 
@@ -85,13 +94,14 @@ TEST(MainWindow, RangeConditions) {
     ListRange r;
     r.from = QDate(2026, 12, 3);
     r.to = QDate(2026, 12, 13);
-    const QString head = "SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS, PARENTID, LANGID, STATIONOC, STATIONON, ADMON, "
-                         "STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME FROM NAKL";
+    const QString head =
+        "SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS, PARENTID, LANGID, STATIONOC, STATIONON, ADMON, "
+        "STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME FROM NAKL";
     struct Case {
         bool from, to;
-        const char* where;   // of the note query
-        const char* items;   // S
-        const char* cargo;   // C
+        const char* where; // of the note query
+        const char* items; // S
+        const char* cargo; // C
     };
     const std::vector<Case> cases = {
         {false, false, "", "SELECT HID FROM NAKL WHERE (PARENTID=0)", ""},
@@ -102,7 +112,8 @@ TEST(MainWindow, RangeConditions) {
          "SELECT HID FROM NAKL WHERE (PARENTID=0) AND (SMGSDAT<='2026-12-13 23:59:59')",
          "SELECT HID FROM NAKL WHERE (SMGSDAT<='2026-12-13 23:59:59')"},
         {true, true, " WHERE (SMGSDAT>='2026-12-03 00:00:00') AND (SMGSDAT<='2026-12-13 23:59:59')",
-         "SELECT HID FROM NAKL WHERE (PARENTID=0) AND (SMGSDAT>='2026-12-03 00:00:00') AND (SMGSDAT<='2026-12-13 "
+         "SELECT HID FROM NAKL WHERE (PARENTID=0) AND (SMGSDAT>='2026-12-03 00:00:00') AND "
+         "(SMGSDAT<='2026-12-13 "
          "23:59:59')",
          "SELECT HID FROM NAKL WHERE (SMGSDAT>='2026-12-03 00:00:00') AND (SMGSDAT<='2026-12-13 23:59:59')"},
     };
@@ -121,20 +132,32 @@ TEST(MainWindow, RangeConditions) {
 TEST(MainWindow, NoteFoldsItsLayersAndItems) {
     Window w;
     DBStreamer* db = w.db();
-    const qlonglong main = Insert(db, "NAKL", {{"SMGS", "1001"}, {"SMGSDAT", Now()}, {"LANGID", "RUS"}, {"PARENTID", 0},
-                                               {"STATIONOC", "130007"}, {"STATIONON", "Брест-Центральный"},
-                                               {"ADMON", "БЧ"}, {"SCODE", "12345678"}, {"SNAME", "Стройгруз"}});
-    const qlonglong eng = Insert(db, "NAKL", {{"SMGSDAT", Now()}, {"LANGID", "ENG"}, {"PARENTID", main},
-                                              {"SNAME", "Stroygruz"}});
+    const qlonglong main = Insert(db, "NAKL",
+                                  {{"SMGS", "1001"},
+                                   {"SMGSDAT", Now()},
+                                   {"LANGID", "RUS"},
+                                   {"PARENTID", 0},
+                                   {"STATIONOC", "130007"},
+                                   {"STATIONON", "Брест-Центральный"},
+                                   {"ADMON", "БЧ"},
+                                   {"SCODE", "12345678"},
+                                   {"SNAME", "Стройгруз"}});
+    const qlonglong eng = Insert(
+        db, "NAKL", {{"SMGSDAT", Now()}, {"LANGID", "ENG"}, {"PARENTID", main}, {"SNAME", "Stroygruz"}});
     // Wagons come in the order of their order numbers, whatever order they were written in.
     Insert(db, "NAKL_VAG", {{"NAKL", main}, {"PARENTID", 0}, {"NWAG", "73910572"}, {"PRIORITY", 2}});
     Insert(db, "NAKL_VAG", {{"NAKL", main}, {"PARENTID", 0}, {"NWAG", "61234563"}, {"PRIORITY", 1}});
     Insert(db, "NAKL_VAG", {{"NAKL", main}, {"PARENTID", 0}, {"NWAG", ""}, {"PRIORITY", 3}});
     Insert(db, "NAKL_VAG", {{"NAKL", eng}, {"PARENTID", 1}, {"NWAG", "99999999"}, {"PRIORITY", 1}});
     Insert(db, "NAKL_KONT", {{"NAKL", main}, {"PARENTID", 0}, {"PRIN", "CSQU"}, {"NKON", "3054383"}});
-    const qlonglong cargo = Insert(db, "NAKL_GRUZ", {{"NAKL", main}, {"PARENTID", 0}, {"GNGC", "44071100"},
-                                                     {"ETSNGC", "081005"}, {"GNGN", "Пиломатериалы"}});
-    Insert(db, "NAKL_GRUZ", {{"NAKL", eng}, {"PARENTID", cargo}, {"GNGC", "44071100"}, {"GNGN", "Sawn timber"}});
+    const qlonglong cargo = Insert(db, "NAKL_GRUZ",
+                                   {{"NAKL", main},
+                                    {"PARENTID", 0},
+                                    {"GNGC", "44071100"},
+                                    {"ETSNGC", "081005"},
+                                    {"GNGN", "Пиломатериалы"}});
+    Insert(db, "NAKL_GRUZ",
+           {{"NAKL", eng}, {"PARENTID", cargo}, {"GNGC", "44071100"}, {"GNGN", "Sawn timber"}});
     Insert(db, "NAKL_GRUZ", {{"NAKL", main}, {"PARENTID", 0}, {"GNGC", "10019900"}, {"GNGN", "Пшеница"}});
 
     w.form.RefreshClick();
@@ -144,7 +167,7 @@ TEST(MainWindow, NoteFoldsItsLayersAndItems) {
     EXPECT_EQ(list->FieldByName("HID")->AsInteger(), main);
     EXPECT_EQ(Cell(list, "LANGID"), "RUS\nENG");
     EXPECT_EQ(Cell(list, "STATIONO"), "130007 Брест-Центральный БЧ\n"); // level with the languages
-    EXPECT_EQ(Cell(list, "STATIONN"), ""); // a line feed only goes after text
+    EXPECT_EQ(Cell(list, "STATIONN"), "");                              // a line feed only goes after text
     EXPECT_EQ(Cell(list, "SNAME"), "12345678 Стройгруз\nStroygruz");
     EXPECT_EQ(Cell(list, "WAG"), "61234563\n73910572");
     EXPECT_EQ(Cell(list, "KONT"), "CSQU3054383");
@@ -290,7 +313,8 @@ TEST(MainWindow, DeletingRefusesOpenAndVanishedNotes) {
     DBAlias* list = w.list();
 
     // A note open for editing holds the edit name of its datasets.
-    ASSERT_NE(w.db()->LoadQuery("SELECT * FROM NAKL WHERE HID=" + QString::number(note), "edit" + QString::number(note) + "_nakl"),
+    ASSERT_NE(w.db()->LoadQuery("SELECT * FROM NAKL WHERE HID=" + QString::number(note),
+                                "edit" + QString::number(note) + "_nakl"),
               nullptr);
     ASSERT_TRUE(list->Locate("HID", note));
     w.form.SmgsDeleteClick();

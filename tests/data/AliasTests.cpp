@@ -20,8 +20,9 @@ FieldDef Col(const char* name, FieldClass cls) {
 
 // Senders and recipients of a few notes; HID 1..n in natural order.
 struct Notes {
-    DBAlias a{{Col("HID", FieldClass::Integer), Col("PARENTID", FieldClass::Integer), Col("SNAME", FieldClass::Text),
-               Col("RNAME", FieldClass::Text), Col("SMGS", FieldClass::Text)}};
+    DBAlias a{{Col("HID", FieldClass::Integer), Col("PARENTID", FieldClass::Integer),
+               Col("SNAME", FieldClass::Text), Col("RNAME", FieldClass::Text),
+               Col("SMGS", FieldClass::Text)}};
     Notes() {
         const char* rows[][4] = {{"0", "ООО Стройгруз", "Ромашка", "300"},
                                  {"-3", "грузовик", "АО Восток", "100"},
@@ -129,11 +130,11 @@ TEST(Alias, SearchBeginsWithOrContains) {
         qlonglong hid; // where the cursor stands afterwards
     };
     const std::vector<Case> cases = {
-        {";SNAME;;RNAME", "%ГРУЗ", true, 1},  // Стройгруз contains it
-        {";SNAME;;RNAME", "ГРУЗ", true, 2},   // begins-with: грузовик, any letter case
-        {"RNAME", "ГРУЗ", true, 3},           // грузы и ко
-        {"SNAME;NOPE", "альф", true, 4},      // unknown names are skipped
-        {"SNAME", "%", false, 1},             // a lone % finds nothing and stays
+        {";SNAME;;RNAME", "%ГРУЗ", true, 1}, // Стройгруз contains it
+        {";SNAME;;RNAME", "ГРУЗ", true, 2},  // begins-with: грузовик, any letter case
+        {"RNAME", "ГРУЗ", true, 3},          // грузы и ко
+        {"SNAME;NOPE", "альф", true, 4},     // unknown names are skipped
+        {"SNAME", "%", false, 1},            // a lone % finds nothing and stays
         {"SNAME", "", false, 1},
         {"SNAME", "Омега", false, 1},
     };
@@ -241,7 +242,8 @@ TEST(Alias, ViewsHearNothingDuringAnUpdate) {
 
 TEST(Alias, AppendFromCopiesColumnsOfTheSameName) {
     Notes n;
-    DBAlias target({Col("hid", FieldClass::Integer), Col("SNAME", FieldClass::Text), Col("EXTRA", FieldClass::Text)});
+    DBAlias target(
+        {Col("hid", FieldClass::Integer), Col("SNAME", FieldClass::Text), Col("EXTRA", FieldClass::Text)});
     n.a.Locate("HID", 3);
     target.AppendFrom(&n.a);
     EXPECT_EQ(target.RecordCount(), 1);
@@ -261,7 +263,8 @@ TEST(Alias, AppendFromCopiesColumnsOfTheSameName) {
 }
 
 TEST_F(DbTest, CopyToTakesColumnsByExactList) {
-    DBAlias* src = db()->LoadQuery("SELECT 1 AS HID, 0 AS PARENTID, 'x' AS NAME UNION ALL SELECT 2, 1, 'y'", "src");
+    DBAlias* src =
+        db()->LoadQuery("SELECT 1 AS HID, 0 AS PARENTID, 'x' AS NAME UNION ALL SELECT 2, 1, 'y'", "src");
     ASSERT_NE(src, nullptr);
     DBAlias* a = src->CopyTo("c1", "", "hid,Parentid");
     ASSERT_NE(a, nullptr);

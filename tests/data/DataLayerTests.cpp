@@ -18,7 +18,9 @@ void MakeTable(DBStreamer* db, const QString& name) {
                 "MNET DECIMAL(15,3), SMGSDAT DATETIME, NOTE TEXT) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
 }
 
-qlonglong Count(DBStreamer* db, const QString& sql) { return db->ExecuteScalar(sql).toLongLong(); }
+qlonglong Count(DBStreamer* db, const QString& sql) {
+    return db->ExecuteScalar(sql).toLongLong();
+}
 
 } // namespace
 
@@ -38,7 +40,8 @@ TEST_F(DbTest, DeliveredDatabaseStandsAtFirstVersion) {
     EXPECT_EQ(db()->LoadQuery("SELECT * FROM PNSI_CARRIER", "carrier"), nullptr);
     // Sample rows for the first day.
     EXPECT_GT(Count(db(), "SELECT COUNT(*) FROM PNSI_COUNTRYS"), 200);
-    EXPECT_EQ(db()->ExecuteScalar("SELECT NAME_RUS FROM NSI_OWNTYPE WHERE CODE='3'").toString(), "Парк перевозчика");
+    EXPECT_EQ(db()->ExecuteScalar("SELECT NAME_RUS FROM NSI_OWNTYPE WHERE CODE='3'").toString(),
+              "Парк перевозчика");
     EXPECT_EQ(Count(db(), "SELECT COUNT(*) FROM NSI_LANGS"), 6);
 }
 
@@ -55,7 +58,8 @@ TEST_F(DbTest, OpeningFailuresLeaveTheirTexts) {
          "Отсутствует или не доступна указанная таблица."},
         {"empty query", [&] { return db()->OpenQuery("  ", "q"); }, "SQL запрос пуст."},
         {"empty load", [&] { return db()->LoadQuery("", "q"); }, "SQL запрос пуст."},
-        {"bad query", [&] { return db()->OpenQuery("SELEC * FROM QT_OPEN", "q"); }, "SQL запрос выполнен с ошибкой."},
+        {"bad query", [&] { return db()->OpenQuery("SELEC * FROM QT_OPEN", "q"); },
+         "SQL запрос выполнен с ошибкой."},
         {"bad load", [&] { return db()->LoadQuery("SELECT NOPE FROM QT_OPEN", "q"); },
          "SQL запрос выполнен с ошибкой."},
     };
@@ -162,7 +166,8 @@ TEST_F(DbTest, LiveQueryWritesToItsOneTable) {
     EXPECT_EQ(Count(db(), "SELECT PARENTID FROM QT_LIVE WHERE NAME='b'"), 0);
 
     // A query over two tables has no single table to write to: posting raises.
-    DBAlias* join = db()->OpenQuery("SELECT A.*, B.NAME AS OTHER FROM QT_LIVE A JOIN QT_LIVE B ON A.HID<>B.HID", "join");
+    DBAlias* join =
+        db()->OpenQuery("SELECT A.*, B.NAME AS OTHER FROM QT_LIVE A JOIN QT_LIVE B ON A.HID<>B.HID", "join");
     ASSERT_NE(join, nullptr);
     EXPECT_THROW(join->SetValue("NAME", "z"), DBError);
 
@@ -214,8 +219,9 @@ TEST(DbLocation, NetworkPrefixAndPort) {
         const char* host;
         int port;
     };
-    for (const Case& c : {Case{"network=127.0.0.1:3", "127.0.0.1", 3}, Case{"NETWORK=127.0.0.2", "127.0.0.2", 3306},
-                          Case{"Network=localhost:7", "localhost", 7}}) {
+    for (const Case& c :
+         {Case{"network=127.0.0.1:3", "127.0.0.1", 3}, Case{"NETWORK=127.0.0.2", "127.0.0.2", 3306},
+          Case{"Network=localhost:7", "localhost", 7}}) {
         if (!qm::test::Db()) GTEST_SKIP();
         DBStreamer s(nullptr, "gr", false, c.location);
         EXPECT_TRUE(s.IsNetwork()) << c.location;

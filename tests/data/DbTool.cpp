@@ -30,19 +30,21 @@ int main(int argc, char** argv) {
         if (what == "open") {
             std::printf("open %lld ms\n", timer.elapsed());
         } else if (what == "write") {
-            db.Execute("CREATE TABLE IF NOT EXISTS QT_FAULT (HID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, N INT) "
-                       "ENGINE=InnoDB");
+            db.Execute(
+                "CREATE TABLE IF NOT EXISTS QT_FAULT (HID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, N INT) "
+                "ENGINE=InnoDB");
             for (int n = 1;; ++n) {
                 db.Execute(QString("INSERT INTO QT_FAULT (N) VALUES (%1)").arg(n));
                 std::printf("committed %d\n", n);
                 std::fflush(stdout);
             }
         } else if (what == "count") {
-            const QVariant t = db.ExecuteScalar(
-                "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='gr' AND TABLE_NAME<>'QT_FAULT'");
-            const QVariant has = db.ExecuteScalar(
-                "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='gr' AND TABLE_NAME='QT_FAULT'");
-            const qlonglong rows = has.toLongLong() ? db.ExecuteScalar("SELECT COUNT(*) FROM QT_FAULT").toLongLong() : 0;
+            const QVariant t = db.ExecuteScalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                                "TABLE_SCHEMA='gr' AND TABLE_NAME<>'QT_FAULT'");
+            const QVariant has = db.ExecuteScalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                                  "TABLE_SCHEMA='gr' AND TABLE_NAME='QT_FAULT'");
+            const qlonglong rows =
+                has.toLongLong() ? db.ExecuteScalar("SELECT COUNT(*) FROM QT_FAULT").toLongLong() : 0;
             std::printf("tables %lld\nrows %lld\n", t.toLongLong(), rows);
         } else if (what == "hold") {
             std::printf("ready\n");

@@ -8,12 +8,14 @@
 #include <QProcess>
 #include <QThread>
 
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 
-QString Tool() { return qEnvironmentVariable("QM_DBTOOL"); }
+QString Tool() {
+    return qEnvironmentVariable("QM_DBTOOL");
+}
 
 // Runs the tool to the end and returns what it printed.
 QString RunTool(const QString& folder, const QString& what, int* exitCode = nullptr) {

@@ -18,8 +18,9 @@ FieldDef Col(const char* name, FieldClass cls) {
 }
 
 struct Rows {
-    DBAlias a{{Col("HID", FieldClass::Integer), Col("NAME", FieldClass::Text), Col("MNET", FieldClass::Decimal),
-               Col("SMGSDAT", FieldClass::DateTime), Col("LANGID", FieldClass::Text)}};
+    DBAlias a{{Col("HID", FieldClass::Integer), Col("NAME", FieldClass::Text),
+               Col("MNET", FieldClass::Decimal), Col("SMGSDAT", FieldClass::DateTime),
+               Col("LANGID", FieldClass::Text)}};
     Rows() {
         struct R {
             int hid;
@@ -43,7 +44,8 @@ struct Rows {
     }
     std::vector<int> Hids() {
         std::vector<int> out;
-        for (a.First(); !a.Eof(); a.Next()) out.push_back(int(a.FieldByName("HID")->AsInteger()));
+        for (a.First(); !a.Eof(); a.Next())
+            out.push_back(int(a.FieldByName("HID")->AsInteger()));
         return out;
     }
 };

@@ -5,8 +5,12 @@
 
 namespace qm::test {
 static DBStreamer* g_db = nullptr;
-DBStreamer* Db() { return g_db; }
-bool NetworkMode() { return false; }
+DBStreamer* Db() {
+    return g_db;
+}
+bool NetworkMode() {
+    return false;
+}
 } // namespace qm::test
 
 int main(int argc, char** argv) {

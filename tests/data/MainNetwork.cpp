@@ -6,8 +6,12 @@
 
 namespace qm::test {
 static DBStreamer* g_db = nullptr;
-DBStreamer* Db() { return g_db; }
-bool NetworkMode() { return true; }
+DBStreamer* Db() {
+    return g_db;
+}
+bool NetworkMode() {
+    return true;
+}
 } // namespace qm::test
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 // The directory catalogue and the maintenance window on the delivered database.
 #include "DBAlias.h"
 #include "DataSourceModel.h"
-#include "NsiCatalogue.h"
 #include "NsiTestDb.h"
+#include "NsiWindows.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
 #include "TNsiEditForm.h"

@@ -2,8 +2,8 @@
 #include "DBAlias.h"
 #include "DataSourceModel.h"
 #include "Fields.h"
-#include "NsiCatalogue.h"
 #include "NsiTestDb.h"
+#include "NsiWindows.h"
 #include "TDBGrid.h"
 #include "TNsiSelectForm.h"
 

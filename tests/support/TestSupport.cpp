@@ -20,7 +20,9 @@ QString FreshFolder(const QString& name) {
     return path;
 }
 
-QString NetworkServer() { return qEnvironmentVariable("QM_TEST_NETWORK"); }
+QString NetworkServer() {
+    return qEnvironmentVariable("QM_TEST_NETWORK");
+}
 
 void UseFreshProfile() {
     const QString home = FreshFolder("home");

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(58, 40, 100, 34);
     p.drawRect(58, 84, 140, 60);
-    for (int y = 100; y <= 132; y += 16) p.drawLine(66, y, 190, y);
+    for (int y = 100; y <= 132; y += 16)
+        p.drawLine(66, y, 190, y);
     // A rail and a wagon at the bottom.
     p.setPen(QPen(QColor(170, 40, 40), 6));
     p.drawLine(52, 218, 204, 218);

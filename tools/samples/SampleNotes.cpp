@@ -45,12 +45,17 @@ const Cargo kCargo[] = {{"44071100", "081005", "Пиломатериалы хв�
                         {"27011200", "161005", "Уголь каменный", "Hard coal"}};
 const char* kWagons[] = {"61234563", "73910572", "52345673", "94567894", "24567894", "61234571"};
 
-QString Q(DBStreamer* db, const QVariant& v) { return db->Quote(v); }
+QString Q(DBStreamer* db, const QVariant& v) {
+    return db->Quote(v);
+}
 
-qlonglong Insert(DBStreamer* db, const QString& table, const QStringList& columns, const QVariantList& values) {
+qlonglong Insert(DBStreamer* db, const QString& table, const QStringList& columns,
+                 const QVariantList& values) {
     QStringList quoted;
-    for (const QVariant& v : values) quoted << Q(db, v);
-    db->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), quoted.join(',')));
+    for (const QVariant& v : values)
+        quoted << Q(db, v);
+    db->Execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), quoted.join(',')));
     return db->LastInsertId();
 }
 
@@ -70,9 +75,9 @@ qlonglong InsertSampleNotes(DBStreamer* db, int count, const QDate& last, int da
         const QString number = QString::number(100000 + pick(900000));
         const QString train = pick(3) == 0 ? QString::number(2000 + pick(999)) : QString();
         const QStringList langs = i % 3 == 0 ? QStringList{"RUS", "ENG", "DEU"} : QStringList{"RUS", "ENG"};
-        const QStringList noteColumns{"PARENTID", "LANGID", "SMGSDAT", "SMGS", "TRAIN", "STATUS", "DSPDOC", "DSPDOCN",
-                                      "SCODE", "SNAME", "RCODE", "RNAME", "STATIONOC", "STATIONON", "ADMON",
-                                      "STATIONNC", "STATIONNN", "ADMNN"};
+        const QStringList noteColumns{"PARENTID",  "LANGID",    "SMGSDAT", "SMGS",      "TRAIN",     "STATUS",
+                                      "DSPDOC",    "DSPDOCN",   "SCODE",   "SNAME",     "RCODE",     "RNAME",
+                                      "STATIONOC", "STATIONON", "ADMON",   "STATIONNC", "STATIONNN", "ADMNN"};
         qlonglong mainNote = 0;
         std::vector<qlonglong> layerKeys;
         for (int l = 0; l < langs.size(); ++l) {
@@ -80,11 +85,13 @@ qlonglong InsertSampleNotes(DBStreamer* db, int count, const QDate& last, int da
             const bool deu = langs[l] == "DEU";
             const qlonglong key = Insert(
                 db, "NAKL", noteColumns,
-                QVariantList{mainNote, langs[l], when, number, train, l == 0 ? QVariant("") : QVariant(), 80,
-                 QString("СМГС"), QString(sender.code), deu ? QVariant() : QVariant(rus ? sender.rus : sender.eng), QString(recipient.code),
-                 deu ? QVariant() : QVariant(rus ? recipient.rus : recipient.eng), QString(from.code),
-                 QString(rus ? from.rus : from.eng), rus ? QVariant(from.adm) : QVariant(), QString(to.code),
-                 QString(rus ? to.rus : to.eng), rus ? QVariant(to.adm) : QVariant()});
+                QVariantList{
+                    mainNote, langs[l], when, number, train, l == 0 ? QVariant("") : QVariant(), 80,
+                    QString("СМГС"), QString(sender.code),
+                    deu ? QVariant() : QVariant(rus ? sender.rus : sender.eng), QString(recipient.code),
+                    deu ? QVariant() : QVariant(rus ? recipient.rus : recipient.eng), QString(from.code),
+                    QString(rus ? from.rus : from.eng), rus ? QVariant(from.adm) : QVariant(),
+                    QString(to.code), QString(rus ? to.rus : to.eng), rus ? QVariant(to.adm) : QVariant()});
             if (l == 0) {
                 mainNote = key;
                 if (!first) first = key;
@@ -97,8 +104,10 @@ qlonglong InsertSampleNotes(DBStreamer* db, int count, const QDate& last, int da
         for (int w = 0; w < 2; ++w) {
             qlonglong parent = 0;
             for (size_t l = 0; l < layerKeys.size(); ++l) {
-                const qlonglong k = Insert(db, "NAKL_VAG", {"NAKL", "PARENTID", "NWAG", "PRIORITY", "GP", "AXES"},
-                                           QVariantList{layerKeys[l], parent, QString(kWagons[wagon + w]), w + 1, QString("68.000"), 4});
+                const qlonglong k =
+                    Insert(db, "NAKL_VAG", {"NAKL", "PARENTID", "NWAG", "PRIORITY", "GP", "AXES"},
+                           QVariantList{layerKeys[l], parent, QString(kWagons[wagon + w]), w + 1,
+                                        QString("68.000"), 4});
                 if (l == 0) parent = k;
             }
         }
@@ -106,7 +115,8 @@ qlonglong InsertSampleNotes(DBStreamer* db, int count, const QDate& last, int da
             qlonglong parent = 0;
             for (size_t l = 0; l < layerKeys.size(); ++l) {
                 const qlonglong key = Insert(db, "NAKL_KONT", {"NAKL", "PARENTID", "PRIN", "NKON"},
-                                             QVariantList{layerKeys[l], parent, QString("CSQU"), QString(k == 0 ? "3054383" : "3054070")});
+                                             QVariantList{layerKeys[l], parent, QString("CSQU"),
+                                                          QString(k == 0 ? "3054383" : "3054070")});
                 if (l == 0) parent = key;
             }
         }
@@ -118,8 +128,9 @@ qlonglong InsertSampleNotes(DBStreamer* db, int count, const QDate& last, int da
                 const bool deu = langs[int(l)] == "DEU";
                 const qlonglong key =
                     Insert(db, "NAKL_GRUZ", {"NAKL", "PARENTID", "GNGC", "GNGN", "ETSNGC", "MNET", "PLACES"},
-                           QVariantList{layerKeys[l], parent, QString(c.gng), deu ? QVariant() : QVariant(rus ? c.rus : c.eng), QString(c.etsng),
-                            QString::number(20000 + pick(40000)) + ".500", 1 + pick(30)});
+                           QVariantList{layerKeys[l], parent, QString(c.gng),
+                                        deu ? QVariant() : QVariant(rus ? c.rus : c.eng), QString(c.etsng),
+                                        QString::number(20000 + pick(40000)) + ".500", 1 + pick(30)});
                 if (l == 0) parent = key;
             }
         }

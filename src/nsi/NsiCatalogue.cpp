@@ -3,15 +3,7 @@
 #include "DBAlias.h"
 #include "DBError.h"
 #include "DBStreamer.h"
-#include "NsiHooks.h"
-#include "TMDLang.h"
-#include "TNsiEditForm.h"
 
-#include <QAction>
-#include <QDialog>
-#include <QFileDialog>
-#include <QMenu>
-#include <QMessageBox>
 #include <memory>
 
 namespace qm {
@@ -174,71 +166,6 @@ void WriteColumnWidths(DBStreamer* db, const QString& aliasName, const QList<QPa
         table->Cancel(); // widths are a convenience: the window closes all the same
     }
     db->FreeAlias(table);
-}
-
-void OpenNsiDirectory(QWidget* owner, DBStreamer* db, const NsiDefinition& definition,
-                      const QString& languages, const NsiStateStore& state) {
-    auto form = std::make_unique<TNsiEditForm>(owner, definition.Query(), definition.Table(),
-                                               NsiTr(definition.Title()), db, state);
-    form->SetColumns(definition.Captions(NsiTr), definition.Fields(), languages);
-    NsiHooks::Current().exec(*form);
-}
-
-void FillNsiMenu(QMenu* menu, const std::function<void(const NsiDefinition&)>& chosen) {
-    if (!menu) return;
-    for (QAction* a : menu->actions())
-        if (a->objectName().startsWith(QLatin1String("NSI_"))) {
-            menu->removeAction(a);
-            delete a;
-        }
-    for (const NsiDefinition& d : kCatalogue) {
-        QAction* item = menu->addAction(d.Caption());
-        item->setObjectName(QLatin1String(d.menuItem));
-        const NsiDefinition* def = &d;
-        QObject::connect(item, &QAction::triggered, menu, [chosen, def] {
-            if (chosen) chosen(*def);
-        });
-    }
-}
-
-QString NsiTr(const QString& text) {
-    for (TMDLang* lang : TMDLang::Objects())
-        if (lang->Active()) return lang->Translate(text);
-    return text;
-}
-
-// ---------------------------------------------------------------- hooks
-
-namespace {
-
-NsiHooks DefaultHooks() {
-    NsiHooks h;
-    h.warn = [](QWidget* owner, const QString& text, const QString& caption) {
-        QMessageBox::warning(owner, caption, text);
-    };
-    h.ask = [](QWidget* owner, const QString& text, const QString& caption) {
-        return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    h.openFile = [](QWidget* owner, const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
-    };
-    h.saveFile = [](QWidget* owner, const QString& caption, const QString& filter) {
-        return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
-    };
-    h.exec = [](QDialog& dialog) { return dialog.exec(); };
-    return h;
-}
-
-} // namespace
-
-NsiHooks& NsiHooks::Current() {
-    static NsiHooks hooks = DefaultHooks();
-    return hooks;
-}
-
-void NsiHooks::Restore() {
-    Current() = DefaultHooks();
 }
 
 } // namespace qm

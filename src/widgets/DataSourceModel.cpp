@@ -234,7 +234,8 @@ void CurrentRowLink::OnViewRow(const QModelIndex& current) {
     if (dataSet->CurrentRow() != current.row()) OnDataSetRow(dataSet->CurrentRow());
 }
 
-bool DataSourceModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+bool DataSourceModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                    int role) {
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole)) return false;
     if (section < 0 || section >= columnCount()) return false;
     SetColumnTitle(section, value.toString());

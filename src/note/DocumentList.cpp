@@ -12,7 +12,9 @@ namespace {
 
 const QString kList = QStringLiteral("smgs_list");
 
-QString Day(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString Day(const QDate& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 // Puts the list on the note's row; consecutive item rows of one note skip the search.
 bool OnNote(DBAlias* list, DBField* hid, qlonglong note) {
@@ -54,8 +56,9 @@ QString JoinParts(const QStringList& parts) {
 }
 
 QString DocumentListQuery(const ListRange& r) {
-    QString sql = QStringLiteral("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS, PARENTID, LANGID, STATIONOC, STATIONON, "
-                                 "ADMON, STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME FROM NAKL");
+    QString sql =
+        QStringLiteral("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS, PARENTID, LANGID, STATIONOC, STATIONON, "
+                       "ADMON, STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME FROM NAKL");
     if (r.fromChecked || r.toChecked) sql += QStringLiteral(" WHERE");
     if (r.fromChecked) sql += " (SMGSDAT>='" + Day(r.from) + " 00:00:00')";
     if (r.toChecked) {
@@ -85,7 +88,8 @@ QString CargoNotesCondition(const ListRange& r) {
 
 DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
     db->CloseAlias(kList);
-    DBAlias* list = db->LoadQuery(QStringLiteral("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"), kList);
+    DBAlias* list = db->LoadQuery(
+        QStringLiteral("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"), kList);
     if (!list) return nullptr;
     for (const char* c : {"LANGID", "STATIONO", "STATIONN", "SNAME", "RNAME", "WAG", "KONT", "GRUZ"})
         list->AddField(QLatin1String(c), FieldType::WideMemo, 0, 0);
@@ -103,16 +107,20 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
     {
         DBReader layers(db, DocumentListQuery(range));
         auto L = [&layers](const char* c) { return layers.Column(QLatin1String(c)); };
-        const int parent = L("PARENTID"), lang = L("LANGID"), fromCode = L("STATIONOC"), fromName = L("STATIONON"),
-                  fromAdm = L("ADMON"), toCode = L("STATIONNC"), toName = L("STATIONNN"), toAdm = L("ADMNN"),
-                  senderCode = L("SCODE"), sender = L("SNAME"), recipientCode = L("RCODE"), recipient = L("RNAME");
+        const int parent = L("PARENTID"), lang = L("LANGID"), fromCode = L("STATIONOC"),
+                  fromName = L("STATIONON"), fromAdm = L("ADMON"), toCode = L("STATIONNC"),
+                  toName = L("STATIONNN"), toAdm = L("ADMNN"), senderCode = L("SCODE"), sender = L("SNAME"),
+                  recipientCode = L("RCODE"), recipient = L("RNAME");
         std::vector<std::pair<DBField*, int>> copied; // list column, query column
-        for (const char* c : {"HID", "SMGSDAT", "SMGS", "STATUS", "TRAIN", "LANGID"}) copied.emplace_back(F(c), L(c));
+        for (const char* c : {"HID", "SMGSDAT", "SMGS", "STATUS", "TRAIN", "LANGID"})
+            copied.emplace_back(F(c), L(c));
         while (layers.Next()) {
             if (layers.Integer(parent) == 0) {
                 list->Append();
-                for (auto& [to, from] : copied) to->SetValue(layers.Value(from));
-                fromCell->SetValue(JoinParts({layers.Text(fromCode), layers.Text(fromName), layers.Text(fromAdm)}));
+                for (auto& [to, from] : copied)
+                    to->SetValue(layers.Value(from));
+                fromCell->SetValue(
+                    JoinParts({layers.Text(fromCode), layers.Text(fromName), layers.Text(fromAdm)}));
                 toCell->SetValue(JoinParts({layers.Text(toCode), layers.Text(toName), layers.Text(toAdm)}));
                 senderCell->SetValue(JoinParts({layers.Text(senderCode), layers.Text(sender)}));
                 recipientCell->SetValue(JoinParts({layers.Text(recipientCode), layers.Text(recipient)}));
@@ -122,8 +130,10 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
             if (!OnNote(list, hid, layers.Integer(parent))) continue;
             list->Edit();
             langCell->SetValue(AddLine(langCell->AsString(), layers.Text(lang)));
-            fromCell->SetValue(AddLine(fromCell->AsString(), JoinParts({layers.Text(fromName), layers.Text(fromAdm)})));
-            toCell->SetValue(AddLine(toCell->AsString(), JoinParts({layers.Text(toName), layers.Text(toAdm)})));
+            fromCell->SetValue(
+                AddLine(fromCell->AsString(), JoinParts({layers.Text(fromName), layers.Text(fromAdm)})));
+            toCell->SetValue(
+                AddLine(toCell->AsString(), JoinParts({layers.Text(toName), layers.Text(toAdm)})));
             senderCell->SetValue(AddLine(senderCell->AsString(), layers.Text(sender)));
             recipientCell->SetValue(AddLine(recipientCell->AsString(), layers.Text(recipient)));
             list->Post();
@@ -132,15 +142,17 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
 
     // Wagons and containers of the main layers.
     const QString s = ItemNotesQuery(range);
-    FoldItems(db, list, "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + s + ") ORDER BY  PRIORITY, NAKL, HID",
+    FoldItems(db, list,
+              "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + s + ") ORDER BY  PRIORITY, NAKL, HID",
               "WAG", [](const DBReader& r) { return r.Text(1); });
-    FoldItems(db, list, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID", "KONT",
-              [](const DBReader& r) { return r.Text(1) + r.Text(2); });
+    FoldItems(db, list, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID",
+              "KONT", [](const DBReader& r) { return r.Text(1) + r.Text(2); });
 
     // Cargo: the GNG code, the ETSNG code in brackets, the name in every layer. The query orders by
     // PARENTID: the main lines first, then the translations grouped by the main line they belong to.
     const QString c = CargoNotesCondition(range);
-    QString cargoSql = QStringLiteral("SELECT HID, NAKL, GNGC, GNGN, ETSNGC, ETSNGN, PARENTID FROM NAKL_GRUZ");
+    QString cargoSql =
+        QStringLiteral("SELECT HID, NAKL, GNGC, GNGN, ETSNGC, ETSNGN, PARENTID FROM NAKL_GRUZ");
     if (!c.isEmpty()) cargoSql += " WHERE NAKL IN (" + c + ")";
     cargoSql += QStringLiteral(" ORDER BY PARENTID, NAKL, HID");
     struct CargoLine {

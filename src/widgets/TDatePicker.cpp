@@ -23,15 +23,21 @@ TDatePicker::TDatePicker(QWidget* parent) : QWidget(parent) {
     connect(edit_, &QDateEdit::dateChanged, this, &TDatePicker::Changed);
 }
 
-bool TDatePicker::Checked() const { return check_->isChecked(); }
+bool TDatePicker::Checked() const {
+    return check_->isChecked();
+}
 
 void TDatePicker::SetChecked(bool checked) {
     check_->setChecked(checked);
     edit_->setEnabled(checked);
 }
 
-QDate TDatePicker::Date() const { return edit_->date(); }
+QDate TDatePicker::Date() const {
+    return edit_->date();
+}
 
-void TDatePicker::SetDate(const QDate& date) { edit_->setDate(date); }
+void TDatePicker::SetDate(const QDate& date) {
+    edit_->setDate(date);
+}
 
 } // namespace qm
