@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "NetworkAccount.h"
 #include "TOptionsForm.h"
+#include "TestDatabase.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -39,12 +40,8 @@ void CollectLog(QtMsgType, const QMessageLogContext&, const QString& message) {
 class OptionsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        embedded_ = new DBStreamer(nullptr, "gr", false, test::FreshFolder("options-db"));
+        embedded_ = test::EmbeddedDb();
         ASSERT_TRUE(embedded_->Connected()) << embedded_->ErrorDetail().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete embedded_;
-        embedded_ = nullptr;
     }
     void SetUp() override {
         QFile::remove(NetworkPasswordPath());
