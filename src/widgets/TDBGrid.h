@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataSourceModel.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -10,7 +12,6 @@
 namespace qm {
 
 class CurrentRowLink;
-class DataSourceModel;
 
 // The grid of every list: long texts wrapped over several lines, each row as tall as its tallest
 // cell (rows are told apart by their HID, so a row keeps its height when the list is re-ordered),

@@ -1,3 +1,4 @@
+#include "TestPrompts.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
     qm::test::UseFreshProfile();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    qm::test::TestPrompts::Install(); // answers every message and question of the program
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "NsiTestDb.h"
+#include "TestPrompts.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     qm::test::UseFreshProfile();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    qm::test::TestPrompts::Install(); // answers every message and question of the program
     const QString folder = qm::test::FreshFolder("nsi-db");
     qm::DBStreamer db(nullptr, "gr", false, folder);
     qm::test::g_db = &db;
