@@ -273,6 +273,14 @@ TEST_F(ComposeTest, ItemBoxesAndTheSheetStepRunThroughTheDispatcher) {
     ASSERT_TRUE(Compose("G1,G19", &seals.dispatcher));
     EXPECT_EQ(seals.calls, QStringList({"G19/2", "sheet G1", "sheet G19"}));
     EXPECT_EQ(View("G1_2"), "Гамма");
+
+    // "G0" (train and application number) is not a box: nothing is composed.
+    Recorder none("y");
+    nakl->First();
+    nakl->SetValue("SNAME", "Дельта");
+    ASSERT_TRUE(Compose("G0", &none.dispatcher));
+    EXPECT_TRUE(none.calls.isEmpty());
+    EXPECT_EQ(View("G1_2"), "Гамма");
 }
 
 TEST_F(ComposeTest, BoxesWithoutComposerKeepTheirColumnsEmpty) {
