@@ -2,6 +2,7 @@
 
 #include "ComposeBoxes.h"
 #include "DBStreamer.h"
+#include "TestDatabase.h"
 #include "ViewDatasets.h"
 
 #include <QHash>
@@ -19,7 +20,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 namespace qm::test {
 
 // The delivered database of this test program, made once in main().
-DBStreamer* NoteDb();
+inline DBStreamer* NoteDb() {
+    return EmbeddedDb();
+}
 
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
