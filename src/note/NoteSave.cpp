@@ -199,6 +199,41 @@ void CarryKeys(DBStreamer* db, const QString& prefix, const SaveStep& step,
     }
 }
 
+// The save's own transaction, or, inside a transaction the caller holds (an import of several
+// notes), a savepoint of it: a failed save takes back its own writes and nothing of the caller's.
+class SaveTransaction {
+public:
+    explicit SaveTransaction(DBStreamer* db) : db_(db), nested_(db->InTransaction()) {
+        if (nested_)
+            db_->Execute(QStringLiteral("SAVEPOINT note_save"));
+        else
+            db_->StartTransaction();
+    }
+    ~SaveTransaction() {
+        if (!db_) return;
+        try {
+            if (nested_)
+                db_->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT note_save"));
+            else
+                db_->Rollback();
+        } catch (const DBError&) {
+        }
+    }
+    void Commit() {
+        if (nested_)
+            db_->Execute(QStringLiteral("RELEASE SAVEPOINT note_save"));
+        else
+            db_->Commit();
+        db_ = nullptr;
+    }
+    SaveTransaction(const SaveTransaction&) = delete;
+    SaveTransaction& operator=(const SaveTransaction&) = delete;
+
+private:
+    DBStreamer* db_;
+    bool nested_;
+};
+
 // Takes the rows out of the registry without writing a pending row.
 void Drop(DBStreamer* db, DBAlias* table) {
     if (!table) return;
@@ -305,7 +340,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix) {
 
     DBAlias* table = nullptr;
     try {
-        DBTransaction tx(db);
+        SaveTransaction tx(db);
         // A note deleted elsewhere since it was opened is not brought back piecemeal; the lock keeps
         // it from being deleted while it is written.
         if (root > 0 &&

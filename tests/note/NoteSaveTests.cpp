@@ -205,6 +205,27 @@ TEST_F(NoteSaveTest, AFailureLeavesDatabaseAndDatasetsAsBeforeAndTheNextSaveSucc
     EXPECT_EQ(Count("NAKL WHERE SNAME='Изменён' AND HID=" + n), 1);
 }
 
+// An import saves its notes inside a transaction of its own: a note that fails takes back only its
+// own rows, and a note that succeeds leaves the caller's transaction open.
+TEST_F(NoteSaveTest, InsideTheCallersTransactionAFailedNoteTakesBackOnlyItsOwnRows) {
+    const qlonglong before = Count("NAKL");
+    db()->StartTransaction();
+    NewNote();
+    ASSERT_EQ(Save().status, NoteSaveResult::Saved);
+    EXPECT_TRUE(db()->InTransaction());
+    NewNote();
+    WagonsAndSeal();
+    A("nakl_kont")->First();
+    A("nakl_kont")->Edit();
+    A("nakl_kont")->SetValue("PRIN", QString(300, QChar('X')));
+    A("nakl_kont")->Post();
+    const NoteSaveResult failed = Save();
+    EXPECT_EQ(failed.status, NoteSaveResult::Failed);
+    EXPECT_EQ(Count("NAKL"), before + 1);
+    db()->Commit();
+    EXPECT_EQ(Count("NAKL"), before + 1);
+}
+
 TEST_F(NoteSaveTest, ANoteDeletedElsewhereIsNotWrittenAgain) {
     NewNote();
     WagonsAndSeal();
