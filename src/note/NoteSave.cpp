@@ -316,12 +316,18 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix) {
         return result;
     }
     // Every dataset the save may change, as it stands now.
+    // A row still pending that cannot be posted stops the save before anything is written.
     std::vector<Snapshot> before;
-    for (const SaveStep& step : kSteps) {
-        for (const char* s : {step.suffix, step.view}) {
-            if (!s) continue;
-            if (DBAlias* a = db->FindAlias(prefix + QLatin1String(s))) before.push_back(Take(a));
+    try {
+        for (const SaveStep& step : kSteps) {
+            for (const char* s : {step.suffix, step.view}) {
+                if (!s) continue;
+                if (DBAlias* a = db->FindAlias(prefix + QLatin1String(s))) before.push_back(Take(a));
+            }
         }
+    } catch (const DBError& e) {
+        result.error = e.Message();
+        return result;
     }
     for (Snapshot& s : before)
         s.alias->BeginUpdate();
