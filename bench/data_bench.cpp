@@ -257,14 +257,20 @@ void LoadQueryPlain(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The heap one dataset of kRows rows takes, against the plain fetched rows.
+// The heap one dataset of kRows rows takes, against the plain fetched rows. Large blocks are mapped
+// apart from the heap's arena, so both kinds are counted.
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 void ReportMemory() {
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = HeapInUse();
     DBAlias* a = g_db->LoadQuery(NotesQuery(kRows), QStringLiteral("bench_memory"));
-    const size_t dataset = mallinfo2().uordblks - before;
-    const size_t before2 = mallinfo2().uordblks;
+    const size_t dataset = HeapInUse() - before;
+    const size_t before2 = HeapInUse();
     const std::vector<FetchedNote> plain = FetchPlain(NotesQuery(kRows).toUtf8());
-    const size_t fetched = mallinfo2().uordblks - before2;
+    const size_t fetched = HeapInUse() - before2;
     std::printf("heap of one %d-row dataset: %.1f MB (target 60 MB); the plain fetched rows: %.1f MB\n",
                 a ? a->RecordCount() : -1, double(dataset) / 1e6, double(fetched) / 1e6);
     g_db->FreeAlias(a);

@@ -273,32 +273,6 @@ void CellColumn::ShrinkToFit() {
     shrink(vars_);
 }
 
-void CellColumn::AppendFrom(const CellColumn& src, RowId r) {
-    AppendNull();
-    const RowId to = size_ - 1;
-    if (src.IsNull(r)) return;
-    if (const QVariant* odd = src.Odd(r)) {
-        Set(to, *odd);
-        return;
-    }
-    switch (kind_) {
-    case CellKind::Integer:
-    case CellKind::Moment:
-        SetInt(to, src.ints_[r]);
-        break;
-    case CellKind::Real:
-        SetReal(to, src.reals_[r]);
-        break;
-    case CellKind::Text:
-    case CellKind::Decimal:
-        SetText(to, src.Text(r));
-        break;
-    case CellKind::Variant:
-        SetVar(to, src.vars_[r]);
-        break;
-    }
-}
-
 void CellColumn::AppendRows(const CellColumn& src, const std::vector<RowId>& rows) {
     const RowId from = size_;
     const size_t n = rows.size();
@@ -377,11 +351,6 @@ void CellColumn::CompactText() {
 
 void CellColumn::Clear() {
     *this = CellColumn(kind_);
-}
-
-size_t CellColumn::HeapBytes() const {
-    return nulls_.capacity() * 8 + ints_.capacity() * 8 + reals_.capacity() * 8 + refs_.capacity() * 8 +
-           bytes_.capacity() + vars_.capacity() * sizeof(QVariant) + odd_.size() * 64;
 }
 
 // ---------------------------------------------------------------- the store
@@ -536,13 +505,6 @@ bool CellStore::Fetch(st_mysql* conn, st_mysql_res* res, const std::vector<Fetch
         c.ShrinkToFit();
     deadBits_.shrink_to_fit();
     return true;
-}
-
-size_t CellStore::HeapBytes() const {
-    size_t n = columns_.capacity() * sizeof(CellColumn) + deadBits_.capacity() * 8;
-    for (const CellColumn& c : columns_)
-        n += c.HeapBytes();
-    return n;
 }
 
 } // namespace qm

@@ -82,8 +82,6 @@ public:
     TextRef AddText(std::string_view utf8);
     void SetTextRef(RowId r, TextRef ref);
     void SetVar(RowId r, const QVariant& v);
-    // Appends the cell r of another column of the same kind.
-    void AppendFrom(const CellColumn& src, RowId r);
     // Appends the given cells of another column of the same kind, in that order.
     void AppendRows(const CellColumn& src, const std::vector<RowId>& rows);
     void Reserve(RowId rows, size_t textBytes);
@@ -91,7 +89,6 @@ public:
     // Keeps only the rows keep[0..] in that order.
     void KeepRows(const std::vector<RowId>& keep);
     void Clear();
-    size_t HeapBytes() const;
 
 private:
     friend class CellStore;
@@ -149,7 +146,6 @@ public:
     // Appends every row of a result (mysql_use_result) straight into the columns. False, with the
     // server's message, when the rows could not all be read; the store is then left empty.
     bool Fetch(st_mysql* conn, st_mysql_res* res, const std::vector<FetchAs>& how, QString* error);
-    size_t HeapBytes() const;
 
 private:
     std::vector<CellColumn> columns_;
