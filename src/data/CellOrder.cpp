@@ -173,7 +173,7 @@ std::uint64_t FoldedPrefix(std::string_view text, bool* complete) {
     return Pack(key);
 }
 
-double NumberOf(const QVariant& v) {
+double NumberOfValue(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::LongLong:
         return double(*static_cast<const qlonglong*>(v.constData()));
@@ -193,7 +193,7 @@ double NumberOf(const QVariant& v) {
     }
 }
 
-int CompareValues(const QVariant& a, const QVariant& b, FieldClass cls) {
+int CompareCellValues(const QVariant& a, const QVariant& b, FieldClass cls) {
     const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     switch (cls) {
@@ -204,7 +204,7 @@ int CompareValues(const QVariant& a, const QVariant& b, FieldClass cls) {
         [[fallthrough]];
     case FieldClass::Decimal:
     case FieldClass::Float:
-        return Sign(NumberOf(a), NumberOf(b));
+        return Sign(NumberOfValue(a), NumberOfValue(b));
     case FieldClass::DateTime: {
         qint64 x, y;
         if (EncodeMoment(a, &x) && EncodeMoment(b, &y)) return Sign(MomentMs(x), MomentMs(y));
@@ -220,7 +220,7 @@ int CompareValues(const QVariant& a, const QVariant& b, FieldClass cls) {
 int CompareCells(const CellColumn& col, FieldClass cls, RowId a, RowId b) {
     const bool an = col.IsNull(a), bn = col.IsNull(b);
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-    if (col.HasOdd() && (col.Odd(a) || col.Odd(b))) return CompareValues(col.Value(a), col.Value(b), cls);
+    if (col.HasOdd() && (col.Odd(a) || col.Odd(b))) return CompareCellValues(col.Value(a), col.Value(b), cls);
     switch (col.Kind()) {
     case CellKind::Integer:
         return Sign(col.Int(a), col.Int(b));
@@ -235,7 +235,7 @@ int CompareCells(const CellColumn& col, FieldClass cls, RowId a, RowId b) {
     case CellKind::Variant:
         break;
     }
-    return CompareValues(col.Value(a), col.Value(b), cls);
+    return CompareCellValues(col.Value(a), col.Value(b), cls);
 }
 
 CellProbe MakeProbe(const QVariant& value, CellKind kind) {
@@ -271,7 +271,7 @@ CellProbe MakeProbe(const QVariant& value, CellKind kind) {
     return p;
 }
 
-bool SameValue(const QVariant& a, const QVariant& b, FieldClass cls) {
+bool SameCellValue(const QVariant& a, const QVariant& b, FieldClass cls) {
     const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
     if (an || bn) return an && bn;
     if (a.typeId() == b.typeId()) {
@@ -285,9 +285,9 @@ bool SameValue(const QVariant& a, const QVariant& b, FieldClass cls) {
     case FieldClass::Integer:
     case FieldClass::Decimal:
     case FieldClass::Float:
-        return NumberOf(a) == NumberOf(b);
+        return NumberOfValue(a) == NumberOfValue(b);
     case FieldClass::DateTime:
-        return CompareValues(a, b, cls) == 0;
+        return CompareCellValues(a, b, cls) == 0;
     default:
         return DisplayText(a) == DisplayText(b);
     }
@@ -295,7 +295,7 @@ bool SameValue(const QVariant& a, const QVariant& b, FieldClass cls) {
 
 bool CellEquals(const CellColumn& col, FieldClass cls, RowId r, const CellProbe& p) {
     if (col.IsNull(r) || p.null) return col.IsNull(r) && p.null;
-    if (!p.typed || (col.HasOdd() && col.Odd(r))) return SameValue(col.Value(r), p.value, cls);
+    if (!p.typed || (col.HasOdd() && col.Odd(r))) return SameCellValue(col.Value(r), p.value, cls);
     switch (col.Kind()) {
     case CellKind::Integer:
         return col.Int(r) == p.integer;
@@ -314,13 +314,13 @@ bool CellEquals(const CellColumn& col, FieldClass cls, RowId r, const CellProbe&
     case CellKind::Variant:
         break;
     }
-    return SameValue(col.Value(r), p.value, cls);
+    return SameCellValue(col.Value(r), p.value, cls);
 }
 
 int CompareCellTo(const CellColumn& col, FieldClass cls, RowId r, const CellProbe& p) {
     const bool an = col.IsNull(r);
     if (an || p.null) return an == p.null ? 0 : (an ? -1 : 1);
-    if (!p.typed || (col.HasOdd() && col.Odd(r))) return CompareValues(col.Value(r), p.value, cls);
+    if (!p.typed || (col.HasOdd() && col.Odd(r))) return CompareCellValues(col.Value(r), p.value, cls);
     switch (col.Kind()) {
     case CellKind::Integer:
         return Sign(col.Int(r), p.integer);
@@ -335,7 +335,7 @@ int CompareCellTo(const CellColumn& col, FieldClass cls, RowId r, const CellProb
     case CellKind::Variant:
         break;
     }
-    return CompareValues(col.Value(r), p.value, cls);
+    return CompareCellValues(col.Value(r), p.value, cls);
 }
 
 } // namespace qm

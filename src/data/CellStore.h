@@ -167,8 +167,8 @@ bool IsAscii(std::string_view text);
 
 // Ordering of two values of one column: nulls first, numbers by value, moments by the wall clock,
 // texts without regard to case.
-int CompareValues(const QVariant& a, const QVariant& b, FieldClass cls);
-// Ordering of two cells of one column, the same as CompareValues of their values.
+int CompareCellValues(const QVariant& a, const QVariant& b, FieldClass cls);
+// Ordering of two cells of one column, the same as CompareCellValues of their values.
 int CompareCells(const CellColumn& col, FieldClass cls, RowId a, RowId b);
 
 // A value in a column's class, prepared once for comparing with many cells of that column.
@@ -187,8 +187,8 @@ bool CellEquals(const CellColumn& col, FieldClass cls, RowId r, const CellProbe&
 // The ordering of CompareCells between a cell and a value.
 int CompareCellTo(const CellColumn& col, FieldClass cls, RowId r, const CellProbe& p);
 // Exact equality of two values of one column class.
-bool SameValue(const QVariant& a, const QVariant& b, FieldClass cls);
+bool SameCellValue(const QVariant& a, const QVariant& b, FieldClass cls);
 // The number a value stands for (texts read leniently; 0 when it is none).
-double NumberOf(const QVariant& v);
+double NumberOfValue(const QVariant& v);
 
 } // namespace qm

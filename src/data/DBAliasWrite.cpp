@@ -59,7 +59,7 @@ void DBAlias::WriteInsert(std::vector<QVariant>& values) {
         if (f.autoIncrement) {
             autoColumn = int(i);
             // Temporary keys (0 and below) never reach the database: it gives the key.
-            if (IsNull(v) || NumberOf(v) <= 0) continue;
+            if (IsNull(v) || NumberOfValue(v) <= 0) continue;
         }
         if (IsNull(v)) continue;
         names << DBStreamer::QuoteName(ColumnName(f));
@@ -69,7 +69,7 @@ void DBAlias::WriteInsert(std::vector<QVariant>& values) {
                            .arg(DBStreamer::QuoteName(writeTable_), names.join(','), quoted.join(',')));
     if (autoColumn >= 0) {
         QVariant& v = values[size_t(autoColumn)];
-        if (IsNull(v) || NumberOf(v) <= 0) v = streamer_->LastInsertId();
+        if (IsNull(v) || NumberOfValue(v) <= 0) v = streamer_->LastInsertId();
     }
 }
 

@@ -12,12 +12,12 @@ namespace qm {
 
 // A parsed filter expression over the columns of a dataset:
 //   comparisons = != <> < <= > >= between columns, numbers and quoted texts,
-//   LIKE and NOT LIKE with % and _ (a backslash takes the next character as it is), IS [NOT] NULL, [NOT] IN
-//   (...), AND, OR, NOT, parentheses.
+//   LIKE and NOT LIKE with % and _ (a backslash takes the next character as it is),
+//   IS [NOT] NULL, [NOT] IN (...), AND, OR, NOT, parentheses.
 // Texts compare without regard to letter case; a text compared with a number column compares as a
-// number (HID='5' on an integer column is HID=5); numbers are read with "," or "." as the decimal
-// separator; moments compare by the wall clock. Nulls satisfy no comparison. A comparison of a
-// column with constants is compiled once, at Parse, into a test on that column's cells.
+// number (HID='5' on an integer column is HID=5, MNET<'8,5' reads the comma as the decimal point);
+// moments compare by the wall clock. Nulls satisfy no comparison. A comparison of a column with
+// constants is compiled once, at Parse, into a test on that column's cells.
 class FilterExpr {
 public:
     struct Node;
