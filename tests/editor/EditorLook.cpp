@@ -1,0 +1,115 @@
+// Draws the editor over a filled note of two layers into PNG files, for a look at the boxes:
+//   editor_look FOLDER
+// writes front_panels.png, front_final.png, front_borders.png, panel_g1.png and window.png.
+#include "DBStreamer.h"
+#include "TSmgsEditForm.h"
+#include "TestDatabase.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFrame>
+#include <QScrollArea>
+#include <QToolButton>
+
+using namespace qm;
+
+int main(int argc, char** argv) {
+    test::UseFreshProfile();
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+    DBStreamer* db = test::EmbeddedDb();
+    if (!db || !db->Connected()) return 1;
+    const QString p = QStringLiteral("edit100_");
+    for (const char* t : {"NAKL", "NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT",
+                          "NAKL_DOC", "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ"})
+        db->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(QLatin1String(t)),
+                      p + QString::fromLatin1(t).toLower());
+    db->LoadQuery(QStringLiteral("SELECT * FROM NAKL_PRN_PARAM WHERE (HID=0)"), p + "nakl_prn");
+    DBAlias* nakl = db->FindAlias(p + "nakl");
+    auto layer = [&](int hid, int parent, const char* lang,
+                     std::initializer_list<std::pair<const char*, QVariant>> v) {
+        nakl->Append();
+        nakl->SetValue("HID", hid);
+        nakl->SetValue("PARENTID", parent);
+        nakl->SetValue("LANGID", QLatin1String(lang));
+        for (const auto& [c, value] : v)
+            nakl->SetValue(QLatin1String(c), value);
+        nakl->Post();
+    };
+    layer(100, 0, "RUS",
+          {{"SMGS", "40417"},
+           {"TRAIN", "2101"},
+           {"SCODE", "7711"},
+           {"SNAME", "ОАО «Белорусский металлургический завод»"},
+           {"SADDRIND", "247210"},
+           {"SCOUNTRYN", "Беларусь"},
+           {"SADDRCITY", "Жлобин"},
+           {"SADDRUL", "ул. Промышленная"},
+           {"SADDRDOM", "37"},
+           {"SOKPO", "00186025"},
+           {"SUNPN", "УНП"},
+           {"SUNP", "400074854"},
+           {"RCODE", "8812"},
+           {"RNAME", "ООО «Северсталь-Метиз»"},
+           {"RADDR", "162600, Россия, г. Череповец, ул. 50-летия Октября, 1/33"},
+           {"STATIONOC", "143004"},
+           {"STATIONON", "Жлобин"},
+           {"ADMON", "БЧ"},
+           {"STATIONNC", "310005"},
+           {"STATIONNN", "Череповец I"},
+           {"ADMNN", "РЖД"},
+           {"PUT_VIGR", "путь 5"},
+           {"DECLARE", "Груз погружен в исправный вагон."},
+           {"LOADING", "4"},
+           {"WDEFN", "На вагонных весах"},
+           {"POGR_VES", "±2%"},
+           {"NDOG", "12/2026"},
+           {"RAILMARKS", "Контракт 77-БМЗ от 01.02.2026"},
+           {"DATO", QDate(2026, 12, 10)},
+           {"DATN", QDate(2026, 12, 14)},
+           {"TAMMARKS", "Таможенный пост Жлобин"},
+           {"RM", "Отметок нет"},
+           {"G91", "Тариф по ЕТТ"}});
+    layer(101, 100, "ENG",
+          {{"SNAME", "OJSC Byelorussian Steel Works"},
+           {"SCOUNTRYN", "Belarus"},
+           {"SADDRCITY", "Zhlobin"},
+           {"SADDRUL", "Promyshlennaya str."},
+           {"RNAME", "Severstal-Metiz LLC"},
+           {"RADDR", "Cherepovets, Russia"},
+           {"STATIONON", "Zhlobin"},
+           {"ADMON", "BCh"},
+           {"STATIONNN", "Cherepovets I"},
+           {"ADMNN", "RZD"},
+           {"WDEFN", "Wagon scales"},
+           {"RAILMARKS", "Contract 77-BMZ"}});
+    nakl->First();
+    DBAlias* view = db->LoadQuery(QStringLiteral("SELECT HID FROM NAKL WHERE (HID=0)"), p + "nakl_view");
+    view->Append();
+    view->SetValue("HID", 100);
+    view->Post();
+
+    TSmgsEditForm form(nullptr, db, p, TSmgsEditForm::Edit);
+    form.resize(1260, 980);
+    form.show();
+    app.processEvents();
+    auto* front = form.findChild<QWidget*>("PagePanel1");
+    front->grab().save(folder + "/front_panels.png");
+    form.grab().save(folder + "/window.png");
+    form.findChild<QToolButton*>("ToolButton2")->click();
+    app.processEvents();
+    front->grab().save(folder + "/front_final.png");
+    form.findChild<QToolButton*>("ToolButton8")->setChecked(true);
+    form.ToolButton7Click();
+    app.processEvents();
+    front->grab().save(folder + "/front_borders.png");
+    form.Panel("Panel_G1")->show();
+    app.processEvents();
+    front->grab(form.Panel("Panel_G1")->geometry().adjusted(-20, -20, 20, 20)).save(folder + "/panel_g1.png");
+    form.close();
+    test::AtTestProgramEnd();
+    return 0;
+}
