@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace qm {
@@ -25,20 +26,20 @@ ControlSpec C(K kind, const char* name, const char* field = "", const char* labe
 }
 
 // The structured parts of a sender (S) or recipient (R) and their labels.
-QVector<ControlSpec> partyControls(char p, int firstEdit) {
+QVector<ControlSpec> partyControls(char p, const QVector<int>& numbers) {
     struct Part {
         const char* column;
         const char* label;
     };
-    const Part parts[] = {{"ADDRIND", "Индекс"}, {"COUNTRYN", "Страна"},  {"COUNTRYC", "Код страны"},
-                          {"REGION", "Регион"},  {"ADDRCITY", "Город"},   {"ADDRUL", "Ул."},
-                          {"ADDRDOM", "Дом"},    {"OKPO", "ОКПО"},        {"UNPN", ""},
-                          {"UNP", "УНП"},        {"MFO", "МФО"},          {"RS", "Р/С"},
-                          {"BANK", "Банк"},      {"BANKT", "Город банка"}};
+    const Part parts[] = {{"ADDRIND", "Индекс"}, {"COUNTRYN", "Страна"}, {"COUNTRYC", "Код страны"},
+                          {"REGION", "Регион"},  {"ADDRCITY", "Город"},  {"ADDRUL", "Ул."},
+                          {"ADDRDOM", "Дом"},    {"OKPO", "ОКПО"},       {"UNPN", ""},
+                          {"UNP", "УНП"},        {"MFO", "МФО"},         {"RS", "Р/С"},
+                          {"BANK", "Банк"},      {"BANKT", "Город"}};
     QVector<ControlSpec> out;
-    int n = firstEdit;
+    int i = 0;
     for (const Part& part : parts) {
-        const QByteArray name = "DBEdit" + QByteArray::number(n++);
+        const QByteArray name = "DBEdit" + QByteArray::number(numbers.value(i++));
         const QByteArray column = QByteArray(1, p) + part.column;
         out << ControlSpec{
             K::Edit, QString::fromLatin1(name), QString::fromLatin1(column), QString::fromUtf8(part.label), 1,
@@ -59,17 +60,19 @@ QVector<PanelSpec> makePanels() {
                    2,
                    {E("DBEdit1", "TRAIN", "Поезд"), E("DBEdit2", "SMGSPLANN", "Заявка")}};
 
-    PanelSpec g1{"Panel_G1", "G1", F, {1}, "DBEdit10", 3, {}};
+    PanelSpec g1{"Panel_G1", "G1", F, {1}, "DBEdit10", 4, {}};
     g1.controls << E("DBEdit10", "SNAME", "1 Отправитель", 0, 2) << E("DBEdit9", "SCODE", "Код")
-                << partyControls('S', 11) << M("DBMemo18", "SADDR", "Адрес", 2, 3)
-                << E("DBEdit57", "SMGSFIO", "Подпись", 0, 2) << C(K::NsiButton, "nsiButton1", "", "", 1)
+                << C(K::NsiButton, "nsiButton1")
+                << partyControls('S', {11, 12, 13, 14, 15, 16, 17, 50, 51, 52, 53, 54, 55, 56})
+                << M("DBMemo18", "SADDR", "Адрес", 2, 4) << E("DBEdit57", "SMGSFIO", "Подпись", 0, 2)
                 << C(K::Simplify, "BitBtn1", "", "1") << C(K::CheckDop, "CheckDOP_G1");
     v << g1;
 
-    PanelSpec g4{"Panel_G4", "G4", F, {4}, "DBEdit18", 3, {}};
+    PanelSpec g4{"Panel_G4", "G4", F, {4}, "DBEdit18", 4, {}};
     g4.controls << E("DBEdit18", "RNAME", "4 Получатель", 0, 2) << E("DBEdit19", "RCODE", "Код")
-                << partyControls('R', 60) << M("DBMemo19", "RADDR", "Адрес", 2, 3)
-                << C(K::NsiButton, "nsiButton4") << C(K::Simplify, "BitBtn2", "", "4")
+                << C(K::NsiButton, "nsiButton4")
+                << partyControls('R', {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73})
+                << M("DBMemo19", "RADDR", "Адрес", 2, 4) << C(K::Simplify, "BitBtn2", "", "4")
                 << C(K::CheckDop, "CheckDOP_G4");
     v << g4;
 
@@ -78,11 +81,11 @@ QVector<PanelSpec> makePanels() {
                    F,
                    {2},
                    "DBEdit29",
-                   3,
+                   4,
                    {E("DBEdit29", "STATIONON", "2 Станция", 0, 2), E("DBEdit28", "STATIONOC", "Код"),
-                    E("DBEdit30", "ADMON", "Администрация"), E("DBEdit32", "ADMOC", "Код адм."),
-                    E("DBEdit31", "RAILON", "Дорога"), E("DBEdit33", "RAILOC", "Код дороги"),
-                    C(K::NsiButton, "nsiButton2")}};
+                    C(K::NsiButton, "nsiButton2"), E("DBEdit30", "ADMON", "Админ."),
+                    E("DBEdit32", "ADMOC", "Код"), E("DBEdit31", "RAILON", "Дорога"),
+                    E("DBEdit33", "RAILOC", "Код")}};
     v << PanelSpec{"Panel_G3",
                    "G3",
                    F,
@@ -96,20 +99,20 @@ QVector<PanelSpec> makePanels() {
                    F,
                    {5},
                    "DBEdit24",
-                   3,
+                   4,
                    {E("DBEdit24", "STATIONNN", "5 Станция", 0, 2), E("DBEdit23", "STATIONNC", "Код"),
-                    E("DBEdit25", "ADMNN", "Администрация"), E("DBEdit34", "ADMNC", "Код адм."),
-                    E("DBEdit26", "RAILNN", "Дорога"), E("DBEdit35", "RAILNC", "Код дороги"),
-                    E("DBEdit27", "PUT_VIGR", "Путь выгрузки", 0, 2), C(K::NsiButton, "nsiButton5")}};
+                    C(K::NsiButton, "nsiButton5"), E("DBEdit25", "ADMNN", "Админ."),
+                    E("DBEdit34", "ADMNC", "Код"), E("DBEdit26", "RAILNN", "Дорога"),
+                    E("DBEdit35", "RAILNC", "Код"), E("DBEdit27", "PUT_VIGR", "Путь выгрузки", 0, 2)}};
     v << PanelSpec{"Panel_G6",
                    "G6",
                    F,
                    {6},
                    "DBGrid5",
-                   1,
+                   2,
                    {C(K::Title, "Label6", "", "6 Пограничные станции переходов"),
                     ControlSpec{K::Grid, "DBGrid5", "nakl_mar_view", "", 1, 1},
-                    ControlSpec{K::Memo, "DBMemo20", "GR_6", "", 2, 1}, C(K::Simplify, "BitBtn3", "", "6"),
+                    ControlSpec{K::Memo, "DBMemo20", "GR_6", "", 2, 2}, C(K::Simplify, "BitBtn3", "", "6"),
                     C(K::CheckDop, "CheckDOP_G6")}};
     v << PanelSpec{"Panel_G7",
                    "G7",
@@ -169,20 +172,20 @@ QVector<PanelSpec> makePanels() {
                    F,
                    {23},
                    "DBGrid6",
-                   1,
+                   2,
                    {C(K::Title, "Label23", "", "23 Уплата провозных платежей"),
                     ControlSpec{K::Grid, "DBGrid6", "nakl_plat_view", "", 1, 1},
-                    ControlSpec{K::Memo, "DBMemo22", "GR_23", "", 2, 1}, C(K::Simplify, "BitBtn4", "", "23"),
+                    ControlSpec{K::Memo, "DBMemo22", "GR_23", "", 2, 2}, C(K::Simplify, "BitBtn4", "", "23"),
                     C(K::CheckDop, "CheckDOP_G23")}};
     v << PanelSpec{"Panel_G24",
                    "G24",
                    F,
                    {24},
                    "DBGrid7",
-                   1,
+                   2,
                    {C(K::Title, "Label24", "", "24 Документы, приложенные отправителем"),
                     ControlSpec{K::Grid, "DBGrid7", "nakl_pril_doc_view", "", 1, 1},
-                    ControlSpec{K::Memo, "DBMemo21", "GR_24", "", 2, 1}, C(K::Simplify, "BitBtn5", "", "24"),
+                    ControlSpec{K::Memo, "DBMemo21", "GR_24", "", 2, 2}, C(K::Simplify, "BitBtn5", "", "24"),
                     C(K::CheckDop, "CheckDOP_G24")}};
     v << PanelSpec{"Panel_G25",
                    "G25",
@@ -261,7 +264,7 @@ QRect PanelArea(const PanelSpec& panel, const FormGeometry& geometry) {
     for (int box : panel.boxes) {
         if (box == 0) { // train and application: the strip left of box 29
             if (const BoxPart* p = geometry.part(QStringLiteral("G29")))
-                area = QRect(p->rect.left() - 330, p->rect.top(), 320, p->rect.height());
+                area = QRect(p->rect.left() - 420, p->rect.top() - 4, 400, p->rect.height());
             continue;
         }
         if (box == -15) { // the containers inside box 15
@@ -292,13 +295,14 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
     panel->setWindowTitle(spec.caption); // the caption: the box list recomposed when it is left
     panel->setFrameShape(QFrame::NoFrame);
     panel->setAutoFillBackground(true);
+    panel->setBackgroundRole(QPalette::Base);
     QFont small = panel->font();
     small.setPointSize(8);
     panel->setFont(small);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setHorizontalSpacing(3);
-    grid->setVerticalSpacing(1);
+    grid->setVerticalSpacing(0);
 
     int row = 0, cell = 0;
     auto place = [&](QWidget* label, QWidget* control, int span, bool fullRow) {
@@ -326,6 +330,7 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
         switch (c.kind) {
         case K::Edit:
             control = new DBEdit(panel);
+            control->setFixedHeight(19);
             break;
         case K::Memo: {
             auto* memo = new DBMemo(panel);
@@ -337,6 +342,7 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
         case K::Date: {
             auto* date = new DBDateEdit(panel);
             date->SetShowCheckBox(false);
+            date->setFixedHeight(21);
             control = date;
             break;
         }
@@ -353,8 +359,7 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
         case K::NsiButton: {
             const bool calendar =
                 c.name.endsWith(QLatin1String("26")) || c.name.endsWith(QLatin1String("27"));
-            auto* b = new QPushButton(
-                calendar ? QStringLiteral("…") : QStringLiteral("Выбрать из справочника"), panel);
+            auto* b = new QPushButton(calendar ? QStringLiteral("…") : QStringLiteral("Справочник"), panel);
             b->setToolTip(calendar ? QStringLiteral("Выбрать на календаре")
                                    : QStringLiteral("Выбрать из справочника"));
             control = b;
@@ -382,6 +387,8 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
             break;
         }
         control->setObjectName(c.name);
+        if (c.kind == K::NsiButton || c.kind == K::Simplify || c.kind == K::CheckDop || c.kind == K::LinkType)
+            control->setFixedHeight(20);
         if (c.simplify == 1) control->setProperty("structured", true);
         if (c.simplify == 2) {
             control->setProperty("freeText", true);
@@ -401,9 +408,15 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
         place(label, control, qMin(c.span, spec.columns), fullRow);
     }
     const QRect area = PanelArea(spec);
-    const QSize hint = panel->sizeHint();
-    panel->setGeometry(area.x(), area.y(), qMax(area.width(), hint.width()),
-                       qMax(area.height(), hint.height()));
+    // The panel keeps to its box's width; its controls share that width. It grows downwards only
+    // when its rows need more room than the box has.
+    for (QLineEdit* e : panel->findChildren<QLineEdit*>())
+        e->setMinimumWidth(24);
+    for (QPushButton* b : panel->findChildren<QPushButton*>())
+        if (b->text().size() > 3) b->setMinimumWidth(40);
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
+    const int height = qMax(area.height(), grid->minimumSize().height());
+    panel->setGeometry(area.x(), area.y(), area.width(), height);
     return panel;
 }
 

@@ -204,7 +204,6 @@ QWidget* TSmgsEditForm::BuildFormPage(int index, const QString& caption, const Q
     auto* box = new QScrollArea(PageControl1);
     box->setObjectName(QStringLiteral("ScrollBox%1").arg(index));
     box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    box->setBackgroundRole(QPalette::Dark);
     auto* panel = new QLabel();
     panel->setObjectName(QStringLiteral("PagePanel%1").arg(index));
     panel->setPixmap(picture(name));

@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
+#include <QLayout>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -97,6 +100,18 @@ int main(int argc, char** argv) {
     form.show();
     app.processEvents();
     auto* front = form.findChild<QWidget*>("PagePanel1");
+    if (qEnvironmentVariableIsSet("QM_LOOK_DEBUG")) {
+        QFile f(folder + "/debug.txt");
+        f.open(QIODevice::WriteOnly);
+        QDebug d(&f);
+        for (const char* n : {"Panel_G1", "Panel_G2", "Panel_G5"}) {
+            QWidget* w = form.Panel(QLatin1String(n));
+            d << n << w->geometry() << w->minimumSize() << w->layout()->minimumSize() << "\n";
+            for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                d << "  " << c->objectName() << c->minimumSizeHint() << c->minimumSize() << c->geometry()
+                  << "\n";
+        }
+    }
     front->grab().save(folder + "/front_panels.png");
     form.grab().save(folder + "/window.png");
     form.findChild<QToolButton*>("ToolButton2")->click();
