@@ -2,6 +2,7 @@
 
 #include "DBControls.h"
 #include "TDBGrid.h"
+#include "TMDLang.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -348,6 +349,7 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
         }
         case K::Lookup:
             control = new DBLookupComboBox(panel);
+            SetNoTranslate(control); // its items are the directory's rows
             break;
         case K::Grid: {
             auto* g = new TDBGrid(panel);

@@ -8,11 +8,16 @@
 #include "TSmgsBaseForm.h"
 #include "TSmgsEditForm.h"
 
+#include "TMDLang.h"
+#include "TSmgsPrnParamForm.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -244,4 +249,44 @@ TEST_F(EditorTest, BoxChoiceTicksTheSavedGroupsAndSplitsColumnsFromMarkers) {
     EXPECT_EQ(form.Columns(), "SNAME,SCODE");
     EXPECT_EQ(form.Markers(), "::LANGS,::VAG");
     EXPECT_EQ(db()->FindAlias("copy_items"), nullptr);
+}
+
+// Every text the editor's windows show, and every message they give, has its English line.
+TEST_F(EditorTest, EnglishTranslationCoversTheEditorsTexts) {
+    QFile file(qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split('\n');
+    QSet<QString> listed;
+    for (int i = 0; i + 1 < lines.size(); i += 2)
+        listed.insert(lines[i].remove('\r'));
+
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    TSmgsPrnParamForm dialog(&form, form.BoxView("G3"), nullptr);
+    TSmgsBaseForm choice(nullptr, QString(), nullptr);
+    QStringList texts =
+        TMDLang::CollectTexts(&form) + TMDLang::CollectTexts(&dialog) + TMDLang::CollectTexts(&choice);
+    texts << "просмотр"
+          << "редактирование"
+          << "Параметры печати графы"
+          << "Параметры печати."
+          << "Параметры печати граф сохранены успешно!"
+          << "Параметры печати граф сброшены!"
+          << "Изменение размера графы."
+          << "Ширина графы не должна быть меньше 10% от оригинала."
+          << "Высота графы не должна быть меньше 10% от оригинала."
+          << "При переключении данные в графе будут очищены."
+          << "Подтверждаете переключение?"
+          << "Упрощение/усложнение графы."
+          << "Клиенты"
+          << "Способы определения массы"
+          << "Сохранение документа невозможно."
+          << "Сохранение документа пока недоступно.";
+    QStringList missing;
+    for (const QString& t : texts) {
+        if (!t.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) continue;
+        if (t == form.windowTitle() || t == dialog.windowTitle()) continue; // built from translated parts
+        if (!listed.contains(t) && !missing.contains(t)) missing << t;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
 }
