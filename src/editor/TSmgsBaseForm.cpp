@@ -13,18 +13,6 @@
 
 namespace qm {
 
-void SplitCopyChoice(const QString& choice, QString* columns, QString* markers) {
-    QStringList c, m;
-    for (const QString& raw : choice.split(',', Qt::SkipEmptyParts)) {
-        const QString item = raw.trimmed();
-        if (item.isEmpty()) continue;
-        QStringList& list = item.startsWith(QLatin1String("::")) ? m : c;
-        if (!list.contains(item)) list << item;
-    }
-    if (columns) *columns = c.join(',');
-    if (markers) *markers = m.join(',');
-}
-
 TSmgsBaseForm::TSmgsBaseForm(QWidget* owner, const QString& savedChoice, DBStreamer* db) : QDialog(owner) {
     setObjectName(QStringLiteral("SmgsBaseForm"));
     setWindowTitle(QStringLiteral("Выбор копируемых данных"));
@@ -50,23 +38,13 @@ TSmgsBaseForm::TSmgsBaseForm(QWidget* owner, const QString& savedChoice, DBStrea
     column->addLayout(buttons);
     resize(420, 420);
 
-    if (db) {
-        DBAlias* items =
-            db->LoadQuery(QStringLiteral("SELECT * FROM NSI_COPY_ITEMS WHERE (DOCNAME='SMGS') ORDER BY HID"),
-                          QStringLiteral("copy_items"));
-        if (items) {
-            const QString saved = ',' + savedChoice + ',';
-            for (items->First(); !items->Eof(); items->Next()) {
-                const QString fields = items->FieldByName(QStringLiteral("GFIELDS"))->AsString();
-                auto* node =
-                    new QTreeWidgetItem(TreeView1, {items->FieldByName(QStringLiteral("GNAME"))->AsString()});
-                node->setData(0, Qt::UserRole, fields);
-                node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-                const bool ticked =
-                    !fields.isEmpty() && !savedChoice.isEmpty() && saved.contains(',' + fields + ',');
-                node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-            }
-            db->FreeAlias(items);
+    QVector<CopyGroup> groups;
+    if (db && LoadCopyGroups(db, &groups, nullptr)) {
+        for (const CopyGroup& group : groups) {
+            auto* node = new QTreeWidgetItem(TreeView1, {group.name});
+            node->setData(0, Qt::UserRole, group.fields);
+            node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            node->setCheckState(0, CopyGroupTicked(group.fields, savedChoice) ? Qt::Checked : Qt::Unchecked);
         }
     }
     if (TreeView1->topLevelItemCount() > 0) TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
@@ -84,8 +62,7 @@ void TSmgsBaseForm::BitBtn3Click() {
         QTreeWidgetItem* node = TreeView1->topLevelItem(i);
         if (node->checkState(0) == Qt::Checked) ticked << node->data(0, Qt::UserRole).toString();
     }
-    choice_ = ticked.join(',');
-    SplitCopyChoice(choice_, &columns_, &markers_);
+    choice_ = MakeCopyChoice(ticked);
     confirmed_ = true;
     accept();
 }

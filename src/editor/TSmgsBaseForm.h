@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NoteLoad.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,11 +24,9 @@ public:
 
     void BitBtn3Click(); // Ок
     bool Confirmed() const { return confirmed_; }
-    // After "Ок": the ticked groups' lists in tree order joined by "," (kept in the settings file
-    // as "Копируемые поля"), the NAKL columns and the markers among them, each once.
-    QString Choice() const { return choice_; }
-    QString Columns() const { return columns_; }
-    QString Markers() const { return markers_; }
+    // After "Ок": the ticked groups' lists in tree order (its text is kept in the settings file as
+    // "Копируемые поля"), the NAKL columns and the markers among them, each once.
+    const CopyChoice& Choice() const { return choice_; }
 
     QTreeWidget* TreeView1 = nullptr;
     QPushButton* BitBtn3 = nullptr; // Ок
@@ -35,11 +35,7 @@ public:
 private:
     TMDLang* lang_ = nullptr;
     bool confirmed_ = false;
-    QString choice_, columns_, markers_;
+    CopyChoice choice_;
 };
-
-// The columns and markers of a choice text: items beginning with "::" are markers, the others
-// columns; each once, in their order.
-void SplitCopyChoice(const QString& choice, QString* columns, QString* markers);
 
 } // namespace qm

@@ -4,7 +4,7 @@
 #include "DBError.h"
 #include "DBStreamer.h"
 #include "EditorPanels.h"
-#include "NoteSaving.h"
+#include "NoteSave.h"
 #include "Prompts.h"
 #include "TBoxView.h"
 #include "TDBGrid.h"
@@ -229,15 +229,22 @@ void TSmgsEditForm::ToolButton3Click() {
         if (!Alias(QLatin1String(suffix))) return;
 }
 
+// Saving writes every working dataset of the note in one go; the boxes' view rows follow the new
+// keys meanwhile without repainting, and the layer shown stays the one checked.
 void TSmgsEditForm::SaveClick() {
     FocusActivePage();
     if (mode_ == View) return;
-    QString error;
-    if (!SaveNoteDatasets(db_, prefix_, &error)) {
-        Prompts::Warn(this, error, QStringLiteral("Сохранение документа невозможно."));
-        return;
-    }
-    UpdateCaption();
+    QList<DBAlias*> views;
+    for (const QString& suffix : QStringList{QStringLiteral("nakl_view")} + ItemViewSuffixes())
+        if (DBAlias* v = Alias(suffix)) views << v;
+    for (DBAlias* v : views)
+        v->BeginUpdate();
+    const NoteSaveResult result = SaveNote(db_, prefix_);
+    SelectLangClick(CheckedLayer());
+    for (DBAlias* v : views)
+        v->EndUpdate();
+    if (listGrid_) listGrid_->viewport()->update();
+    Prompts::Warn(this, SaveMessage(result), QStringLiteral("Сохранение."));
 }
 
 } // namespace qm

@@ -245,9 +245,9 @@ TEST_F(EditorTest, BoxChoiceTicksTheSavedGroupsAndSplitsColumnsFromMarkers) {
     form.TreeView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
     form.BitBtn3Click();
     EXPECT_TRUE(form.Confirmed());
-    EXPECT_EQ(form.Choice(), "SNAME,SCODE,::LANGS,::VAG,SNAME");
-    EXPECT_EQ(form.Columns(), "SNAME,SCODE");
-    EXPECT_EQ(form.Markers(), "::LANGS,::VAG");
+    EXPECT_EQ(form.Choice().text, "SNAME,SCODE,::LANGS,::VAG,SNAME");
+    EXPECT_EQ(form.Choice().columns, (QStringList{"SNAME", "SCODE"}));
+    EXPECT_EQ(form.Choice().markers, (QStringList{"::LANGS", "::VAG"}));
     EXPECT_EQ(db()->FindAlias("copy_items"), nullptr);
 }
 
@@ -280,8 +280,9 @@ TEST_F(EditorTest, EnglishTranslationCoversTheEditorsTexts) {
           << "Упрощение/усложнение графы."
           << "Клиенты"
           << "Способы определения массы"
-          << "Сохранение документа невозможно."
-          << "Сохранение документа пока недоступно.";
+          << "Сохранение."
+          << "Документ сохранен."
+          << "Документ сохранить не удалось.";
     QStringList missing;
     for (const QString& t : texts) {
         if (!t.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) continue;
@@ -289,4 +290,24 @@ TEST_F(EditorTest, EnglishTranslationCoversTheEditorsTexts) {
         if (!listed.contains(t) && !missing.contains(t)) missing << t;
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+}
+
+TEST_F(EditorTest, SaveWritesTheNewNoteAndTheViewFollowsItsKey) {
+    db()->Execute("INSERT INTO NSI_PRN_PARAM (NAME, PARAMTP, FSIZE) VALUES ('G29', 0, 10)");
+    NewNote();
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::New);
+    auto* number = form.findChild<DBEdit*>("DBEdit47");
+    Type(number, "9001");
+    Leave(number);
+    form.findChild<QToolButton*>("ToolButton3")->click();
+    EXPECT_EQ(test::TestPrompts::Get().warnings, QStringList{"Сохранение. | Документ сохранен."});
+    const qlonglong hid = Count("SELECT HID FROM NAKL WHERE SMGS='9001' AND PARENTID=0");
+    ASSERT_GT(hid, 0);
+    EXPECT_EQ(Value(alias("nakl"), 0, "HID").toLongLong(), hid);
+    EXPECT_EQ(Value(alias("nakl_view"), 0, "HID").toLongLong(), hid);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM NAKL_PRN_PARAM WHERE NAKL=%1").arg(hid)), 1);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("СМГС - №9001 [RUS] - редактирование "));
+    form.findChild<QToolButton*>("ToolButton3")->click();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL"), 1) << "a second save inserts nothing";
+    db()->Execute("DELETE FROM NAKL_PRN_PARAM");
 }
