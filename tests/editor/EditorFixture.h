@@ -10,6 +10,13 @@
 #include <initializer_list>
 #include <utility>
 
+#include <ostream>
+
+// Texts show as texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace qm::test {
 
 using Values = std::initializer_list<std::pair<const char*, QVariant>>;
