@@ -7,6 +7,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -91,12 +92,21 @@ void TBoxView::Render() {
     QString text = text_;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     doc.setPlainText(text);
+    // Only whole lines are shown; a text taller than the box shows a mark in its lower right corner.
+    overflow_ = false;
+    QSizeF shown(size());
+    if (doc.size().height() > height() + 0.5) {
+        BoxMeasure measure(font_, alignment_, width(), height());
+        const qreal lines = measure.capacity() * measure.lineHeight();
+        shown.setHeight(qMin(qreal(height()), lines + 0.5));
+        overflow_ = true;
+    }
     picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     picture_.setDotsPerMeterX(BoxMeasure::DotsPerMeterX);
     picture_.setDotsPerMeterY(BoxMeasure::DotsPerMeterY);
     picture_.fill(Qt::transparent);
     QPainter p(&picture_);
-    doc.drawContents(&p, QRectF(QPointF(0, 0), QSizeF(size())));
+    doc.drawContents(&p, QRectF(QPointF(0, 0), shown));
 }
 
 void TBoxView::paintEvent(QPaintEvent*) {
@@ -108,6 +118,13 @@ void TBoxView::paintEvent(QPaintEvent*) {
         p.scale(qreal(width()) / picture_.width(), qreal(height()) / picture_.height());
         p.drawImage(QPoint(0, 0), picture_);
         p.restore();
+    }
+    if (overflow_) {
+        const int s = 6;
+        const QPoint corner(width() - 2, height() - 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(180, 0, 0));
+        p.drawPolygon(QPolygon({corner, corner - QPoint(s, 0), corner - QPoint(0, s)}));
     }
     if (border_) {
         p.setPen(QPen(QColor(0, 0, 200), 1));

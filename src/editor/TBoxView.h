@@ -42,6 +42,8 @@ public:
     bool Border() const { return border_; }
     // The lines as the control shows them (the wrapped lines of the box).
     QStringList Lines() const;
+    // Whether the text needs more lines than the box holds (only whole lines are shown).
+    bool Overflows() const { return overflow_; }
 
 signals:
     void Entered(TBoxView* view);
@@ -67,6 +69,7 @@ private:
     bool border_ = false;
     QImage picture_; // the text laid out at the form's resolution, at 100 %
     bool dirty_ = true;
+    bool overflow_ = false; // the text needs more lines than the box shows
 };
 
 } // namespace qm

@@ -210,6 +210,8 @@ QWidget* TSmgsEditForm::BuildFormPage(int index, const QString& caption, const Q
     panel->setFixedSize(FormGeometry::SideWidth, FormGeometry::SideHeight);
     box->setWidget(panel);
     box->installEventFilter(this);
+    // A turn of the wheel moves the page by three times the window's font size.
+    box->verticalScrollBar()->setSingleStep(qMax(1, fontInfo().pixelSize()));
     scrollBoxes_ << box;
     pagePanels_ << panel;
     QWidget* page = box;
@@ -264,6 +266,8 @@ QWidget* TSmgsEditForm::BuildStatementPage(int index, const QString& caption, co
     panel->setFixedWidth(header->pixmap().width());
     box->setWidget(panel);
     box->installEventFilter(this);
+    // A turn of the wheel moves the page by three times the window's font size.
+    box->verticalScrollBar()->setSingleStep(qMax(1, fontInfo().pixelSize()));
     scrollBoxes_ << box;
     pagePanels_ << panel;
     PageControl1->addTab(box, caption);

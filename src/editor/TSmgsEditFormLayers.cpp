@@ -130,6 +130,7 @@ void TSmgsEditForm::SelectLangClick(QAction* item) {
             a->setChecked(a->toolTip() == lang);
     }
     UpdateCaption();
+    ToolButton1->setText(text(nakl, "LANGID"));
     const QString filter = QStringLiteral("NAKL=") + text(nakl, "HID");
     for (const QString& suffix : ItemViewSuffixes())
         if (DBAlias* view = Alias(suffix)) view->SetFilter(filter);

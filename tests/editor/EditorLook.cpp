@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     form.Panel("Panel_G1")->show();
     app.processEvents();
     front->grab(form.Panel("Panel_G1")->geometry().adjusted(-20, -20, 20, 20)).save(folder + "/panel_g1.png");
+    form.findChild<QWidget*>("PagePanel2")->grab().save(folder + "/back1_final.png");
     form.close();
     test::AtTestProgramEnd();
     return 0;

@@ -311,3 +311,23 @@ TEST_F(EditorTest, SaveWritesTheNewNoteAndTheViewFollowsItsKey) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL"), 1) << "a second save inserts nothing";
     db()->Execute("DELETE FROM NAKL_PRN_PARAM");
 }
+
+TEST_F(EditorTest, ABoxShowsWholeLinesAndMarksATextTallerThanItself) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG"},
+              {{"STATIONNN", QStringLiteral("Череповец I")},
+               {"ADMNN", QStringLiteral("РЖД")},
+               {"PUT_VIGR", "5"},
+               {"STATIONON", QStringLiteral("Жлобин")}});
+    alias("nakl")->Last();
+    alias("nakl")->Edit();
+    alias("nakl")->SetValue("STATIONNN", QStringLiteral("Cherepovets I"));
+    alias("nakl")->Post();
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    TBoxView* destination = form.BoxView("G5_2");
+    TBoxView* departure = form.BoxView("G2_2");
+    destination->grab();
+    departure->grab();
+    EXPECT_EQ(destination->Lines().size(), 3);
+    EXPECT_TRUE(destination->Overflows());
+    EXPECT_FALSE(departure->Overflows());
+}
