@@ -1,7 +1,9 @@
 #include "TSmgsBaseForm.h"
 
 #include "AppPaths.h"
+#include "AppSettings.h"
 #include "DBStreamer.h"
+#include "Prompts.h"
 #include "TMDLang.h"
 
 #include <QHBoxLayout>
@@ -65,6 +67,16 @@ void TSmgsBaseForm::BitBtn3Click() {
     choice_ = MakeCopyChoice(ticked);
     confirmed_ = true;
     accept();
+}
+
+bool ChooseCopyFields(QWidget* owner, DBStreamer* db, const QString& settingsPath, CopyChoice* choice) {
+    const QString saved = ReadSetting(ini::kNote, ini::kCopiedFields, QString(), settingsPath);
+    TSmgsBaseForm form(owner, saved, db);
+    Prompts::Exec(form);
+    if (!form.Confirmed()) return false;
+    WriteSetting(ini::kNote, ini::kCopiedFields, form.Choice().text, settingsPath);
+    if (choice) *choice = form.Choice();
+    return true;
 }
 
 } // namespace qm

@@ -38,4 +38,9 @@ private:
     CopyChoice choice_;
 };
 
+// The copy command's choice of boxes: the dialog opens with the choice kept in the settings file
+// ("Накладная"/"Копируемые поля"), goes through the prompts (tests answer it there) and, after "Ок",
+// keeps the new choice there. False when it is left without "Ок".
+bool ChooseCopyFields(QWidget* owner, DBStreamer* db, const QString& settingsPath, CopyChoice* choice);
+
 } // namespace qm

@@ -98,7 +98,7 @@ TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& pref
         setWindowState(Qt::WindowMinimized);
 
     if (mode_ != View)
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
             auto panelOf = [this](QWidget* w) -> QFrame* {
                 for (; w && w != this; w = w->parentWidget())
                     if (auto* f = qobject_cast<QFrame*>(w); f && panels_.value(f->objectName()) == f)
@@ -114,6 +114,7 @@ TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& pref
 }
 
 TSmgsEditForm::~TSmgsEditForm() {
+    disconnect(focusLink_); // the children that go now move the focus, and no panel is left by it
     if (!Closed) FormClose();
     if (lang_) lang_->Withdraw();
 }
@@ -207,6 +208,7 @@ QWidget* TSmgsEditForm::BuildFormPage(int index, const QString& caption, const Q
     auto* panel = new QLabel();
     panel->setObjectName(QStringLiteral("PagePanel%1").arg(index));
     panel->setPixmap(picture(name));
+    panel->setFocusPolicy(Qt::ClickFocus); // a click on the picture leaves the open panel
     panel->setFixedSize(FormGeometry::SideWidth, FormGeometry::SideHeight);
     box->setWidget(panel);
     box->installEventFilter(this);

@@ -71,7 +71,9 @@ public:
     void DBRichMouseDown(TBoxView* view, Qt::MouseButton button);
     void DBPanelEnter(QFrame* panel);
     void DBPanelExit(QFrame* panel);
-    void ToolButton3Click();                         // print
+    void ToolButton3Click(); // print
+    // The report pages printing leaves out: the attachment pages not shown ("smgs07vag,smgs07dop").
+    QString PagesLeftOut() const;
     void ToolButton4Click();                         // print parameters as the defaults
     void ToolButton5Click();                         // reset the print parameters
     void ToolButton7Click();                         // borders
@@ -137,6 +139,7 @@ private:
     QHash<QString, QFrame*> panels_;
     QHash<QString, DataSourceModel*> gridSources_; // by item view suffix
     ComposeContext compose_;
+    QMetaObject::Connection focusLink_;
 };
 
 } // namespace qm

@@ -222,6 +222,14 @@ void TSmgsEditForm::ToolButton7Click() {
     SetPainting(true);
 }
 
+QString TSmgsEditForm::PagesLeftOut() const {
+    QStringList pages;
+    const char* names[] = {"smgs07vag", "smgs07kont", "smgs07gruz", "smgs07dop"};
+    for (int i = 0; i < 4; ++i)
+        if (!PageControl1->isTabVisible(3 + i)) pages << QLatin1String(names[i]);
+    return pages.join(',');
+}
+
 // The print dialog comes with printing; until then the command composes what it would print.
 void TSmgsEditForm::ToolButton3Click() {
     FocusActivePage();

@@ -165,6 +165,8 @@ TEST_F(EditorTest, BoxViewsShowTheComposedTextWithTheFormsLineBreaks) {
     EXPECT_EQ(form.BoxView("G22_1_0")->toolTip(), "");
     EXPECT_EQ(form.Panel("Panel_G15")->windowTitle(), "G15,G18");
     EXPECT_EQ(form.Panel("Panel_G0_1")->windowTitle(), "G0");
+    EXPECT_EQ(form.PagesLeftOut(), "smgs07vag,smgs07kont,smgs07gruz,smgs07dop")
+        << "no attachment page is shown";
 }
 
 TEST_F(EditorTest, FinalViewHidesPanelsAndAClickOpensOne) {
@@ -330,4 +332,31 @@ TEST_F(EditorTest, ABoxShowsWholeLinesAndMarksATextTallerThanItself) {
     EXPECT_EQ(destination->Lines().size(), 3);
     EXPECT_TRUE(destination->Overflows());
     EXPECT_FALSE(departure->Overflows());
+}
+
+TEST_F(EditorTest, CopyChoiceIsKeptInTheSettingsFileAndTickedNextTime) {
+    db()->Execute("DELETE FROM NSI_COPY_ITEMS");
+    db()->Execute("INSERT INTO NSI_COPY_ITEMS (DOCNAME, GNAME, GFIELDS) VALUES "
+                  "('SMGS', 'Отправитель', 'SNAME,SCODE'), ('SMGS', 'Вагоны', '::VAG')");
+    const QString path = SettingsFilePath();
+    auto& prompts = test::TestPrompts::Get();
+    QStringList ticked;
+    prompts.onExec = [&](QDialog& d) {
+        auto* form = qobject_cast<TSmgsBaseForm*>(&d);
+        ticked.clear();
+        for (int i = 0; i < form->TreeView1->topLevelItemCount(); ++i)
+            if (form->TreeView1->topLevelItem(i)->checkState(0) == Qt::Checked) ticked << QString::number(i);
+        form->TreeView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        form->BitBtn3Click();
+        return int(QDialog::Accepted);
+    };
+    CopyChoice choice;
+    ASSERT_TRUE(ChooseCopyFields(nullptr, db(), path, &choice));
+    EXPECT_EQ(choice.markers, QStringList{"::VAG"});
+    EXPECT_EQ(ReadSetting(ini::kNote, ini::kCopiedFields, QString(), path), "::VAG");
+    ASSERT_TRUE(ChooseCopyFields(nullptr, db(), path, &choice));
+    EXPECT_EQ(ticked, QStringList{"1"}) << "the last choice is ticked again";
+    prompts.onExec = [](QDialog&) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(ChooseCopyFields(nullptr, db(), path, &choice));
+    prompts.onExec = nullptr;
 }
