@@ -202,7 +202,7 @@ void TSmgsEditForm::BuildToolBar(QVBoxLayout* column) {
 }
 
 QWidget* TSmgsEditForm::BuildFormPage(int index, const QString& caption, const QString& name, int side) {
-    auto* box = new QScrollArea(PageControl1);
+    auto* box = new QScrollArea();
     box->setObjectName(QStringLiteral("ScrollBox%1").arg(index));
     box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* panel = new QLabel();
@@ -216,9 +216,7 @@ QWidget* TSmgsEditForm::BuildFormPage(int index, const QString& caption, const Q
     box->verticalScrollBar()->setSingleStep(qMax(1, fontInfo().pixelSize()));
     scrollBoxes_ << box;
     pagePanels_ << panel;
-    QWidget* page = box;
-    page->setProperty("tabName", QStringLiteral("TabSheet%1").arg(index));
-    PageControl1->addTab(box, caption);
+    AddPage(index, caption, box);
 
     const FormSide formSide = FormSide(side);
     for (const BoxPart& part : FormGeometry::instance().partsOn(formSide)) {
@@ -244,7 +242,7 @@ QWidget* TSmgsEditForm::BuildFormPage(int index, const QString& caption, const Q
 
 QWidget* TSmgsEditForm::BuildStatementPage(int index, const QString& caption, const QString& name,
                                            TDBGrid** grid) {
-    auto* box = new QScrollArea(PageControl1);
+    auto* box = new QScrollArea();
     box->setObjectName(QStringLiteral("ScrollBox%1").arg(index));
     box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     box->setWidgetResizable(false);
@@ -272,8 +270,17 @@ QWidget* TSmgsEditForm::BuildStatementPage(int index, const QString& caption, co
     box->verticalScrollBar()->setSingleStep(qMax(1, fontInfo().pixelSize()));
     scrollBoxes_ << box;
     pagePanels_ << panel;
-    PageControl1->addTab(box, caption);
+    AddPage(index, caption, box);
     return box;
+}
+
+void TSmgsEditForm::AddPage(int index, const QString& caption, QScrollArea* box) {
+    auto* page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet%1").arg(index));
+    auto* fill = new QVBoxLayout(page);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(box);
+    PageControl1->addTab(page, caption);
 }
 
 void TSmgsEditForm::BuildPages() {

@@ -98,6 +98,7 @@ private:
     void BuildPages();
     QWidget* BuildFormPage(int index, const QString& caption, const QString& picture, int side);
     QWidget* BuildStatementPage(int index, const QString& caption, const QString& picture, TDBGrid** grid);
+    void AddPage(int index, const QString& caption, QScrollArea* box);
     void BindEditControls();
     void ApplyViewMode();
     void CopyDefaultPrintParameters();

@@ -152,32 +152,32 @@ void TSmgsEditForm::DBRichMouseDown(TBoxView* box, Qt::MouseButton button) {
 // The note's box print parameters become the defaults of new notes, replacing all earlier ones; the
 // additional-sheet flags never do.
 void TSmgsEditForm::ToolButton4Click() {
-    DBAlias* defaults =
-        db_ ? db_->OpenTable(QStringLiteral("NSI_PRN_PARAM"), QStringLiteral("nsi_prn_param")) : nullptr;
     DBAlias* prn = Alias("nakl_prn");
-    if (defaults && prn) {
-        DBAlias* copy = prn->CopyTo(prefix_ + "nakl_prn_temp", kBoxParameters, QString());
-        if (copy) {
-            copy->RemoveField(QStringLiteral("HID"));
-            copy->RemoveField(QStringLiteral("DATTR"));
-            try {
-                DBTransaction transaction(db_);
-                db_->Execute(QStringLiteral("DELETE FROM NSI_PRN_PARAM"));
-                defaults->BeginUpdate();
-                defaults->DeleteAll();
-                for (copy->First(); !copy->Eof(); copy->Next())
-                    defaults->AppendFrom(copy);
-                defaults->EndUpdate();
-                transaction.Commit();
-            } catch (const DBError&) {
-                // The defaults stay as they were; the note itself is not touched.
-            }
-            db_->FreeAlias(copy);
-            Prompts::Warn(this, QStringLiteral("Параметры печати граф сохранены успешно!"),
-                          QStringLiteral("Параметры печати."));
+    if (!db_ || !prn) return;
+    const QString caption = QStringLiteral("Параметры печати.");
+    DBAlias* defaults = db_->OpenTable(QStringLiteral("NSI_PRN_PARAM"), QStringLiteral("nsi_prn_param"));
+    DBAlias* copy = defaults ? prn->CopyTo(prefix_ + "nakl_prn_temp", kBoxParameters, QString()) : nullptr;
+    bool saved = false;
+    if (copy) {
+        copy->RemoveField(QStringLiteral("HID"));
+        copy->RemoveField(QStringLiteral("DATTR"));
+        // The defaults are replaced as a whole or not at all.
+        try {
+            DBTransaction transaction(db_);
+            db_->Execute(QStringLiteral("DELETE FROM NSI_PRN_PARAM"));
+            for (copy->First(); !copy->Eof(); copy->Next())
+                defaults->AppendFrom(copy);
+            transaction.Commit();
+            saved = true;
+        } catch (const DBError&) {
         }
+        db_->FreeAlias(copy);
     }
     if (defaults) db_->FreeAlias(defaults);
+    Prompts::Warn(this,
+                  saved ? QStringLiteral("Параметры печати граф сохранены успешно!")
+                        : QStringLiteral("Параметры печати граф сохранить не удалось."),
+                  caption);
 }
 
 // Every box goes back to its designed look; the removed rows stay removed rows, so the note's

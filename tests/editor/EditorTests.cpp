@@ -284,7 +284,8 @@ TEST_F(EditorTest, EnglishTranslationCoversTheEditorsTexts) {
           << "Способы определения массы"
           << "Сохранение."
           << "Документ сохранен."
-          << "Документ сохранить не удалось.";
+          << "Документ сохранить не удалось."
+          << "Параметры печати граф сохранить не удалось.";
     QStringList missing;
     for (const QString& t : texts) {
         if (!t.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) continue;

@@ -169,3 +169,17 @@ TEST_F(EditorTest, ResetDeletesTheRowsFromTheDatabaseOnlyOnSave) {
               QStringList{"Параметры печати. | Параметры печати граф сброшены!"});
     db()->Execute("DELETE FROM NAKL_PRN_PARAM");
 }
+
+TEST_F(EditorTest, DefaultsThatCannotBeWrittenStayAsTheyWereAndTheClerkIsTold) {
+    db()->Execute("INSERT INTO NSI_PRN_PARAM (NAME, PARAMTP, FSIZE) VALUES ('G29', 0, 9)");
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    Append(alias("nakl_prn"), {{"NAME", "G3"}, {"PARAMTP", 0}, {"FSIZE", 12}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    db()->Execute("RENAME TABLE NSI_PRN_PARAM TO NSI_PRN_PARAM_AWAY");
+    form.ToolButton4Click();
+    db()->Execute("RENAME TABLE NSI_PRN_PARAM_AWAY TO NSI_PRN_PARAM");
+    EXPECT_EQ(test::TestPrompts::Get().warnings,
+              QStringList{"Параметры печати. | Параметры печати граф сохранить не удалось."});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSI_PRN_PARAM WHERE NAME='G29'"), 1);
+    EXPECT_EQ(db()->FindAlias("nsi_prn_param"), nullptr);
+}
