@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComposeContext.h"
+#include "DBStreamer.h"
 
 #include <QDialog>
 #include <QHash>
@@ -22,7 +23,6 @@ namespace qm {
 
 class DataSourceModel;
 class DBAlias;
-class DBStreamer;
 class TBoxView;
 class TDBGrid;
 class TMDLang;
@@ -113,7 +113,7 @@ private:
     void FocusActivePage();
     QString Tr(const QString& text) const;
 
-    DBStreamer* db_;
+    QPointer<DBStreamer> db_; // not owned; the window outliving it frees nothing
     QString prefix_;
     int mode_;
     QPointer<TDBGrid> listGrid_;

@@ -39,6 +39,7 @@ void TSmgsEditForm::SetPainting(bool on) {
 }
 
 void TSmgsEditForm::ComposeBoxes(const QString& boxList) {
+    if (!db_) return;
     compose_.layerCount = LayerCount();
     qm::ComposeBoxes(compose_, boxList);
     PageControl1->setTabVisible(3, compose_.pages.wagonStatement);

@@ -361,3 +361,17 @@ TEST_F(EditorTest, CopyChoiceIsKeptInTheSettingsFileAndTickedNextTime) {
     EXPECT_FALSE(ChooseCopyFields(nullptr, db(), path, &choice));
     prompts.onExec = nullptr;
 }
+
+// The program's database may go before a window that is still open (the main window closing).
+TEST(EditorWithoutDatabase, AWindowOutlivingItsDatabaseClosesQuietly) {
+    auto db = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, test::EmbeddedFolder());
+    ASSERT_TRUE(db->Connected());
+    ASSERT_TRUE(db->LoadQuery("SELECT * FROM NAKL WHERE (HID=0)", "new5_nakl"));
+    ASSERT_TRUE(db->LoadQuery("SELECT * FROM NAKL_GRUZ WHERE (HID=0)", "new5_nakl_gruz"));
+    ASSERT_TRUE(db->LoadQuery("SELECT HID FROM NAKL WHERE (HID=0)", "new5_nakl_view"));
+    auto form = std::make_unique<TSmgsEditForm>(nullptr, db.get(), "new5_", TSmgsEditForm::New);
+    db.reset();
+    form->ComposeBoxes(QString());
+    form->close();
+    EXPECT_TRUE(form->Closed);
+}
