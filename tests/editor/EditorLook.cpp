@@ -1,6 +1,7 @@
 // Draws the editor over a filled note of two layers into PNG files, for a look at the boxes:
 //   editor_look FOLDER
-// writes front_panels.png, front_final.png, front_borders.png, panel_g1.png and window.png.
+// writes front_panels.png, front_final.png, front_borders.png, final_panel_g4.png, panel_g1.png,
+// back1_final.png and window.png.
 #include "DBStreamer.h"
 #include "TSmgsEditForm.h"
 #include "TestDatabase.h"
@@ -121,6 +122,12 @@ int main(int argc, char** argv) {
     form.ToolButton7Click();
     app.processEvents();
     front->grab().save(folder + "/front_borders.png");
+    form.findChild<QToolButton*>("ToolButton8")->setChecked(false);
+    form.ToolButton7Click();
+    form.activateWindow();
+    form.DBRichEnter(form.BoxView("G4_2")); // a click on box 4 in the final view
+    app.processEvents();
+    front->grab(QRect(0, 0, 1174, 620)).save(folder + "/final_panel_g4.png");
     form.Panel("Panel_G1")->show();
     app.processEvents();
     front->grab(form.Panel("Panel_G1")->geometry().adjusted(-20, -20, 20, 20)).save(folder + "/panel_g1.png");
