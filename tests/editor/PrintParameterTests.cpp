@@ -167,6 +167,11 @@ TEST_F(EditorTest, ResetDeletesTheRowsFromTheDatabaseOnlyOnSave) {
     EXPECT_EQ(form.BoxView("G1_2")->size(), Designed("G1_2"));
     EXPECT_EQ(test::TestPrompts::Get().warnings,
               QStringList{"Параметры печати. | Параметры печати граф сброшены!"});
+    // Saving the note deletes them.
+    db()->Execute("INSERT INTO NAKL (HID, PARENTID, LANGID) VALUES (100, 0, 'RUS')");
+    form.SaveClick();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL_PRN_PARAM WHERE NAKL=100"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL_PRN_PARAM WHERE NAKL=100 AND NAME='DOP_G3'"), 1);
     db()->Execute("DELETE FROM NAKL_PRN_PARAM");
 }
 
