@@ -376,6 +376,42 @@ void TSmgsEditForm::BindEditControls() {
     }
 }
 
+namespace {
+
+// The columns the item grids of the boxes show (the item composers fill them).
+struct GridColumn {
+    const char* grid;
+    const char* field;
+    const char* title;
+    int width;
+    Qt::Alignment alignment;
+};
+const GridColumn kGridColumns[] = {
+    {"DBGrid1", "G15", "15 Наименование груза", 330, Qt::AlignLeft},
+    {"DBGrid1", "G16", "16 Род упаковки", 110, Qt::AlignLeft},
+    {"DBGrid1", "G17", "17 К-во мест", 90, Qt::AlignHCenter},
+    {"DBGrid1", "G18", "18 Масса (в кг)", 120, Qt::AlignRight},
+    {"DBGrid2", "G15_3_1", "Контейнер", 140, Qt::AlignLeft},
+    {"DBGrid2", "G15_3_2", "Типоразмер", 120, Qt::AlignLeft},
+    {"DBGrid2", "G15_3_3", "Макс г/п (в т)", 120, Qt::AlignRight},
+    {"DBGrid3", "G7", "7 Вагон", 200, Qt::AlignLeft},
+    {"DBGrid3", "G8", "8", 66, Qt::AlignHCenter},
+    {"DBGrid3", "G9", "9", 76, Qt::AlignHCenter},
+    {"DBGrid3", "G10", "10", 46, Qt::AlignHCenter},
+    {"DBGrid3", "G11", "11", 66, Qt::AlignHCenter},
+    {"DBGrid3", "G12", "12", 56, Qt::AlignHCenter},
+    {"DBGrid4", "G19_1", "к-во", 50, Qt::AlignHCenter},
+    {"DBGrid4", "G19_2", "знаки", 200, Qt::AlignLeft},
+    {"DBGrid5", "G6", "6 Пограничные станции переходов", 590, Qt::AlignLeft},
+    {"DBGrid6", "G23", "23 Уплата провозных платежей", 530, Qt::AlignLeft},
+    {"DBGrid7", "G24", "24 Документы, приложенные отправителем", 590, Qt::AlignLeft},
+    {"DBGrid8", "G22_1", "22 Перевозчики", 200, Qt::AlignLeft},
+    {"DBGrid8", "G22_2", "(Участки от/до)", 250, Qt::AlignLeft},
+    {"DBGrid8", "G22_3", "(Коды станций)", 130, Qt::AlignLeft},
+};
+
+} // namespace
+
 void TSmgsEditForm::BindGrids() {
     struct Source {
         const char* grid;
@@ -392,6 +428,10 @@ void TSmgsEditForm::BindGrids() {
         DataSourceModel* model = gridSources_.value(QLatin1String(s.suffix));
         if (!model) {
             model = new DataSourceModel(this);
+            for (const GridColumn& c : kGridColumns)
+                if (QLatin1String(c.grid) == QLatin1String(s.grid))
+                    model->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width, c.alignment,
+                                     Qt::AlignHCenter);
             gridSources_.insert(QLatin1String(s.suffix), model);
             grid->SetDataSource(model);
         }
