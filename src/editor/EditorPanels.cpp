@@ -414,8 +414,10 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
     // when its rows need more room than the box has.
     for (QLineEdit* e : panel->findChildren<QLineEdit*>())
         e->setMinimumWidth(24);
-    for (QPushButton* b : panel->findChildren<QPushButton*>())
+    for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false); // Enter in a field presses no button of the box
         if (b->text().size() > 3) b->setMinimumWidth(40);
+    }
     grid->setSizeConstraint(QLayout::SetNoConstraint);
     const int height = qMax(area.height(), grid->minimumSize().height());
     panel->setGeometry(area.x(), area.y(), area.width(), height);

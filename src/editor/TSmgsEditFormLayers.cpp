@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -261,6 +262,20 @@ void TSmgsEditForm::FormClose() {
 void TSmgsEditForm::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);
+}
+
+// The editor is a window to work in, not a question: Enter stays in the field (no button of a box
+// fires) and Esc does not throw the note away.
+void TSmgsEditForm::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void TSmgsEditForm::done(int result) {

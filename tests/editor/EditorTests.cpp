@@ -375,3 +375,18 @@ TEST(EditorWithoutDatabase, AWindowOutlivingItsDatabaseClosesQuietly) {
     form->close();
     EXPECT_TRUE(form->Closed);
 }
+
+TEST_F(EditorTest, EnterAndEscapeNeitherPressAButtonNorCloseTheWindow) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    form.show();
+    auto* name = form.findChild<DBEdit*>("DBEdit10");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClick(name, Qt::Key_Escape);
+    auto& prompts = test::TestPrompts::Get();
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_EQ(prompts.execs, 0);
+    EXPECT_FALSE(form.Closed);
+    EXPECT_TRUE(form.isVisible());
+}
