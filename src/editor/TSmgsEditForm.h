@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ComposeContext.h"
+#include "DBStreamer.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QSize>
+#include <QVector>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QFrame;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace qm {
+
+class DataSourceModel;
+class DBAlias;
+class TBoxView;
+class TDBGrid;
+class TMDLang;
+
+// The window in which one consignment note is viewed or edited. The note's working datasets are
+// registered under one alias prefix before the window is made; the window edits them, composes the
+// print-ready text of every box into the view row "nakl_view" shown over the pictures of the paper
+// form, and writes them back only when the clerk saves. Closing frees every dataset of the prefix.
+class TSmgsEditForm : public QDialog {
+    Q_OBJECT
+public:
+    enum Mode { View = 0, New = 1, Edit = 3, Copy = 4 };
+
+    // owner: the main window or none; mode 0 view (read-only), 1 new, 3 edit, 4 copy; listGrid: the
+    // main window's list, refreshed after a save (edit and copy), or none.
+    TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& prefix, int mode,
+                  TDBGrid* listGrid = nullptr);
+    ~TSmgsEditForm() override;
+
+    bool Closed = false;
+    DBStreamer* Streamer() const { return db_; }
+    QString AliasPrefix() const { return prefix_; }
+    int Mode() const { return mode_; }
+    TMDLang* Translator() const { return lang_; }
+    DBAlias* Alias(const QString& suffix) const;
+
+    // The LANGIDs of the layer items in menu order, upper-cased, joined by ";".
+    QString LanguageList() const;
+    int LayerCount() const;
+    QList<QAction*> LayerItems() const;
+    QAction* CheckedLayer() const;
+    TBoxView* BoxView(const QString& column) const;
+    QFrame* Panel(const QString& name) const;
+
+    // Handlers, named as in the window's description.
+    void SelectLangClick(QAction* item);
+    void LangClick();
+    void LangLayerClick();
+    void ApplySingleValue(QWidget* control);
+    void ScrollBoxResize(QScrollArea* box);
+    void TabSheetShow(int page);
+    void ToolButton9Click();
+    void SaveClick();
+    void PanelsShowHideClick();
+    void DBRichEnter(TBoxView* view);
+    void DBRichMouseDown(TBoxView* view, Qt::MouseButton button);
+    void DBPanelEnter(QFrame* panel);
+    void DBPanelExit(QFrame* panel);
+    void ToolButton3Click(); // print
+    // The report pages printing leaves out: the attachment pages not shown ("smgs07vag,smgs07dop").
+    QString PagesLeftOut() const;
+    void ToolButton4Click();                         // print parameters as the defaults
+    void ToolButton5Click();                         // reset the print parameters
+    void ToolButton7Click();                         // borders
+    void SimplifyClick(int box, bool byUser = true); // BitBtn1Click … BitBtn5Click
+    void NsiClick(int box);                          // Nsi_G1_Click, Nsi_G2_Click, Nsi_G4_Click …
+    void CalendarClick(int box);                     // nsiButton26Click, nsiButton27Click
+    void CheckDopClick(QCheckBox* box);
+    void CheckBoxLinkTypeClick();
+    // Recomposes the boxes of a list ("" every box) into the view row.
+    void ComposeBoxes(const QString& boxList);
+
+    // The window's state kept in the settings file: 0 normal, 1 minimised, 2 maximised.
+    int WindowStateValue() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildToolBar(QVBoxLayout* column);
+    void BuildPages();
+    QWidget* BuildFormPage(int index, const QString& caption, const QString& picture, int side);
+    QWidget* BuildStatementPage(int index, const QString& caption, const QString& picture, TDBGrid** grid);
+    void AddPage(int index, const QString& caption, QScrollArea* box);
+    void BindEditControls();
+    void ApplyViewMode();
+    void CopyDefaultPrintParameters();
+    void ApplyDopFlags();
+    void BuildLanguageMenu();
+    void SetUpBoxViews();
+    void ApplyPrintParameters(TBoxView* view);
+    void BindGrids();
+    void UpdateCaption();
+    void SetPainting(bool on);
+    void FormClose();
+    void FocusActivePage();
+    QString Tr(const QString& text) const;
+
+    QPointer<DBStreamer> db_; // not owned; the window outliving it frees nothing
+    QString prefix_;
+    int mode_;
+    QPointer<TDBGrid> listGrid_;
+    TMDLang* lang_ = nullptr;
+    DBAlias* nsiLoading_ = nullptr;
+    bool closing_ = false;
+
+    QTabWidget* PageControl1 = nullptr;
+    QVector<QScrollArea*> scrollBoxes_;
+    QVector<QWidget*> pagePanels_;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButton2 = nullptr;
+    QToolButton* ToolButton3 = nullptr;
+    QToolButton* ToolButton5 = nullptr;
+    QToolButton* ToolButton6 = nullptr;
+    QToolButton* ToolButton7 = nullptr;
+    QToolButton* ToolButton8 = nullptr;
+    QToolButton* ToolButton10 = nullptr;
+    QMenu* PopupMenuLang = nullptr;
+    QActionGroup* layerGroup_ = nullptr;
+    QAction* N1 = nullptr;
+    QMenu* PopupMenuNsi = nullptr;
+    QHash<QString, TBoxView*> boxViews_;
+    QHash<QString, QFrame*> panels_;
+    QHash<QString, DataSourceModel*> gridSources_; // by item view suffix
+    ComposeContext compose_;
+    QMetaObject::Connection focusLink_;
+};
+
+} // namespace qm

@@ -1,0 +1,259 @@
+// The editor's final view: the box view controls over the pictures, their panels, the boxes' print
+// parameters (defaults, reset, borders), composing and saving.
+#include "ComposeBoxes.h"
+#include "DBError.h"
+#include "DBStreamer.h"
+#include "EditorPanels.h"
+#include "NoteSave.h"
+#include "Prompts.h"
+#include "TBoxView.h"
+#include "TDBGrid.h"
+#include "TSmgsEditForm.h"
+#include "TSmgsPrnParamForm.h"
+#include "ViewDatasets.h"
+
+#include <QAbstractItemView>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace qm {
+
+namespace {
+
+// The panel named by a box view control's hint ("Panel_G4,DBEdit18" or "Panel_G4").
+QString hintPanel(const QString& hint) {
+    const int comma = int(hint.indexOf(','));
+    return comma < 0 ? hint : hint.left(comma);
+}
+
+const QString kBoxParameters = QStringLiteral("PARAMTP=0 OR PARAMTP IS NULL");
+
+} // namespace
+
+void TSmgsEditForm::SetPainting(bool on) {
+    setUpdatesEnabled(on);
+    if (on) update();
+}
+
+void TSmgsEditForm::ComposeBoxes(const QString& boxList) {
+    if (!db_) return;
+    compose_.layerCount = LayerCount();
+    qm::ComposeBoxes(compose_, boxList);
+    PageControl1->setTabVisible(3, compose_.pages.wagonStatement);
+    PageControl1->setTabVisible(4, compose_.pages.containerStatement);
+    PageControl1->setTabVisible(5, compose_.pages.cargoList);
+    PageControl1->setTabVisible(6, compose_.pages.additionalSheet);
+}
+
+void TSmgsEditForm::SetUpBoxViews() {
+    DBAlias* view = Alias("nakl_view");
+    if (!view) return;
+    const bool finalView = ToolButton2->isChecked();
+    for (const FieldDef& f : view->Fields()) {
+        TBoxView* box = BoxView(f.name);
+        if (!box) continue;
+        ApplyPrintParameters(box);
+        box->setVisible(true);
+        if (mode_ != View) {
+            connect(box, &TBoxView::Entered, this, &TSmgsEditForm::DBRichEnter, Qt::UniqueConnection);
+            connect(box, &TBoxView::MouseDown, this, &TSmgsEditForm::DBRichMouseDown, Qt::UniqueConnection);
+        }
+        if (QFrame* panel = Panel(hintPanel(box->toolTip())); panel && !box->toolTip().isEmpty())
+            panel->setVisible(!finalView);
+    }
+    if (QFrame* g0 = Panel(QStringLiteral("Panel_G0_1"))) g0->setVisible(!(finalView && mode_ == View));
+}
+
+// The note's print parameters of a box part: font size and style, width and height in percent of the
+// designed size; the shifts only apply in print.
+void TSmgsEditForm::ApplyPrintParameters(TBoxView* view) {
+    const BoxLook look = compose_.Look(view->Column());
+    if (look.name.isEmpty()) return;
+    view->SetBoxFont(look.font);
+    view->resize(look.width, look.height);
+}
+
+void TSmgsEditForm::PanelsShowHideClick() {
+    FocusActivePage();
+    DBAlias* view = Alias("nakl_view");
+    if (!view) return;
+    SetPainting(false);
+    view->BeginUpdate();
+    const bool finalView = ToolButton2->isChecked();
+    for (const FieldDef& f : view->Fields()) {
+        TBoxView* box = BoxView(f.name);
+        if (!box || box->toolTip().isEmpty()) continue;
+        if (QFrame* panel = Panel(hintPanel(box->toolTip()))) {
+            const bool enabled = panel->isEnabled();
+            panel->setEnabled(false);
+            panel->setVisible(!finalView);
+            panel->setEnabled(enabled);
+        }
+    }
+    if (QFrame* g0 = Panel(QStringLiteral("Panel_G0_1"))) g0->setVisible(!finalView || mode_ != View);
+    view->EndUpdate();
+    SetPainting(true);
+}
+
+void TSmgsEditForm::DBRichEnter(TBoxView* box) {
+    const QString hint = box->toolTip();
+    if (hint.isEmpty()) return;
+    QFrame* panel = Panel(hintPanel(hint));
+    if (!panel) return;
+    panel->setVisible(true);
+    panel->raise();
+    const int comma = int(hint.indexOf(','));
+    QWidget* control = comma < 0 ? nullptr : panel->findChild<QWidget*>(hint.mid(comma + 1));
+    if (!control) {
+        panel->setFocus();
+        return;
+    }
+    if (qobject_cast<QAbstractItemView*>(control)) {
+        if (!control->isHidden()) {
+            control->setFocus();
+            return;
+        }
+        // A simplified box is edited in its free text.
+        const QString name = control->objectName();
+        const QString memo = name == QLatin1String("DBGrid5")   ? QStringLiteral("DBMemo20")
+                             : name == QLatin1String("DBGrid6") ? QStringLiteral("DBMemo22")
+                             : name == QLatin1String("DBGrid7") ? QStringLiteral("DBMemo21")
+                                                                : QString();
+        if (QWidget* m = panel->findChild<QWidget*>(memo)) m->setFocus();
+        return;
+    }
+    if (qobject_cast<DBEdit*>(control) || qobject_cast<DBMemo*>(control)) control->setFocus();
+    if (auto* date = qobject_cast<DBDateEdit*>(control)) date->Editor()->setFocus();
+}
+
+void TSmgsEditForm::DBPanelEnter(QFrame* panel) {
+    panel->setBackgroundRole(QPalette::Button);
+    panel->setVisible(true);
+}
+
+void TSmgsEditForm::DBPanelExit(QFrame* panel) {
+    panel->setBackgroundRole(QPalette::Base);
+    if (ToolButton2->isChecked() && !panel->objectName().startsWith(QLatin1String("Panel_G0"))) panel->hide();
+    ComposeBoxes(panel->windowTitle());
+}
+
+void TSmgsEditForm::DBRichMouseDown(TBoxView* box, Qt::MouseButton button) {
+    if (button != Qt::RightButton) return;
+    DBAlias* prn = Alias("nakl_prn");
+    if (!prn) return;
+    TSmgsPrnParamForm dialog(this, box, prn);
+    Prompts::Exec(dialog);
+    if (!dialog.Accepted || !box->toolTip().contains(',')) return;
+    if (QFrame* panel = Panel(hintPanel(box->toolTip()))) ComposeBoxes(panel->windowTitle());
+}
+
+// The note's box print parameters become the defaults of new notes, replacing all earlier ones; the
+// additional-sheet flags never do.
+void TSmgsEditForm::ToolButton4Click() {
+    DBAlias* prn = Alias("nakl_prn");
+    if (!db_ || !prn) return;
+    const QString caption = QStringLiteral("Параметры печати.");
+    DBAlias* defaults = db_->OpenTable(QStringLiteral("NSI_PRN_PARAM"), QStringLiteral("nsi_prn_param"));
+    DBAlias* copy = defaults ? prn->CopyTo(prefix_ + "nakl_prn_temp", kBoxParameters, QString()) : nullptr;
+    bool saved = false;
+    if (copy) {
+        copy->RemoveField(QStringLiteral("HID"));
+        copy->RemoveField(QStringLiteral("DATTR"));
+        // The defaults are replaced as a whole or not at all.
+        try {
+            DBTransaction transaction(db_);
+            db_->Execute(QStringLiteral("DELETE FROM NSI_PRN_PARAM"));
+            for (copy->First(); !copy->Eof(); copy->Next())
+                defaults->AppendFrom(copy);
+            transaction.Commit();
+            saved = true;
+        } catch (const DBError&) {
+        }
+        db_->FreeAlias(copy);
+    }
+    if (defaults) db_->FreeAlias(defaults);
+    Prompts::Warn(this,
+                  saved ? QStringLiteral("Параметры печати граф сохранены успешно!")
+                        : QStringLiteral("Параметры печати граф сохранить не удалось."),
+                  caption);
+}
+
+// Every box goes back to its designed look; the removed rows stay removed rows, so the note's
+// parameters leave the database only when the note is saved.
+void TSmgsEditForm::ToolButton5Click() {
+    DBAlias* prn = Alias("nakl_prn");
+    DBAlias* view = Alias("nakl_view");
+    if (!prn || !view) return;
+    SetPainting(false);
+    view->BeginUpdate();
+    const QString before = prn->Filter();
+    prn->SetFilter(kBoxParameters);
+    while (prn->RecordCount() > 0) {
+        prn->First();
+        if (TBoxView* box = BoxView(prn->FieldByName(QStringLiteral("NAME"))->AsString())) {
+            QFont font = box->BoxFont();
+            font.setPointSize(8);
+            font.setBold(false);
+            font.setItalic(false);
+            font.setUnderline(false);
+            font.setStrikeOut(false);
+            box->SetBoxFont(font);
+            box->resize(box->DesignSize());
+        }
+        prn->Delete();
+    }
+    prn->SetFilter(before);
+    view->EndUpdate();
+    ComposeBoxes(QString());
+    SetPainting(true);
+    Prompts::Warn(this, QStringLiteral("Параметры печати граф сброшены!"),
+                  QStringLiteral("Параметры печати."));
+}
+
+void TSmgsEditForm::ToolButton7Click() {
+    DBAlias* view = Alias("nakl_view");
+    if (!view) return;
+    SetPainting(false);
+    for (const FieldDef& f : view->Fields())
+        if (TBoxView* box = BoxView(f.name)) box->SetBorder(ToolButton8->isChecked());
+    ComposeBoxes(QString());
+    SetPainting(true);
+}
+
+QString TSmgsEditForm::PagesLeftOut() const {
+    QStringList pages;
+    const char* names[] = {"smgs07vag", "smgs07kont", "smgs07gruz", "smgs07dop"};
+    for (int i = 0; i < 4; ++i)
+        if (!PageControl1->isTabVisible(3 + i)) pages << QLatin1String(names[i]);
+    return pages.join(',');
+}
+
+// The print dialog comes with printing; until then the command composes what it would print.
+void TSmgsEditForm::ToolButton3Click() {
+    FocusActivePage();
+    for (const char* suffix : {"nakl_view", "nakl_vedvag", "nakl_vedkont", "nakl_vedgruz", "nakl_doplist"})
+        if (!Alias(QLatin1String(suffix))) return;
+}
+
+// Saving writes every working dataset of the note in one go; the boxes' view rows follow the new
+// keys meanwhile without repainting, and the layer shown stays the one checked.
+void TSmgsEditForm::SaveClick() {
+    FocusActivePage();
+    if (mode_ == View) return;
+    QList<DBAlias*> views;
+    for (const QString& suffix : QStringList{QStringLiteral("nakl_view")} + ItemViewSuffixes())
+        if (DBAlias* v = Alias(suffix)) views << v;
+    for (DBAlias* v : views)
+        v->BeginUpdate();
+    const NoteSaveResult result = SaveNote(db_, prefix_);
+    SelectLangClick(CheckedLayer());
+    for (DBAlias* v : views)
+        v->EndUpdate();
+    if (listGrid_) listGrid_->viewport()->update();
+    Prompts::Warn(this, SaveMessage(result), QStringLiteral("Сохранение."));
+}
+
+} // namespace qm

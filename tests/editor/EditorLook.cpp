@@ -1,0 +1,138 @@
+// Draws the editor over a filled note of two layers into PNG files, for a look at the boxes:
+//   editor_look FOLDER
+// writes front_panels.png, front_final.png, front_borders.png, final_panel_g4.png, panel_g1.png,
+// back1_final.png and window.png.
+#include "DBStreamer.h"
+#include "TSmgsEditForm.h"
+#include "TestDatabase.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLayout>
+#include <QScrollArea>
+#include <QToolButton>
+
+using namespace qm;
+
+int main(int argc, char** argv) {
+    test::UseFreshProfile();
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(folder);
+    DBStreamer* db = test::EmbeddedDb();
+    if (!db || !db->Connected()) return 1;
+    const QString p = QStringLiteral("edit100_");
+    for (const char* t : {"NAKL", "NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT",
+                          "NAKL_DOC", "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ"})
+        db->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(QLatin1String(t)),
+                      p + QString::fromLatin1(t).toLower());
+    db->LoadQuery(QStringLiteral("SELECT * FROM NAKL_PRN_PARAM WHERE (HID=0)"), p + "nakl_prn");
+    DBAlias* nakl = db->FindAlias(p + "nakl");
+    auto layer = [&](int hid, int parent, const char* lang,
+                     std::initializer_list<std::pair<const char*, QVariant>> v) {
+        nakl->Append();
+        nakl->SetValue("HID", hid);
+        nakl->SetValue("PARENTID", parent);
+        nakl->SetValue("LANGID", QLatin1String(lang));
+        for (const auto& [c, value] : v)
+            nakl->SetValue(QLatin1String(c), value);
+        nakl->Post();
+    };
+    layer(100, 0, "RUS",
+          {{"SMGS", "40417"},
+           {"TRAIN", "2101"},
+           {"SCODE", "7711"},
+           {"SNAME", "ОАО «Белорусский металлургический завод»"},
+           {"SADDRIND", "247210"},
+           {"SCOUNTRYN", "Беларусь"},
+           {"SADDRCITY", "Жлобин"},
+           {"SADDRUL", "ул. Промышленная"},
+           {"SADDRDOM", "37"},
+           {"SOKPO", "00186025"},
+           {"SUNPN", "УНП"},
+           {"SUNP", "400074854"},
+           {"RCODE", "8812"},
+           {"RNAME", "ООО «Северсталь-Метиз»"},
+           {"RADDR", "162600, Россия, г. Череповец, ул. 50-летия Октября, 1/33"},
+           {"STATIONOC", "143004"},
+           {"STATIONON", "Жлобин"},
+           {"ADMON", "БЧ"},
+           {"STATIONNC", "310005"},
+           {"STATIONNN", "Череповец I"},
+           {"ADMNN", "РЖД"},
+           {"PUT_VIGR", "путь 5"},
+           {"DECLARE", "Груз погружен в исправный вагон."},
+           {"LOADING", "4"},
+           {"WDEFN", "На вагонных весах"},
+           {"POGR_VES", "±2%"},
+           {"NDOG", "12/2026"},
+           {"RAILMARKS", "Контракт 77-БМЗ от 01.02.2026"},
+           {"DATO", QDate(2026, 12, 10)},
+           {"DATN", QDate(2026, 12, 14)},
+           {"TAMMARKS", "Таможенный пост Жлобин"},
+           {"RM", "Отметок нет"},
+           {"G91", "Тариф по ЕТТ"}});
+    layer(101, 100, "ENG",
+          {{"SNAME", "OJSC Byelorussian Steel Works"},
+           {"SCOUNTRYN", "Belarus"},
+           {"SADDRCITY", "Zhlobin"},
+           {"SADDRUL", "Promyshlennaya str."},
+           {"RNAME", "Severstal-Metiz LLC"},
+           {"RADDR", "Cherepovets, Russia"},
+           {"STATIONON", "Zhlobin"},
+           {"ADMON", "BCh"},
+           {"STATIONNN", "Cherepovets I"},
+           {"ADMNN", "RZD"},
+           {"WDEFN", "Wagon scales"},
+           {"RAILMARKS", "Contract 77-BMZ"}});
+    nakl->First();
+    DBAlias* view = db->LoadQuery(QStringLiteral("SELECT HID FROM NAKL WHERE (HID=0)"), p + "nakl_view");
+    view->Append();
+    view->SetValue("HID", 100);
+    view->Post();
+
+    TSmgsEditForm form(nullptr, db, p, TSmgsEditForm::Edit);
+    form.resize(1260, 980);
+    form.show();
+    app.processEvents();
+    auto* front = form.findChild<QWidget*>("PagePanel1");
+    if (qEnvironmentVariableIsSet("QM_LOOK_DEBUG")) {
+        QFile f(folder + "/debug.txt");
+        f.open(QIODevice::WriteOnly);
+        QDebug d(&f);
+        for (const char* n : {"Panel_G1", "Panel_G2", "Panel_G5"}) {
+            QWidget* w = form.Panel(QLatin1String(n));
+            d << n << w->geometry() << w->minimumSize() << w->layout()->minimumSize() << "\n";
+            for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                d << "  " << c->objectName() << c->minimumSizeHint() << c->minimumSize() << c->geometry()
+                  << "\n";
+        }
+    }
+    front->grab().save(folder + "/front_panels.png");
+    form.grab().save(folder + "/window.png");
+    form.findChild<QToolButton*>("ToolButton2")->click();
+    app.processEvents();
+    front->grab().save(folder + "/front_final.png");
+    form.findChild<QToolButton*>("ToolButton8")->setChecked(true);
+    form.ToolButton7Click();
+    app.processEvents();
+    front->grab().save(folder + "/front_borders.png");
+    form.findChild<QToolButton*>("ToolButton8")->setChecked(false);
+    form.ToolButton7Click();
+    form.activateWindow();
+    form.DBRichEnter(form.BoxView("G4_2")); // a click on box 4 in the final view
+    app.processEvents();
+    front->grab(QRect(0, 0, 1174, 620)).save(folder + "/final_panel_g4.png");
+    form.Panel("Panel_G1")->show();
+    app.processEvents();
+    front->grab(form.Panel("Panel_G1")->geometry().adjusted(-20, -20, 20, 20)).save(folder + "/panel_g1.png");
+    form.findChild<QWidget*>("PagePanel2")->grab().save(folder + "/back1_final.png");
+    form.close();
+    test::AtTestProgramEnd();
+    return 0;
+}

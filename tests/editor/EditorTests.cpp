@@ -1,0 +1,392 @@
+// The note editor over a note's working datasets on the embedded database.
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "BoxMeasure.h"
+#include "DBControls.h"
+#include "EditorFixture.h"
+#include "TBoxView.h"
+#include "TSmgsBaseForm.h"
+#include "TSmgsEditForm.h"
+
+#include "TMDLang.h"
+#include "TSmgsPrnParamForm.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace qm;
+using qm::test::EditorTest;
+
+namespace {
+
+QString Value(DBAlias* alias, int row, const char* column) {
+    return DisplayText(alias->ValueAt(row, alias->FieldIndex(QLatin1String(column))));
+}
+
+// Leaving a control as the clerk does: the focus goes elsewhere.
+void Leave(QWidget* control) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(control, &out);
+}
+
+void Type(DBEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+TEST_F(EditorTest, NewNoteStartsWithEveryDefaultPrintRowASavedNoteWithNone) {
+    for (const char* name : {"G1_2", "G4_2", "G29"})
+        db()->Execute(QStringLiteral("INSERT INTO NSI_PRN_PARAM (NAME, PARAMTP, FSIZE, WIDTH, HEIGHT) "
+                                     "VALUES ('%1', 0, 10, 100, 100)")
+                          .arg(QLatin1String(name)));
+    NewNote();
+    {
+        TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::New);
+        DBAlias* prn = alias("nakl_prn");
+        ASSERT_EQ(prn->RecordCount(), 3);
+        QStringList names;
+        for (int r = 0; r < 3; ++r) {
+            names << Value(prn, r, "NAME");
+            EXPECT_TRUE(Value(prn, r, "HID").isEmpty()) << "a copied default keeps no key";
+        }
+        EXPECT_EQ(names, (QStringList{"G1_2", "G4_2", "G29"}));
+        EXPECT_EQ(alias("nakl_prn_temp"), nullptr);
+        EXPECT_EQ(form.BoxView("G1_2")->BoxFont().pointSize(), 10);
+    }
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    EXPECT_EQ(alias("nakl_prn")->RecordCount(), 0);
+}
+
+TEST_F(EditorTest, CaptionNamesNumberLayerAndMode) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG"}, {{"SMGS", QStringLiteral("12345")}});
+    alias("nakl")->Last();
+    alias("nakl")->Edit();
+    alias("nakl")->SetValue(QStringLiteral("SMGS"), QStringLiteral("12345"));
+    alias("nakl")->Post();
+    {
+        TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+        form.SelectLangClick(form.LayerItems().at(1));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("СМГС - №12345 [ENG] - редактирование "));
+    }
+    SavedNote(QStringLiteral("view100_"), {"RUS"}, {{"SMGS", QStringLiteral("7")}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::View);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("СМГС - №7 [RUS] - просмотр "));
+}
+
+TEST_F(EditorTest, LangClickGoesRoundTheLayersInMenuOrder) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG", "DEU"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    EXPECT_EQ(form.LanguageList(), QStringLiteral("RUS;ENG;DEU"));
+    EXPECT_EQ(form.LayerCount(), 3);
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        seen << form.CheckedLayer()->text() + '/' + alias("nakl")->FieldByName("LANGID")->AsString();
+        form.LangClick();
+    }
+    EXPECT_EQ(seen, (QStringList{"RUS/RUS", "ENG/ENG", "DEU/DEU", "RUS/RUS"}));
+}
+
+TEST_F(EditorTest, SharedColumnReachesEveryLayerANameStaysInItsLayer) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG", "DEU"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    form.SelectLangClick(form.LayerItems().at(1)); // ENG
+    auto* number = form.findChild<DBEdit*>("DBEdit47");
+    auto* name = form.findChild<DBEdit*>("DBEdit10");
+    ASSERT_TRUE(number && name);
+    Type(number, "555");
+    Leave(number);
+    Type(name, "Alfa Ltd");
+    Leave(name);
+    DBAlias* nakl = alias("nakl");
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(Value(nakl, r, "SMGS"), "555") << r;
+    EXPECT_EQ(Value(nakl, 0, "SNAME"), "");
+    EXPECT_EQ(Value(nakl, 1, "SNAME"), "Alfa Ltd");
+    EXPECT_EQ(Value(nakl, 2, "SNAME"), "");
+}
+
+TEST_F(EditorTest, ViewModeRefusesInputButSwitchesLayersAndSavesDefaults) {
+    SavedNote(QStringLiteral("view100_"), {"RUS", "ENG"}, {{"SNAME", QStringLiteral("Alfa")}});
+    Append(alias("nakl_prn"),
+           {{"NAME", "G3"}, {"PARAMTP", 0}, {"FSIZE", 12}, {"WIDTH", 100}, {"HEIGHT", 100}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::View);
+    auto* name = form.findChild<DBEdit*>("DBEdit10");
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(name->isReadOnly());
+    QTest::keyClicks(name, "X");
+    EXPECT_EQ(Value(alias("nakl"), 0, "SNAME"), "Alfa");
+    for (const char* off : {"ToolButton3", "ToolButton7", "ToolButton8"})
+        EXPECT_FALSE(form.findChild<QToolButton*>(off)->isEnabled()) << off;
+    for (const char* on : {"ToolButton1", "ToolButton2", "ToolButton5", "ToolButton6", "ToolButton10"})
+        EXPECT_TRUE(form.findChild<QToolButton*>(on)->isEnabled()) << on;
+    for (const char* off : {"BitBtn1", "BitBtn5", "nsiButton1", "nsiButton26", "CheckDOP_G3", "CheckBox1"})
+        EXPECT_FALSE(form.findChild<QWidget*>(off)->isEnabled()) << off;
+    EXPECT_TRUE(form.findChild<DBMemo*>("DBMemo1")->isReadOnly());
+
+    form.LangClick();
+    EXPECT_EQ(alias("nakl")->FieldByName("LANGID")->AsString(), "ENG");
+    form.ToolButton4Click();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NSI_PRN_PARAM WHERE NAME='G3' AND FSIZE=12"), 1);
+    EXPECT_EQ(test::TestPrompts::Get().warnings,
+              QStringList{"Параметры печати. | Параметры печати граф сохранены успешно!"});
+}
+
+TEST_F(EditorTest, BoxViewsShowTheComposedTextWithTheFormsLineBreaks) {
+    SavedNote(
+        QStringLiteral("edit100_"), {"RUS"},
+        {{"SNAME", QStringLiteral("Открытое акционерное общество «Белорусский металлургический завод»")},
+         {"SADDRIND", "247210"},
+         {"SADDRCITY", QStringLiteral("Жлобин")},
+         {"SADDRUL", QStringLiteral("ул. Промышленная")},
+         {"SADDRDOM", "37"},
+         {"SMGS", "4711"}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    TBoxView* sender = form.BoxView("G1_2");
+    ASSERT_TRUE(sender);
+    EXPECT_EQ(sender->geometry(), FormGeometry::instance().part("G1_2")->rect);
+    EXPECT_TRUE(sender->Text().startsWith(QStringLiteral("Открытое")));
+    BoxMeasure measure(*FormGeometry::instance().part("G1_2"));
+    EXPECT_EQ(sender->Lines(), measure.lines(sender->Text()));
+    EXPECT_EQ(form.BoxView("G29")->Text(), "4711");
+    EXPECT_EQ(sender->Zoom(), 150);
+    EXPECT_EQ(sender->toolTip(), "Panel_G1,DBEdit10");
+    EXPECT_EQ(form.BoxView("G8_3")->toolTip(), "Panel_G7,DBGrid3");
+    EXPECT_EQ(form.BoxView("G22_1_0")->toolTip(), "");
+    EXPECT_EQ(form.Panel("Panel_G15")->windowTitle(), "G15,G18");
+    EXPECT_EQ(form.Panel("Panel_G0_1")->windowTitle(), "G0");
+    EXPECT_EQ(form.PagesLeftOut(), "smgs07vag,smgs07kont,smgs07gruz,smgs07dop")
+        << "no attachment page is shown";
+}
+
+TEST_F(EditorTest, FinalViewHidesPanelsAndAClickOpensOne) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"}, {{"RNAME", QStringLiteral("Beta")}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    form.show();
+    QFrame* recipient = form.Panel("Panel_G4");
+    EXPECT_TRUE(recipient->isVisible());
+    form.findChild<QToolButton*>("ToolButton2")->click();
+    EXPECT_FALSE(recipient->isVisible());
+    EXPECT_TRUE(form.Panel("Panel_G0_1")->isVisible()) << "the train stays in the editable modes";
+    form.DBRichEnter(form.BoxView("G4_2"));
+    EXPECT_TRUE(recipient->isVisible());
+    // Leaving the panel hides it again and recomposes its box.
+    alias("nakl")->Edit();
+    alias("nakl")->SetValue("RNAME", QStringLiteral("Gamma"));
+    alias("nakl")->Post();
+    form.DBPanelExit(recipient);
+    EXPECT_FALSE(recipient->isVisible());
+    EXPECT_EQ(form.BoxView("G4_2")->Text(), "Gamma");
+}
+
+TEST_F(EditorTest, SimplifyingBoxOneAsksAndClearsEveryLayer) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG"},
+              {{"SADDRCITY", QStringLiteral("Минск")}, {"SOKPO", "1"}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    auto& prompts = test::TestPrompts::Get();
+    auto* memo = form.findChild<DBMemo*>("DBMemo18");
+    auto* city = form.findChild<DBEdit*>("DBEdit15");
+    ASSERT_TRUE(memo && city);
+    EXPECT_TRUE(memo->isHidden());
+    prompts.answer = false;
+    form.findChild<QPushButton*>("BitBtn1")->click();
+    EXPECT_TRUE(memo->isHidden());
+    EXPECT_EQ(Value(alias("nakl"), 0, "SADDRCITY"), QStringLiteral("Минск"));
+    prompts.answer = true;
+    form.findChild<QPushButton*>("BitBtn1")->click();
+    EXPECT_FALSE(memo->isHidden());
+    EXPECT_TRUE(city->isHidden());
+    EXPECT_EQ(prompts.questions.size(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(Value(alias("nakl"), r, "SADDRCITY"), "");
+        EXPECT_EQ(Value(alias("nakl"), r, "SOKPO"), "");
+    }
+}
+
+TEST_F(EditorTest, AFreeTextBoxOpensSimplifiedAndAFlagTicksItsBoxQuietly) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"}, {{"RADDR", QStringLiteral("Somewhere 1")}});
+    Append(alias("nakl_prn"), {{"NAME", "DOP_G4"}, {"PARAMTP", 1}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    EXPECT_FALSE(form.findChild<DBMemo*>("DBMemo19")->isHidden());
+    EXPECT_TRUE(form.findChild<DBEdit*>("DBEdit61")->isHidden());
+    EXPECT_TRUE(form.findChild<QCheckBox*>("CheckDOP_G4")->isChecked());
+    EXPECT_EQ(Value(alias("nakl"), 0, "RADDR"), "Somewhere 1");
+}
+
+TEST_F(EditorTest, CloseFreesEveryDatasetOfTheNoteAndKeepsTheWindowState) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    EXPECT_TRUE(alias("nakl_vag_view"));
+    form.close();
+    EXPECT_TRUE(form.Closed);
+    for (const QString& name : db()->AliasNames())
+        EXPECT_FALSE(name.startsWith(P)) << name.toStdString();
+    EXPECT_EQ(ReadSetting(ini::kGeneral, ini::kEditorState, "x", SettingsFilePath()), "0");
+}
+
+TEST_F(EditorTest, BoxChoiceTicksTheSavedGroupsAndSplitsColumnsFromMarkers) {
+    db()->Execute("DELETE FROM NSI_COPY_ITEMS");
+    db()->Execute("INSERT INTO NSI_COPY_ITEMS (DOCNAME, GNAME, GFIELDS) VALUES "
+                  "('SMGS', 'Отправитель', 'SNAME,SCODE'), ('SMGS', 'Языки', '::LANGS'), "
+                  "('SMGS', 'Вагоны', '::VAG,SNAME'), ('OTHER', 'Чужое', 'X')");
+    TSmgsBaseForm form(nullptr, "SNAME,SCODE,::VAG,SNAME", db());
+    ASSERT_EQ(form.TreeView1->topLevelItemCount(), 3);
+    EXPECT_EQ(form.TreeView1->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(form.TreeView1->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(form.TreeView1->topLevelItem(2)->checkState(0), Qt::Checked);
+    form.TreeView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    form.BitBtn3Click();
+    EXPECT_TRUE(form.Confirmed());
+    EXPECT_EQ(form.Choice().text, "SNAME,SCODE,::LANGS,::VAG,SNAME");
+    EXPECT_EQ(form.Choice().columns, (QStringList{"SNAME", "SCODE"}));
+    EXPECT_EQ(form.Choice().markers, (QStringList{"::LANGS", "::VAG"}));
+    EXPECT_EQ(db()->FindAlias("copy_items"), nullptr);
+}
+
+// Every text the editor's windows show, and every message they give, has its English line.
+TEST_F(EditorTest, EnglishTranslationCoversTheEditorsTexts) {
+    QFile file(qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split('\n');
+    QSet<QString> listed;
+    for (int i = 0; i + 1 < lines.size(); i += 2)
+        listed.insert(lines[i].remove('\r'));
+
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    TSmgsPrnParamForm dialog(&form, form.BoxView("G3"), nullptr);
+    TSmgsBaseForm choice(nullptr, QString(), nullptr);
+    QStringList texts =
+        TMDLang::CollectTexts(&form) + TMDLang::CollectTexts(&dialog) + TMDLang::CollectTexts(&choice);
+    texts << "просмотр"
+          << "редактирование"
+          << "Параметры печати графы"
+          << "Параметры печати."
+          << "Параметры печати граф сохранены успешно!"
+          << "Параметры печати граф сброшены!"
+          << "Изменение размера графы."
+          << "Ширина графы не должна быть меньше 10% от оригинала."
+          << "Высота графы не должна быть меньше 10% от оригинала."
+          << "При переключении данные в графе будут очищены."
+          << "Подтверждаете переключение?"
+          << "Упрощение/усложнение графы."
+          << "Клиенты"
+          << "Способы определения массы"
+          << "Сохранение."
+          << "Документ сохранен."
+          << "Документ сохранить не удалось."
+          << "Параметры печати граф сохранить не удалось.";
+    QStringList missing;
+    for (const QString& t : texts) {
+        if (!t.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) continue;
+        if (t == form.windowTitle() || t == dialog.windowTitle()) continue; // built from translated parts
+        if (!listed.contains(t) && !missing.contains(t)) missing << t;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+}
+
+TEST_F(EditorTest, SaveWritesTheNewNoteAndTheViewFollowsItsKey) {
+    db()->Execute("INSERT INTO NSI_PRN_PARAM (NAME, PARAMTP, FSIZE) VALUES ('G29', 0, 10)");
+    NewNote();
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::New);
+    auto* number = form.findChild<DBEdit*>("DBEdit47");
+    Type(number, "9001");
+    Leave(number);
+    form.findChild<QToolButton*>("ToolButton3")->click();
+    EXPECT_EQ(test::TestPrompts::Get().warnings, QStringList{"Сохранение. | Документ сохранен."});
+    const qlonglong hid = Count("SELECT HID FROM NAKL WHERE SMGS='9001' AND PARENTID=0");
+    ASSERT_GT(hid, 0);
+    EXPECT_EQ(Value(alias("nakl"), 0, "HID").toLongLong(), hid);
+    EXPECT_EQ(Value(alias("nakl_view"), 0, "HID").toLongLong(), hid);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM NAKL_PRN_PARAM WHERE NAKL=%1").arg(hid)), 1);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("СМГС - №9001 [RUS] - редактирование "));
+    form.findChild<QToolButton*>("ToolButton3")->click();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL"), 1) << "a second save inserts nothing";
+    db()->Execute("DELETE FROM NAKL_PRN_PARAM");
+}
+
+TEST_F(EditorTest, ABoxShowsWholeLinesAndMarksATextTallerThanItself) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG"},
+              {{"STATIONNN", QStringLiteral("Череповец I")},
+               {"ADMNN", QStringLiteral("РЖД")},
+               {"PUT_VIGR", "5"},
+               {"STATIONON", QStringLiteral("Жлобин")}});
+    alias("nakl")->Last();
+    alias("nakl")->Edit();
+    alias("nakl")->SetValue("STATIONNN", QStringLiteral("Cherepovets I"));
+    alias("nakl")->Post();
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    TBoxView* destination = form.BoxView("G5_2");
+    TBoxView* departure = form.BoxView("G2_2");
+    destination->grab();
+    departure->grab();
+    EXPECT_EQ(destination->Lines().size(), 3);
+    EXPECT_TRUE(destination->Overflows());
+    EXPECT_FALSE(departure->Overflows());
+}
+
+TEST_F(EditorTest, CopyChoiceIsKeptInTheSettingsFileAndTickedNextTime) {
+    db()->Execute("DELETE FROM NSI_COPY_ITEMS");
+    db()->Execute("INSERT INTO NSI_COPY_ITEMS (DOCNAME, GNAME, GFIELDS) VALUES "
+                  "('SMGS', 'Отправитель', 'SNAME,SCODE'), ('SMGS', 'Вагоны', '::VAG')");
+    const QString path = SettingsFilePath();
+    auto& prompts = test::TestPrompts::Get();
+    QStringList ticked;
+    prompts.onExec = [&](QDialog& d) {
+        auto* form = qobject_cast<TSmgsBaseForm*>(&d);
+        ticked.clear();
+        for (int i = 0; i < form->TreeView1->topLevelItemCount(); ++i)
+            if (form->TreeView1->topLevelItem(i)->checkState(0) == Qt::Checked) ticked << QString::number(i);
+        form->TreeView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        form->BitBtn3Click();
+        return int(QDialog::Accepted);
+    };
+    CopyChoice choice;
+    ASSERT_TRUE(ChooseCopyFields(nullptr, db(), path, &choice));
+    EXPECT_EQ(choice.markers, QStringList{"::VAG"});
+    EXPECT_EQ(ReadSetting(ini::kNote, ini::kCopiedFields, QString(), path), "::VAG");
+    ASSERT_TRUE(ChooseCopyFields(nullptr, db(), path, &choice));
+    EXPECT_EQ(ticked, QStringList{"1"}) << "the last choice is ticked again";
+    prompts.onExec = [](QDialog&) { return int(QDialog::Rejected); };
+    EXPECT_FALSE(ChooseCopyFields(nullptr, db(), path, &choice));
+    prompts.onExec = nullptr;
+}
+
+// The program's database may go before a window that is still open (the main window closing).
+TEST(EditorWithoutDatabase, AWindowOutlivingItsDatabaseClosesQuietly) {
+    auto db = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, test::EmbeddedFolder());
+    ASSERT_TRUE(db->Connected());
+    ASSERT_TRUE(db->LoadQuery("SELECT * FROM NAKL WHERE (HID=0)", "new5_nakl"));
+    ASSERT_TRUE(db->LoadQuery("SELECT * FROM NAKL_GRUZ WHERE (HID=0)", "new5_nakl_gruz"));
+    ASSERT_TRUE(db->LoadQuery("SELECT HID FROM NAKL WHERE (HID=0)", "new5_nakl_view"));
+    auto form = std::make_unique<TSmgsEditForm>(nullptr, db.get(), "new5_", TSmgsEditForm::New);
+    db.reset();
+    form->ComposeBoxes(QString());
+    form->close();
+    EXPECT_TRUE(form->Closed);
+}
+
+TEST_F(EditorTest, EnterAndEscapeNeitherPressAButtonNorCloseTheWindow) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    form.show();
+    auto* name = form.findChild<DBEdit*>("DBEdit10");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClick(name, Qt::Key_Escape);
+    auto& prompts = test::TestPrompts::Get();
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_EQ(prompts.execs, 0);
+    EXPECT_FALSE(form.Closed);
+    EXPECT_TRUE(form.isVisible());
+}

@@ -1,0 +1,151 @@
+// The head boxes' controls: filling from the directories, the calendars, the additional-sheet flags,
+// and a note as the note library loads it.
+#include "EditorFixture.h"
+#include "NoteLoad.h"
+#include "TBoxView.h"
+#include "TNsiSelectForm.h"
+#include "TSmgsEditForm.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace qm;
+using qm::test::EditorTest;
+
+namespace {
+
+QString Value(DBAlias* alias, int row, const char* column) {
+    return DisplayText(alias->ValueAt(row, alias->FieldIndex(QLatin1String(column))));
+}
+
+// Answers the next selection dialog with the row whose CODE is `code`.
+void ChooseCode(const QString& code) {
+    test::TestPrompts::Get().onExec = [code](QDialog& d) {
+        auto* form = qobject_cast<TNsiSelectForm*>(&d);
+        if (!form) return int(QDialog::Rejected);
+        DBAlias* rows = form->Rows();
+        if (!rows || !rows->Locate(QStringLiteral("CODE"), code)) return int(QDialog::Rejected);
+        form->Confirm();
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+TEST_F(EditorTest, SenderFromTheClientDirectoryFillsEveryLayerAndComposesBoxOne) {
+    db()->Execute("DELETE FROM NSI_CLIENTS");
+    db()->Execute(
+        "INSERT INTO NSI_CLIENTS (CODE, COUNTRYC, `INDEX`, OKPO, NAME_RUS, NAME_ENG, CITY_RUS, CITY_ENG) "
+        "VALUES ('C1', '112', '220000', '555', 'Альфа', 'Alfa', 'Минск', 'Minsk')");
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    ChooseCode("C1");
+    form.findChild<QPushButton*>("nsiButton1")->click();
+    test::TestPrompts::Get().onExec = nullptr;
+    DBAlias* nakl = alias("nakl");
+    EXPECT_EQ(Value(nakl, 0, "SCODE"), "C1");
+    EXPECT_EQ(Value(nakl, 1, "SCODE"), "C1");
+    EXPECT_EQ(Value(nakl, 0, "SNAME"), QStringLiteral("Альфа"));
+    EXPECT_EQ(Value(nakl, 1, "SNAME"), "Alfa");
+    EXPECT_EQ(Value(nakl, 1, "SADDRCITY"), "Minsk");
+    EXPECT_EQ(form.BoxView("G1_1")->Text(), "C1");
+    EXPECT_EQ(form.BoxView("G1_2")->Text(),
+              QStringLiteral("Альфа, 220000 112 Минск, ОКПО - 555\nAlfa, 220000 112 Minsk, ОКПО - 555"));
+}
+
+TEST_F(EditorTest, StationFromTheDirectoryFillsCodesAndNames) {
+    DBAlias* stations =
+        db()->LoadQuery("SELECT CODE, NAME_RUS FROM PNSI_STA ORDER BY HID LIMIT 1", "test_sta");
+    ASSERT_TRUE(stations && stations->RecordCount() == 1);
+    const QString code = stations->FieldByName("CODE")->AsString();
+    const QString name = stations->FieldByName("NAME_RUS")->AsString();
+    db()->FreeAlias(stations);
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    ChooseCode(code);
+    form.NsiClick(5);
+    test::TestPrompts::Get().onExec = nullptr;
+    EXPECT_EQ(Value(alias("nakl"), 0, "STATIONNC"), code);
+    EXPECT_EQ(Value(alias("nakl"), 0, "STATIONNN"), name);
+    EXPECT_EQ(form.BoxView("G5_1")->Text(), code);
+    EXPECT_TRUE(form.BoxView("G5_2")->Text().startsWith(name));
+}
+
+TEST_F(EditorTest, CalendarDateGoesIntoEveryLayerCancelChangesNothing) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    auto& prompts = test::TestPrompts::Get();
+    prompts.onExec = [](QDialog& d) {
+        auto* calendar = d.findChild<QCalendarWidget*>();
+        if (calendar) calendar->setSelectedDate(QDate(2026, 3, 8));
+        return int(QDialog::Accepted);
+    };
+    form.SelectLangClick(form.LayerItems().at(1));
+    form.findChild<QPushButton*>("nsiButton26")->click();
+    EXPECT_EQ(Value(alias("nakl"), 0, "DATO"), Value(alias("nakl"), 1, "DATO"));
+    EXPECT_EQ(alias("nakl")->ValueAt(0, alias("nakl")->FieldIndex("DATO")).toDate(), QDate(2026, 3, 8));
+    prompts.onExec = [](QDialog&) { return int(QDialog::Rejected); };
+    form.CalendarClick(27);
+    EXPECT_EQ(Value(alias("nakl"), 0, "DATN"), "");
+    prompts.onExec = nullptr;
+    form.DBPanelExit(form.Panel("Panel_G26"));
+    EXPECT_EQ(form.BoxView("G26")->Text(), "08.03.2026");
+}
+
+TEST_F(EditorTest, AdditionalSheetFlagIsAPrintRowOfTypeOne) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"}, {{"DECLARE", QStringLiteral("Заявление")}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    auto* flag = form.findChild<QCheckBox*>("CheckDOP_G3");
+    flag->click();
+    DBAlias* prn = alias("nakl_prn");
+    ASSERT_EQ(prn->RecordCount(), 1);
+    EXPECT_EQ(Value(prn, 0, "NAME"), "DOP_G3");
+    EXPECT_EQ(Value(prn, 0, "PARAMTP"), "1");
+    flag->click();
+    EXPECT_EQ(prn->RecordCount(), 0);
+}
+
+TEST_F(EditorTest, SimplifiedBorderStationsAreEditedInTheirMemo) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"}, {{"GR_6", QStringLiteral("Брест - Тересполь")}});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    form.show();
+    form.activateWindow();
+    form.findChild<QToolButton*>("ToolButton2")->click();
+    EXPECT_TRUE(form.findChild<QWidget*>("DBGrid5")->isHidden());
+    form.DBRichEnter(form.BoxView("G6"));
+    EXPECT_TRUE(form.Panel("Panel_G6")->isVisible());
+    EXPECT_EQ(form.focusWidget(), form.findChild<QWidget*>("DBMemo20"));
+}
+
+TEST_F(EditorTest, NotesLoadedByTheNoteLibraryOpenInEveryMode) {
+    NoteCounter counter;
+    const NoteLoadResult fresh = LoadNewNote(db(), counter);
+    ASSERT_EQ(fresh.status, NoteLoadResult::Done) << fresh.error.toStdString();
+    P = fresh.prefix;
+    qlonglong hid = 0;
+    {
+        TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::New);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("СМГС - № [RUS] - редактирование "));
+        auto* number = form.findChild<DBEdit*>("DBEdit47");
+        number->setText("31");
+        emit number->textEdited("31");
+        form.SaveClick();
+        hid = Count("SELECT HID FROM NAKL WHERE SMGS='31'");
+        form.close();
+    }
+    ASSERT_GT(hid, 0);
+    for (const bool edit : {false, true}) {
+        const NoteLoadResult opened = edit ? LoadNoteForEdit(db(), hid) : LoadNoteForView(db(), hid);
+        ASSERT_EQ(opened.status, NoteLoadResult::Done) << opened.error.toStdString();
+        P = opened.prefix;
+        TSmgsEditForm form(nullptr, db(), P, edit ? TSmgsEditForm::Edit : TSmgsEditForm::View);
+        EXPECT_EQ(form.BoxView("G29")->Text(), "31");
+        EXPECT_EQ(alias("nakl_prn")->RecordCount(), 0) << "a saved note copies no defaults";
+        form.close();
+        for (const QString& name : db()->AliasNames())
+            EXPECT_FALSE(name.startsWith(P)) << name.toStdString();
+    }
+}
