@@ -6,6 +6,7 @@
 #include "Icons.h"
 #include "NetworkAccount.h"
 #include "NoteDelete.h"
+#include "NoteLoad.h"
 #include "NsiWindows.h"
 #include "Prompts.h"
 #include "TAboutForm.h"
@@ -15,6 +16,8 @@
 #include "TMDLang.h"
 #include "TOptionsForm.h"
 #include "TSearchLine.h"
+#include "TSmgsBaseForm.h"
+#include "TSmgsEditForm.h"
 #include "Upgrade.h"
 #include "WindowBounds.h"
 
@@ -142,8 +145,7 @@ void TMainForm::BuildWindow() {
                   &TMainForm::ToolButton16Click);
 
     // Commands whose windows come later stay off until then.
-    for (const char* name :
-         {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton9", "ToolButton10"})
+    for (const char* name : {"ToolButton9", "ToolButton10"})
         findChild<QToolButton*>(QLatin1String(name))->setEnabled(false);
 
     auto* central = new QWidget(this);
@@ -300,6 +302,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
+        editors_.clear(); // an editor still open loses its unsaved changes, as a closed one does
         DBGrid1->SetDataSource(nullptr);
         model_->SetDataSet(nullptr);
         db_.reset(); // every named dataset and the connection go with it
@@ -389,20 +392,67 @@ static bool Enabled(const QMainWindow* w, const char* button) {
     return b && b->isEnabled();
 }
 
+void TMainForm::FreeClosedEditors() {
+    for (auto it = editors_.rbegin(); it != editors_.rend();) {
+        if (!*it || (*it)->Closed)
+            it = decltype(it)(editors_.erase(std::next(it).base()));
+        else
+            ++it;
+    }
+}
+
+// Tells why a note could not be opened; true when it was.
+bool TMainForm::NoteLoaded(const NoteLoadResult& r, const QString& caption) {
+    if (r.status == NoteLoadResult::Done) return true;
+    const QString text =
+        r.status == NoteLoadResult::AlreadyOpen ? QStringLiteral("Документ уже открыт!") : r.error;
+    if (!text.isEmpty()) Prompts::Warn(this, text, caption);
+    return false;
+}
+
+void TMainForm::OpenEditor(const QString& prefix, int mode, bool withList) {
+    editors_.push_back(std::make_unique<TSmgsEditForm>(mode == TSmgsEditForm::New ? nullptr : this, db_.get(),
+                                                       prefix, mode, withList ? DBGrid1 : nullptr));
+    TSmgsEditForm* editor = editors_.back().get();
+    Prompts::Exec(*editor);
+    if (!editor->Closed) editor->reject(); // however its loop ended, the note's datasets go with it
+    // A save in the editor rewrote the note's list row: show it measured anew.
+    DBGrid1->viewport()->update();
+}
+
 void TMainForm::SmgsNewClick() {
-    if (!Enabled(this, "ToolButton3")) return;
+    if (!Enabled(this, "ToolButton3") || !db_) return;
+    FreeClosedEditors();
+    const NoteLoadResult r = LoadNewNote(db_.get(), noteCounter_);
+    if (NoteLoaded(r, QStringLiteral("Создание документа невозможно.")))
+        OpenEditor(r.prefix, TSmgsEditForm::New, false);
 }
 
 void TMainForm::SmgsCopyClick() {
-    if (!Enabled(this, "ToolButton4")) return;
+    if (!Enabled(this, "ToolButton4") || !HasCurrentNote()) return;
+    FreeClosedEditors();
+    const qlonglong h = CurrentNote();
+    CopyChoice choice;
+    if (!ChooseCopyFields(this, db_.get(), SettingsFilePath(), &choice)) return;
+    const NoteLoadResult r = LoadNoteCopy(db_.get(), h, choice, noteCounter_);
+    if (NoteLoaded(r, QStringLiteral("Создание копии документа невозможно.")))
+        OpenEditor(r.prefix, TSmgsEditForm::Copy, true);
 }
 
 void TMainForm::SmgsViewClick() {
-    if (!Enabled(this, "ToolButton5")) return;
+    if (!Enabled(this, "ToolButton5") || !HasCurrentNote()) return;
+    FreeClosedEditors();
+    const NoteLoadResult r = LoadNoteForView(db_.get(), CurrentNote());
+    if (NoteLoaded(r, QStringLiteral("Открытие документа невозможно.")))
+        OpenEditor(r.prefix, TSmgsEditForm::View, false);
 }
 
 void TMainForm::SmgsEditClick() {
-    if (!Enabled(this, "ToolButton6")) return;
+    if (!Enabled(this, "ToolButton6") || !HasCurrentNote()) return;
+    FreeClosedEditors();
+    const NoteLoadResult r = LoadNoteForEdit(db_.get(), CurrentNote());
+    if (NoteLoaded(r, QStringLiteral("Изменение документа невозможно.")))
+        OpenEditor(r.prefix, TSmgsEditForm::Edit, true);
 }
 
 void TMainForm::ToolButtonExportClick() {

@@ -2,9 +2,11 @@
 
 #include "AppSettings.h"
 #include "DocumentList.h"
+#include "NoteLoad.h"
 
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 class QLineEdit;
 class QMenu;
@@ -20,6 +22,7 @@ class TDatePicker;
 class TDBGrid;
 class TLanguageMenu;
 class TMDLang;
+class TSmgsEditForm;
 class TSearchLine;
 
 // The main window: the list of the office's notes over a date range, one row per note with its
@@ -66,6 +69,9 @@ private:
     void LoadSettings();
     void SaveSettings();
     bool HasCurrentNote() const;
+    void FreeClosedEditors();
+    bool NoteLoaded(const NoteLoadResult& r, const QString& caption);
+    void OpenEditor(const QString& prefix, int mode, bool withList);
     qlonglong CurrentNote() const;
     QString Tr(const QString& text) const;
 
@@ -73,7 +79,8 @@ private:
     AppSettings settings_;
     TMDLang* lang_ = nullptr;
     TLanguageMenu* languageMenu_ = nullptr;
-    int copyCounter_ = -1;
+    NoteCounter noteCounter_;
+    std::vector<std::unique_ptr<TSmgsEditForm>> editors_; // the editors opened, freed once closed
     bool shownOnce_ = false;
     bool closed_ = false;
 

@@ -9,6 +9,7 @@
 #include "TDatePicker.h"
 #include "TMDLang.h"
 #include "TMainForm.h"
+#include "TSmgsEditForm.h"
 #include "TestPrompts.h"
 
 #include <QCoreApplication>
@@ -337,6 +338,53 @@ TEST(MainWindow, DeletingRefusesOpenAndVanishedNotes) {
     EXPECT_EQ(list->RecordCount(), 2);
 }
 
+// The note commands open the editor on the note's working datasets under the prefix of the
+// command; a note already open is refused, and a vanished one is reported.
+TEST(MainWindow, NoteCommandsOpenTheEditor) {
+    Window w;
+    const qlonglong note = w.Note("open-me", Now(1));
+    const qlonglong gone = w.Note("gone", Now(1));
+    w.form.RefreshClick();
+    auto& prompts = test::TestPrompts::Get();
+    QStringList seen; // window class, its prefix and mode at the moment it is shown
+    prompts.onExec = [&](QDialog& d) {
+        if (auto* editor = qobject_cast<TSmgsEditForm*>(&d))
+            seen << QString("%1 %2").arg(editor->AliasPrefix()).arg(editor->Mode());
+        else
+            seen << d.metaObject()->className();
+        return int(QDialog::Rejected);
+    };
+
+    w.form.SmgsNewClick();
+    w.form.SmgsNewClick();
+    ASSERT_TRUE(w.list()->Locate("HID", note));
+    w.form.SmgsEditClick();
+    w.form.SmgsViewClick();
+    EXPECT_EQ(seen, (QStringList{"new-1_ 1", "new0_ 1", QString("edit%1_ 3").arg(note),
+                                 QString("view%1_ 0").arg(note)}));
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+    EXPECT_EQ(w.db()->FindAlias(QString("edit%1_nakl").arg(note)), nullptr) << "closing frees the datasets";
+
+    // Another window holds the note: refused with the command's caption.
+    ASSERT_NE(w.db()->LoadQuery("SELECT * FROM NAKL WHERE HID=0", QString("edit%1_nakl").arg(note)), nullptr);
+    w.form.SmgsEditClick();
+    EXPECT_EQ(w.messages.value(0), "Изменение документа невозможно. | Документ уже открыт!");
+    w.db()->FreeAlias(w.db()->FindAlias(QString("edit%1_nakl").arg(note)));
+
+    // A note deleted at another workstation.
+    w.db()->Execute("DELETE FROM NAKL WHERE HID=" + QString::number(gone));
+    ASSERT_TRUE(w.list()->Locate("HID", gone));
+    w.form.SmgsViewClick();
+    EXPECT_EQ(w.messages.value(1),
+              "Открытие документа невозможно. | Документ был удален, обновите список документов на форме.");
+
+    // Copy: the box choice comes first; left without "Ок" nothing opens.
+    seen.clear();
+    ASSERT_TRUE(w.list()->Locate("HID", note));
+    w.form.SmgsCopyClick();
+    EXPECT_EQ(seen, QStringList{"qm::TSmgsBaseForm"});
+}
+
 TEST(MainWindow, EnglishCoversEveryText) {
     Window w;
     const QString file = qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng";
@@ -414,7 +462,7 @@ TEST(MainWindow, FilterTakesPercentAndUnderscoreAsTyped) {
 // A tool button that cannot be used looks so: its picture greyed and faded.
 TEST(MainWindow, DisabledToolButtonsLookDisabled) {
     Window w;
-    auto* create = w.form.findChild<QToolButton*>("ToolButton3");
+    auto* create = w.form.findChild<QToolButton*>("ToolButton9"); // export, not there yet
     ASSERT_FALSE(create->isEnabled());
     const QImage normal = create->icon().pixmap(QSize(24, 24), QIcon::Normal).toImage();
     const QImage disabled = create->icon().pixmap(QSize(24, 24), QIcon::Disabled).toImage();
