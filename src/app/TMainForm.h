@@ -71,7 +71,6 @@ private:
     void SaveSettings();
     bool HasCurrentNote() const;
     qlonglong CurrentNote() const;
-    QString Tr(const QString& text) const;
 
     std::unique_ptr<DBStreamer> db_;
     AppSettings settings_;
