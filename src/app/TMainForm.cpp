@@ -96,10 +96,6 @@ TMainForm::~TMainForm() {
     }
 }
 
-QString TMainForm::Tr(const QString& text) const {
-    return lang_ ? lang_->Translate(text) : text;
-}
-
 QToolButton* TMainForm::AddToolButton(const QString& name, const QString& hint, int icon,
                                       void (TMainForm::*handler)()) {
     auto* b = new QToolButton(this);

@@ -73,7 +73,6 @@ private:
     bool NoteLoaded(const NoteLoadResult& r, const QString& caption);
     void OpenEditor(const QString& prefix, int mode, bool withList);
     qlonglong CurrentNote() const;
-    QString Tr(const QString& text) const;
 
     std::unique_ptr<DBStreamer> db_;
     AppSettings settings_;

@@ -3,6 +3,7 @@
 #include "DBAlias.h"
 #include "DBError.h"
 #include "DBStreamer.h"
+#include "NsiCatalogue.h"
 #include "TextDecode.h"
 
 #include <QFile>
@@ -41,6 +42,64 @@ bool NullText(const QString& s) {
 QVariant CellValue(const QString& s) {
     const QString t = s.trimmed();
     return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+// The caption under which the directory windows show a column: the catalogue's caption, with the
+// language code for a language column ("Наименование (RUS)"); the column's name when the catalogue
+// has none.
+QString ColumnCaption(const QString& table, const QString& column, const NsiTranslate& tr) {
+    const NsiDefinition* d = FindNsi(table);
+    if (!d) return column;
+    const QStringList fields = NsiEntries(d->Fields()), captions = NsiEntries(d->Captions(tr));
+    for (int i = 0; i < fields.size() && i < captions.size(); ++i) {
+        if (fields[i].compare(column, Qt::CaseInsensitive) == 0) return captions[i];
+        if (!fields[i].startsWith(QLatin1String("lang_"))) continue;
+        const QString base = fields[i].mid(5) + '_';
+        if (column.startsWith(base, Qt::CaseInsensitive) && column.size() > base.size())
+            return captions[i] + QStringLiteral(" (") + column.mid(base.size()).toUpper() + ')';
+    }
+    return column;
+}
+
+// Checks one value of the file against its column before anything is written: a text no longer
+// than the column holds, a number where the column keeps numbers. A decimal comma becomes a point.
+bool CheckValue(QVariant& value, const FieldDef& def, int line, const QString& caption, QString* error,
+                const NsiTranslate& tr) {
+    if (!value.isValid()) return true;
+    QString text = value.toString();
+    switch (def.cls) {
+    case FieldClass::Text:
+        if (def.memo || def.size <= 0 || text.size() <= def.size) return true;
+        if (error)
+            *error = T(tr, "Строка %1: значение в столбце «%2» длиннее %3 знаков.")
+                         .arg(line)
+                         .arg(caption)
+                         .arg(def.size);
+        return false;
+    case FieldClass::Integer: {
+        bool ok = false;
+        text.toLongLong(&ok);
+        if (ok) return true;
+        if (error)
+            *error = T(tr, "Строка %1: в столбце «%2» должно стоять целое число.").arg(line).arg(caption);
+        return false;
+    }
+    case FieldClass::Decimal:
+    case FieldClass::Float: {
+        text.replace(',', '.');
+        bool ok = false;
+        text.toDouble(&ok);
+        if (!ok) {
+            if (error)
+                *error = T(tr, "Строка %1: в столбце «%2» должно стоять число.").arg(line).arg(caption);
+            return false;
+        }
+        value = text;
+        return true;
+    }
+    default:
+        return true;
+    }
 }
 
 QString CsvField(const QString& value, QChar separator) {
@@ -199,7 +258,12 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
         QVariantList values;
         QStringList keyParts;
         for (int k = 0; k < fileColumns.size(); ++k) {
-            values << CellValue(fields[fileColumns[k]]);
+            QVariant value = CellValue(fields[fileColumns[k]]);
+            const FieldDef& def = current->Fields()[size_t(tableColumns[k])];
+            QString why;
+            if (!CheckValue(value, def, data.lines[r], ColumnCaption(table, def.name, tr), &why, tr))
+                return fail(why);
+            values << value;
             keyParts << fields[fileColumns[k]].trimmed();
         }
         QString key = codeInPlan >= 0 ? keyParts[codeInPlan] : keyParts.join(QChar(0x1f));

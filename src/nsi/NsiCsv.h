@@ -49,7 +49,9 @@ struct NsiImportPlan {
 // (then the file must have it too, and a code may appear once in the file); otherwise by all the
 // columns the file gives. A matched row whose values differ is a change, an unmatched row an
 // addition. An empty field is null; HID in the header is ignored (the database gives keys). A
-// column the table does not have is an error naming line 1.
+// column the table does not have is an error naming line 1; a text longer than its column, or a
+// column of numbers holding something else, is an error naming the file's line and the column's
+// caption, so nothing reaches the database that it would refuse part way.
 bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
                    QString* error, const NsiTranslate& tr = {});
 

@@ -364,6 +364,11 @@ TNsiEditDetailForm::TNsiEditDetailForm(QWidget* owner, TDBGrid* grid) : QDialog(
                 f.editor = memo;
             } else {
                 auto* edit = new QLineEdit(panel);
+                // No more letters than the column holds.
+                if (index >= 0) {
+                    const FieldDef& def = rows_->Fields()[size_t(index)];
+                    if (def.cls == FieldClass::Text && def.size > 0) edit->setMaxLength(def.size);
+                }
                 edit->setText(DisplayText(value));
                 edit->installEventFilter(this);
                 f.editor = edit;
@@ -434,6 +439,16 @@ void TNsiEditDetailForm::BitBtn2Click() {
                 text = static_cast<QLineEdit*>(f.editor)->text();
             const QVariant before = rows_->FieldByIndex(index)->Value();
             if (DisplayText(before) == text) continue;
+            const FieldDef& def = rows_->Fields()[size_t(index)];
+            if (def.cls == FieldClass::Text && def.size > 0 && text.size() > def.size) {
+                Prompts::Warn(this,
+                              Tr(QStringLiteral("Значение в поле «%1» длиннее %2 знаков."))
+                                  .arg(f.label->text())
+                                  .arg(def.size),
+                              QStringLiteral("Запись не сохранена."));
+                f.editor->setFocus();
+                return;
+            }
             rows_->SetValue(f.column, text.isEmpty() ? QVariant() : QVariant(text));
         }
         rows_->Post();

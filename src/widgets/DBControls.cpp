@@ -5,6 +5,7 @@
 #include "DBField.h"
 
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 
@@ -65,8 +66,41 @@ bool FieldLink::Write(const QVariant& value) {
     return true;
 }
 
+void FieldLink::Hold(const QVariant& value) {
+    if (ReadOnly || showing_ || writing_ || !HasRow()) return;
+    if (dataSet_->Editing()) {
+        // The window's pending row takes the keystroke; posting it is the row's business.
+        holding_ = false;
+        Write(value);
+        return;
+    }
+    holding_ = true;
+    held_ = value;
+    heldRow_ = dataSet_->CurrentRow();
+}
+
+bool FieldLink::Commit() {
+    if (!holding_) return true;
+    holding_ = false;
+    if (!HasRow() || dataSet_->CurrentRow() != heldRow_) {
+        Show();
+        return true;
+    }
+    return Write(held_);
+}
+
+void FieldLink::Drop() {
+    holding_ = false;
+    Show();
+}
+
 void FieldLink::Show() {
     if (writing_ || !show_) return; // the control already shows what it wrote
+    if (holding_) {
+        // The row that the typed text belongs to keeps it on screen; another row drops it.
+        if (dataSet_ && dataSet_->CurrentRow() == heldRow_) return;
+        holding_ = false;
+    }
     showing_ = true;
     show_();
     showing_ = false;
@@ -80,6 +114,12 @@ bool IsEmptyValue(const QVariant& v) {
 
 } // namespace
 
+void CommitBoundControls(QWidget* root) {
+    if (!root) return;
+    for (FieldLink* link : root->findChildren<FieldLink*>())
+        link->Commit();
+}
+
 // --- DBEdit
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { Show(); }, this) {
@@ -87,9 +127,23 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { Show(); }, t
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int column = link_.ColumnIndex();
         const bool plainText = column >= 0 && link_.DataSet()->Fields()[column].cls == FieldClass::Text;
-        link_.Write(text.isEmpty() && !plainText ? QVariant() : QVariant(text));
+        link_.Hold(text.isEmpty() && !plainText ? QVariant() : QVariant(text));
     });
     Show();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event) {
+    link_.Commit();
+    QLineEdit::focusOutEvent(event);
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && link_.Holding()) {
+        link_.Drop(); // Esc takes back what was typed
+        selectAll();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void DBEdit::SetReadOnly(bool readOnly) {
@@ -101,6 +155,11 @@ void DBEdit::Show() {
     const QString text = DisplayText(link_.Value());
     if (text != this->text()) setText(text);
     setEnabled(link_.ColumnIndex() >= 0);
+    // No more letters than the column holds.
+    const int column = link_.ColumnIndex();
+    const FieldDef* def = column >= 0 ? &link_.DataSet()->Fields()[size_t(column)] : nullptr;
+    const int limit = def && def->cls == FieldClass::Text && !def->memo && def->size > 0 ? def->size : 32767;
+    if (maxLength() != limit) setMaxLength(limit);
 }
 
 // --- DBMemo
@@ -123,7 +182,12 @@ void DBMemo::Show() {
 
 void DBMemo::UserChanged() {
     if (link_.Showing() || isReadOnly()) return;
-    link_.Write(toPlainText());
+    link_.Hold(toPlainText());
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* event) {
+    link_.Commit();
+    QPlainTextEdit::focusOutEvent(event);
 }
 
 // --- DBCheckBox
@@ -179,10 +243,11 @@ DBDateEdit::DBDateEdit(QWidget* parent)
     setFocusProxy(edit_);
     edit_->setCalendarPopup(true);
     SetShowTime(false);
-    connect(check_, &QAbstractButton::clicked, this, &DBDateEdit::UserChanged);
+    connect(check_, &QAbstractButton::clicked, this, [this] { UserChanged(false); });
     connect(edit_, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!link_.Showing()) UserChanged();
+        if (!link_.Showing()) UserChanged(true);
     });
+    edit_->installEventFilter(this);
     Show();
 }
 
@@ -228,10 +293,21 @@ void DBDateEdit::Show() {
     setEnabled(link_.ColumnIndex() >= 0);
 }
 
-void DBDateEdit::UserChanged() {
+// Ticking the box is one change at once; the date typed or stepped is written when the editor
+// loses the focus.
+void DBDateEdit::UserChanged(bool typed) {
     if (link_.Showing()) return;
     edit_->setEnabled(Checked());
-    if (!link_.Write(Checked() ? QVariant(DateTime()) : QVariant())) Show();
+    const QVariant value = Checked() ? QVariant(DateTime()) : QVariant();
+    if (typed)
+        link_.Hold(value);
+    else if (!link_.Write(value))
+        Show();
+}
+
+bool DBDateEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::FocusOut) link_.Commit();
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- DBLookupComboBox

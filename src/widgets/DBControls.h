@@ -18,8 +18,15 @@ namespace qm {
 
 // The tie between one control and one column of a named dataset. The control shows the value of
 // the dataset's current row and follows the dataset's notifications (held back between BeginUpdate
-// and EndUpdate); it writes through DBAlias::SetValue only when the user changes it, never on its
-// own, and not at all in read-only mode.
+// and EndUpdate). It writes only what the user changes, never on its own, and not at all in
+// read-only mode, and it never starts an edit of the row by itself:
+// - a keystroke (Hold) goes into the pending row when the window has put the row into insert or
+//   edit state, and is posted with that row (when the row is left, or by the window); otherwise
+//   the control keeps what was typed until it loses the focus (Commit) and then writes it as one
+//   change of the row, so a word typed is one UPDATE of a table, not one per key;
+// - a click or a choice (Write) is one change at once, into the pending row when there is one.
+// A window that acts on the rows while a control may still hold typed text (saving, moving to
+// another row from a tool button) calls CommitBoundControls first, as moving the focus would.
 class FieldLink : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +40,10 @@ public:
     bool HasRow() const;                      // bound to a known column with a current row
     QVariant Value() const;                   // of the current row; invalid without one
     bool Write(const QVariant& value);        // false when read-only, unbound or without a row
+    void Hold(const QVariant& value);         // typing: see above
+    bool Commit();                            // writes what is held; true when nothing was refused
+    void Drop();                              // forgets what is held and shows the dataset's value
+    bool Holding() const { return holding_; } // typed text not yet written
     bool Showing() const { return showing_; } // true while the control takes the dataset's value
 
     bool ReadOnly = false;
@@ -50,7 +61,13 @@ private:
     std::function<void()> show_;
     bool showing_ = false;
     bool writing_ = false;
+    bool holding_ = false;
+    QVariant held_;
+    int heldRow_ = -1;
 };
+
+// Writes what every bound control under `root` holds (as if each had lost the focus).
+void CommitBoundControls(QWidget* root);
 
 // A one-line edit of a column.
 class DBEdit : public QLineEdit {
@@ -63,6 +80,10 @@ public:
     FieldLink* Link() { return &link_; }
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const { return link_.ReadOnly; }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Show();
@@ -80,6 +101,9 @@ public:
     FieldLink* Link() { return &link_; }
     void SetReadOnly(bool readOnly);
     bool ReadOnly() const { return link_.ReadOnly; }
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void Show();
@@ -133,9 +157,12 @@ public:
     QDateTimeEdit* Editor() const { return edit_; }
     QCheckBox* CheckBox() const { return check_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Show();
-    void UserChanged();
+    void UserChanged(bool typed);
     FieldLink link_;
     QCheckBox* check_;
     QDateTimeEdit* edit_;

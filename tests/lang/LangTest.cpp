@@ -396,6 +396,31 @@ TEST_F(LanguageMenuTest, SwitchingLanguagesTranslatesEveryOpenWindow) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Отмена"));
 }
 
+// Callers pass Russian texts; the prompts translate text and caption once, a text of several lines
+// line by line, and leave a text they do not list (one built from translated parts) as it is.
+TEST_F(LangTest, PromptsTranslateWhatTheyShow) {
+    QWidget window;
+    TMDLang::LoadText(
+        QStringLiteral("Отмена\nCancel\nСохранить\nSave\nНичего не записано.\nNothing was written.\n"));
+    auto* lang = new TMDLang(&window);
+    lang->Apply();
+    auto& prompts = test::TestPrompts::Get();
+    prompts.Clear();
+    Prompts::Warn(&window, QStringLiteral("Сохранить"), QStringLiteral("Отмена"));
+    Prompts::Warn(&window, QStringLiteral("Строка 3: что-то\nНичего не записано."), QStringLiteral("Save"));
+    prompts.answer = false;
+    EXPECT_FALSE(Prompts::Ask(&window, QStringLiteral("Сохранить"), QString()));
+    EXPECT_EQ(
+        prompts.warnings,
+        (QStringList{"Cancel | Save", QStringLiteral("Save | Строка 3: что-то\nNothing was written.")}));
+    EXPECT_EQ(prompts.questions, QStringList{"Save"});
+    lang->Withdraw();
+    prompts.Clear();
+    Prompts::Warn(&window, QStringLiteral("Сохранить"), QStringLiteral("Отмена"));
+    EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("Отмена | Сохранить")}) << "Russian: as passed";
+    prompts.Clear();
+}
+
 // Qt's own texts (the Yes and No of every question, the file dialogs) follow the interface:
 // Russian whenever the interface is Russian, the language's own where Qt ships it, none for English.
 TEST_F(LanguageMenuTest, QtsOwnTextsFollowTheInterfaceLanguage) {

@@ -156,9 +156,14 @@ TEST_F(CsvLoad, BadFilesWriteNothingAndSayWhichLine) {
         {"nocode.csv", "NAME_RUS\nА\n", "Строка 1: в файле нет столбца CODE."},
         {"twice.csv", "CODE;NAME_RUS\n900010;А\n900010;Б\n",
          "Строка 3: код 900010 уже встречался в строке 2."},
-        // The server refuses a code longer than the column at the very end: the rows before go too.
+        // Values too long for their columns, or not numbers where numbers go, are found before
+        // anything is written, by the file's line and the column's caption.
         {"long.csv",
-         "ADMC;RAILC;CODE;NAME_RUS;NAME_ENG\n" + good + "20;17;123456789012345678901234;Длинный;\n", ""},
+         "ADMC;RAILC;CODE;NAME_RUS;NAME_ENG\n" + good + "20;17;123456789012345678901234;Длинный;\n",
+         "Строка 3: значение в столбце «Код» длиннее 10 знаков."},
+        {"longname.csv",
+         "CODE;NAME_RUS;NAME_ENG\n\"900013\";\"Две\nстроки\";\n900014;Б;" + QString(101, 'x') + "\n",
+         "Строка 4: значение в столбце «Наименование (ENG)» длиннее 100 знаков."},
     };
     auto form = Stations(db());
     for (const auto& c : cases) {

@@ -236,6 +236,23 @@ TEST_F(EditForm, RecordDialogGivesMemoColumnsThreeLinesAndStacksTheFields) {
     EXPECT_EQ(lines, 15);
 }
 
+// The fields of the record dialog take no more letters than their columns hold.
+TEST_F(EditForm, RecordDialogFieldsHoldNoMoreThanTheirColumns) {
+    auto form = Open(db(), "PNSI_STA", "RUS;ENG");
+    QMap<QString, int> limits;
+    onExec = [&](QDialog& d) {
+        auto& detail = dynamic_cast<TNsiEditDetailForm&>(d);
+        for (const auto& f : detail.Fields())
+            if (auto* e = qobject_cast<QLineEdit*>(f.editor)) limits[f.column] = e->maxLength();
+        detail.BitBtn1->click();
+        return detail.result();
+    };
+    form->MenuItem2Click();
+    EXPECT_EQ(limits.value("CODE"), 10);
+    EXPECT_EQ(limits.value("NAME_RUS"), 100);
+    EXPECT_EQ(limits.value("NAME_ENG"), 100);
+}
+
 TEST_F(EditForm, WidthsAndWindowStateSurviveReopeningFromEitherMenu) {
     int stored = -1;
     NsiStateStore state{[&] { return stored < 0 ? 0 : stored; }, [&](int s) { stored = s; }};

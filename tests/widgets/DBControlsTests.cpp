@@ -2,12 +2,19 @@
 #include "DBControls.h"
 #include "Fields.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QFocusEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace qm {
 namespace {
+
+void LoseFocus(QWidget* w) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
 
 struct Wagons : ::testing::Test {
     DBAlias wagons{{test::Field("HID", FieldClass::Integer), test::Field("NWAG", FieldClass::Text, 20),
@@ -53,6 +60,7 @@ TEST_F(Wagons, EditFollowsTheRowAndWritesOnlyWhatTheUserTypes) {
     EXPECT_EQ(edit.text(), "11111111");
 
     QTest::keyClicks(&edit, "9");
+    LoseFocus(&edit);
     EXPECT_EQ(Value("NWAG"), "111111119");
     EXPECT_FALSE(wagons.Editing());
     EXPECT_EQ(edit.text(), "111111119");
@@ -75,6 +83,8 @@ TEST_F(Wagons, MemoCheckBoxDateAndLookup) {
     memo.setFocus();
     QTest::keyClick(&memo, Qt::Key_End);
     QTest::keyClicks(&memo, "0");
+    EXPECT_EQ(Value("NWAG"), "11111111") << "typed text waits for the focus to leave";
+    LoseFocus(&memo);
     EXPECT_EQ(Value("NWAG"), "111111110");
 
     DBCheckBox own;
@@ -111,6 +121,65 @@ TEST_F(Wagons, MemoCheckBoxDateAndLookup) {
     kinds.First();
     kinds.SetValue("NAME", QString::fromUtf8("Крытый вагон"));
     EXPECT_EQ(kind.currentText(), QString::fromUtf8("Крытый вагон"));
+}
+
+// A control never starts an edit of the row by itself: typed text waits in the control and is one
+// change when the focus leaves; in a row the window has put into editing it goes into the pending
+// row, which is posted when the row is left.
+TEST_F(Wagons, TypingChangesThePendingRowOnly) {
+    int posted = 0;
+    QObject::connect(&wagons, &DBAlias::RowChanged, [&](int) { posted += wagons.Editing() ? 0 : 1; });
+    DBEdit edit;
+    edit.SetDataField(&wagons, "NWAG");
+    QTest::keyClicks(&edit, "ABC");
+    EXPECT_FALSE(wagons.Editing());
+    EXPECT_TRUE(edit.Link()->Holding());
+    EXPECT_EQ(Value("NWAG"), "11111111");
+    EXPECT_EQ(posted, 0);
+    LoseFocus(&edit);
+    EXPECT_EQ(Value("NWAG"), "11111111ABC");
+    EXPECT_FALSE(wagons.Editing());
+    EXPECT_EQ(posted, 1) << "one change for the word";
+
+    // Esc takes typed text back.
+    QTest::keyClicks(&edit, "X");
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    LoseFocus(&edit);
+    EXPECT_EQ(edit.text(), "11111111ABC");
+    EXPECT_EQ(Value("NWAG"), "11111111ABC");
+
+    // A row the window put into editing takes every key and stays pending until it is left.
+    wagons.Edit();
+    edit.selectAll();
+    QTest::keyClicks(&edit, "777");
+    EXPECT_TRUE(wagons.Editing());
+    LoseFocus(&edit);
+    EXPECT_TRUE(wagons.Editing()) << "the window's pending row is not posted by a control";
+    wagons.Next();
+    EXPECT_FALSE(wagons.Editing());
+    EXPECT_EQ(DisplayText(wagons.ValueAt(0, wagons.FieldIndex("NWAG"))), "777");
+
+    // Windows write what controls hold before they act on the rows.
+    QWidget window;
+    auto* inner = new DBEdit(&window);
+    inner->SetDataField(&wagons, "NWAG");
+    QTest::keyClicks(inner, "5");
+    CommitBoundControls(&window);
+    EXPECT_EQ(Value("NWAG"), "222222225");
+}
+
+// An edit takes no more letters than its column holds.
+TEST_F(Wagons, EditsAreLimitedToTheColumnLength) {
+    DBEdit edit;
+    edit.SetDataField(&wagons, "NWAG");
+    EXPECT_EQ(edit.maxLength(), 20);
+    edit.selectAll();
+    QTest::keyClicks(&edit, "1234567890123456789012345");
+    LoseFocus(&edit);
+    EXPECT_EQ(Value("NWAG"), "12345678901234567890");
+    DBEdit number;
+    number.SetDataField(&wagons, "OWN");
+    EXPECT_EQ(number.maxLength(), 32767);
 }
 
 } // namespace
