@@ -214,7 +214,10 @@ bool TSmgsEditForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && qobject_cast<QDateTimeEdit*>(w)) w = w->parentWidget();
-        if (w && !qobject_cast<QScrollArea*>(w)) ApplySingleValue(w);
+        if (w && !qobject_cast<QScrollArea*>(w)) {
+            CommitBoundControls(w); // what the control holds is written before it is spread
+            ApplySingleValue(w);
+        }
     } else if (event->type() == QEvent::Resize) {
         if (auto* box = qobject_cast<QScrollArea*>(watched)) ScrollBoxResize(box);
     }

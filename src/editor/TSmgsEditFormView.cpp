@@ -9,6 +9,8 @@
 #include "TBoxView.h"
 #include "TDBGrid.h"
 #include "TSmgsEditForm.h"
+
+#include "DBControls.h"
 #include "TSmgsPrnParamForm.h"
 #include "ViewDatasets.h"
 
@@ -242,6 +244,7 @@ void TSmgsEditForm::ToolButton3Click() {
 // keys meanwhile without repainting, and the layer shown stays the one checked.
 void TSmgsEditForm::SaveClick() {
     FocusActivePage();
+    CommitBoundControls(this); // a field still being typed in is saved too
     if (mode_ == View) return;
     QList<DBAlias*> views;
     for (const QString& suffix : QStringList{QStringLiteral("nakl_view")} + ItemViewSuffixes())
