@@ -1,5 +1,5 @@
-// ComposeBoxes with the empty list on a note of three layers with 50 wagons, 20 cargo lines and 40
-// seals, against the plain reference: laying out the texts it produced once, each in a QTextDocument
+// ComposeBoxes with the empty list on a note of three layers with 50 wagons, 20 cargo lines, 40 seals
+// and 6 carriers, against the plain reference: laying out the texts it produced once, each in a QTextDocument
 // of its box's font, alignment and width.
 #include "BenchSupport.h"
 #include "BoxMeasure.h"
@@ -118,6 +118,14 @@ bool MakeNote(DBStreamer* db) {
     items("nakl_plomb", 40, [](int i, int) {
         return std::vector<std::pair<QString, QVariant>>{{"KOL", 1},
                                                          {"NUM", QString("ЗПУ %1").arg(100000 + i)}};
+    });
+    items("nakl_perevoz", 6, [](int i, int l) {
+        return std::vector<std::pair<QString, QVariant>>{{"PEREVOZS", QString("Перевозчик %1/%2").arg(i).arg(l)},
+                                                         {"PEREVOZC", QString::number(20 + i)},
+                                                         {"STATIONBN", QString("Начало %1").arg(i)},
+                                                         {"STATIONEN", QString("Конец %1").arg(i)},
+                                                         {"STATIONBC", "130007"},
+                                                         {"STATIONEC", "170108"}};
     });
     DBAlias* view = nakl->CopyTo(kPrefix + "nakl_view", QStringLiteral("PARENTID=0"), QStringLiteral("HID"));
     return view && BuildViewDatasets(db, kPrefix);

@@ -88,6 +88,24 @@ TEST_F(TableBoxes, TheStatementRule) {
     }
 }
 
+// Ticking "СЦЕП" brings two wagons of one layer back into box 7, and clearing it sends them away.
+TEST_F(TableBoxes, CouplingCheckBox) {
+    Layer(10, 0, "RUS");
+    Item("nakl_vag", -1, 10, 0, {{"NWAG", "61234563"}, {"PRIORITY", 1}});
+    Item("nakl_vag", -2, 10, 0, {{"NWAG", "73910572"}, {"PRIORITY", 2}});
+    MakeView();
+    ASSERT_TRUE(ComposeItems());
+    EXPECT_TRUE(ctx.pages.wagonStatement);
+    QString error;
+    ASSERT_TRUE(SetCoupled(ctx, true, &error)) << error.toStdString();
+    EXPECT_EQ(View("G7_0"), "СЦЕП");
+    EXPECT_EQ(Lines("G7_%1", 2), QStringList({"61234563", "73910572"}));
+    EXPECT_FALSE(ctx.pages.wagonStatement);
+    ASSERT_TRUE(SetCoupled(ctx, false, &error));
+    EXPECT_EQ(View("G7_0"), "");
+    EXPECT_TRUE(ctx.pages.wagonStatement);
+}
+
 // A column-7 text that wraps pads columns 8 to 12, so the next wagon starts level in all six.
 TEST_F(TableBoxes, WrappingWagonTextKeepsTheColumnsLevel) {
     Layer(10, 0, "RUS", {{"LINKTYPE", 1}});

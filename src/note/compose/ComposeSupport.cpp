@@ -6,12 +6,26 @@
 
 namespace qm {
 
-std::vector<RowTexts> ReadRows(const DBAlias* alias) {
+std::vector<RowTexts> ReadRows(const DBAlias* alias, const QStringList& columns) {
     std::vector<RowTexts> rows;
     if (!alias) return rows;
     rows.reserve(size_t(alias->RecordCount()));
-    for (int r = 0; r < alias->RecordCount(); ++r)
-        rows.push_back(ReadRow(alias, r));
+    if (columns.isEmpty()) {
+        for (int r = 0; r < alias->RecordCount(); ++r)
+            rows.push_back(ReadRow(alias, r));
+        return rows;
+    }
+    std::vector<std::pair<QString, int>> picked;
+    for (const QString& c : columns)
+        if (const int i = alias->FieldIndex(c); i >= 0) picked.emplace_back(c, i);
+    for (int r = 0; r < alias->RecordCount(); ++r) {
+        RowTexts row;
+        for (const auto& [name, i] : picked) {
+            const QString text = ValueText(alias->ValueAt(r, i), alias->Fields()[size_t(i)].cls);
+            if (!text.isEmpty()) row.insert(name, text);
+        }
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
@@ -34,19 +48,35 @@ std::vector<int> ChildRows(const std::vector<RowTexts>& rows, qlonglong mainKey)
     return out;
 }
 
-void SortByPriority(std::vector<int>& positions, const std::vector<RowTexts>& rows) {
-    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
-        return KeyOf(rows[size_t(a)], "PRIORITY") < KeyOf(rows[size_t(b)], "PRIORITY");
-    });
+LayerIndex::LayerIndex(const std::vector<RowTexts>& rows) {
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const qlonglong parent = KeyOf(rows[size_t(i)], "PARENTID");
+        if (parent != 0) children_[parent].push_back(i);
+    }
 }
 
-RowTexts MainNoteRow(const ComposeContext& ctx) {
-    const DBAlias* nakl = ctx.Alias(QStringLiteral("nakl"));
-    if (!nakl) return {};
-    for (int r = 0; r < nakl->RecordCount(); ++r) {
-        RowTexts row = ReadRow(nakl, r);
+const std::vector<int>& LayerIndex::Of(qlonglong mainKey) const {
+    static const std::vector<int> none;
+    const auto it = children_.constFind(mainKey);
+    return mainKey == 0 || it == children_.constEnd() ? none : *it;
+}
+
+void SortByPriority(std::vector<int>& positions, const std::vector<RowTexts>& rows) {
+    std::vector<std::pair<qlonglong, int>> keyed;
+    keyed.reserve(positions.size());
+    for (int p : positions)
+        keyed.emplace_back(KeyOf(rows[size_t(p)], "PRIORITY"), p);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        positions[i] = keyed[i].second;
+}
+
+RowTexts MainNoteRow(const ComposeContext& ctx, const QStringList& columns) {
+    QStringList wanted = columns;
+    if (!wanted.isEmpty()) wanted << QStringLiteral("PARENTID");
+    for (RowTexts& row : ReadRows(ctx.Alias(QStringLiteral("nakl")), wanted))
         if (IsMainRow(row)) return row;
-    }
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "ComposeContext.h"
 #include "ItemTexts.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -12,18 +13,27 @@ namespace qm {
 
 class DBAlias;
 
-// The rows of a dataset as texts, in the order it shows them.
-std::vector<RowTexts> ReadRows(const DBAlias* alias);
+// The rows of a dataset as texts, in the order it shows them: every column, or the columns named.
+std::vector<RowTexts> ReadRows(const DBAlias* alias, const QStringList& columns = {});
 qlonglong KeyOf(const RowTexts& row, const char* column = "HID");
 
 // The positions of the main rows (PARENTID 0), in dataset order or ordered by PRIORITY (ties keep
 // the dataset order), and of the rows of one item in the further layers.
 std::vector<int> MainRows(const std::vector<RowTexts>& rows);
 std::vector<int> ChildRows(const std::vector<RowTexts>& rows, qlonglong mainKey);
+// The rows of every item in the further layers, found once.
+class LayerIndex {
+public:
+    explicit LayerIndex(const std::vector<RowTexts>& rows);
+    const std::vector<int>& Of(qlonglong mainKey) const;
+
+private:
+    QHash<qlonglong, std::vector<int>> children_;
+};
 void SortByPriority(std::vector<int>& positions, const std::vector<RowTexts>& rows);
 
 // The note's main layer row of "nakl", and the row the editor shows (its current row).
-RowTexts MainNoteRow(const ComposeContext& ctx);
+RowTexts MainNoteRow(const ComposeContext& ctx, const QStringList& columns = {});
 RowTexts CurrentNoteRow(const ComposeContext& ctx);
 
 // The one view row, edited once and posted once by a composer.

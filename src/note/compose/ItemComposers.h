@@ -24,6 +24,11 @@ void ComposeCarriers(ComposeContext& ctx, int layerCount);
 void ComposePayers(ComposeContext& ctx, int layerCount);
 void ComposeDocuments(ComposeContext& ctx, int layerCount);
 
+// The check box "СЦЕП" ticked or cleared: LINKTYPE of the "nakl" row shown becomes 1 or 0, then boxes
+// 7 and 19 are composed again (the editor copies the shared column into every layer when the check
+// box loses the focus). False with the reason when the datasets fail; without "nakl" nothing happens.
+bool SetCoupled(ComposeContext& ctx, bool coupled, QString* error = nullptr);
+
 // The texts of the box markers.
 extern const QString kStatementMarker; // "Смотри прилагаемую ведомость."
 extern const QString kCargoListMarker; // "Перечень грузов прилагается."

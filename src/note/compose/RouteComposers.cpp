@@ -24,6 +24,7 @@ bool hasAll(const ComposeContext& ctx, std::initializer_list<const char*> suffix
 void ComposeBorderStations(ComposeContext& ctx, int) {
     if (!hasAll(ctx, {"nakl", "nakl_view", "nakl_mar", "nakl_mar_view"})) return;
     const std::vector<RowTexts> rows = ReadRows(ctx.Alias(QStringLiteral("nakl_mar")));
+    const LayerIndex layerIndex(rows);
     GridRefill grid(ctx.Alias(QStringLiteral("nakl_mar_view")), QStringLiteral("nakl_mar_view"));
     ViewEdit v(ctx.Alias(QStringLiteral("nakl_view")));
 
@@ -60,8 +61,8 @@ void ComposeBorderStations(ComposeContext& ctx, int) {
         grid.Add(exit, entry ? *entry : RowTexts());
         QString first = StationParts(exit).full;
         QString second = entry ? StationParts(*entry).full : QString();
-        const std::vector<int> exitLayers = ChildRows(rows, KeyOf(exit));
-        const std::vector<int> entryLayers = entry ? ChildRows(rows, KeyOf(*entry)) : std::vector<int>();
+        const std::vector<int> exitLayers = layerIndex.Of(KeyOf(exit));
+        const std::vector<int> entryLayers = entry ? layerIndex.Of(KeyOf(*entry)) : std::vector<int>();
         for (int c : exitLayers) {
             const RowTexts& layerExit = rows[size_t(c)];
             first = AppendPart(first, StationParts(layerExit).brief, kComma);
@@ -87,6 +88,7 @@ void ComposeCarriers(ComposeContext& ctx, int) {
     ctx.losses.Clear(QStringLiteral("G22"));
     if (!hasAll(ctx, {"nakl", "nakl_view", "nakl_perevoz", "nakl_per_view"})) return;
     const std::vector<RowTexts> rows = ReadRows(ctx.Alias(QStringLiteral("nakl_perevoz")));
+    const LayerIndex layerIndex(rows);
     GridRefill grid(ctx.Alias(QStringLiteral("nakl_per_view")), QStringLiteral("nakl_per_view"));
     ViewEdit v(ctx.Alias(QStringLiteral("nakl_view")));
     QStringList columns = {"G22_1_0"};
@@ -103,7 +105,7 @@ void ComposeCarriers(ComposeContext& ctx, int) {
         grid.Add(r);
         QString name = r.value(QStringLiteral("PEREVOZS"));
         QString begin = r.value(QStringLiteral("STATIONBN")), end = r.value(QStringLiteral("STATIONEN"));
-        for (int c : ChildRows(rows, KeyOf(r))) {
+        for (int c : layerIndex.Of(KeyOf(r))) {
             const RowTexts& l = rows[size_t(c)];
             grid.Add(l);
             name = AppendPart(name, l.value(QStringLiteral("PEREVOZS")), kComma);
@@ -139,6 +141,7 @@ void composeLines(ComposeContext& ctx, const char* items, const char* gridView, 
                   const QString& boxColumn, Parts parts, Brief brief, Tail tail) {
     if (!hasAll(ctx, {"nakl", "nakl_view", items, gridView})) return;
     const std::vector<RowTexts> rows = ReadRows(ctx.Alias(QLatin1String(items)));
+    const LayerIndex layerIndex(rows);
     GridRefill grid(ctx.Alias(QLatin1String(gridView)), QLatin1String(gridView));
     ViewEdit v(ctx.Alias(QStringLiteral("nakl_view")));
     const QString freeText = CurrentNoteRow(ctx).value(QLatin1String(freeColumn));
@@ -153,7 +156,7 @@ void composeLines(ComposeContext& ctx, const char* items, const char* gridView, 
         grid.Add(r);
         const auto p = parts(r);
         QString line = p.lead;
-        for (int c : ChildRows(rows, KeyOf(r))) {
+        for (int c : layerIndex.Of(KeyOf(r))) {
             grid.Add(rows[size_t(c)]);
             const auto lp = parts(rows[size_t(c)]);
             if (brief(lp).isEmpty()) continue;

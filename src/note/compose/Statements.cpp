@@ -64,9 +64,9 @@ void appendRow(DBAlias* s, const DBAlias* items, int itemRow, const RowTexts& co
 }
 
 // The remarks of an item: its main row's, then those of its further layers, one per line.
-QString remarks(const std::vector<RowTexts>& rows, const RowTexts& main) {
+QString remarks(const std::vector<RowTexts>& rows, const LayerIndex& layerIndex, const RowTexts& main) {
     QString further;
-    for (int c : ChildRows(rows, KeyOf(main)))
+    for (int c : layerIndex.Of(KeyOf(main)))
         further = AppendPart(further, rows[size_t(c)].value(QStringLiteral("PRIM")), QStringLiteral("\n"));
     return AppendPart(main.value(QStringLiteral("PRIM")), further, QStringLiteral("\n"));
 }
@@ -112,6 +112,7 @@ void ComposeWagonStatement(ComposeContext& ctx, int) {
     if (!s) return;
     Suspend still(s);
     const std::vector<RowTexts> rows = ReadRows(vag);
+    const LayerIndex layerIndex(rows);
     const std::vector<RowTexts> seals = ReadRows(plomb);
     std::vector<int> mains = MainRows(rows);
     SortByPriority(mains, rows);
@@ -123,7 +124,7 @@ void ComposeWagonStatement(ComposeContext& ctx, int) {
             JoinPresent({w.value("NWAG"), w.value("KLIENTN"), w.value("OWNERN")}, QStringLiteral(" "));
         c["G8"] = ProvidedBy(w.value("OWNTYPE"));
         sealLists(seals, "WAG", KeyOf(w), c);
-        c["PRIM"] = remarks(rows, w);
+        c["PRIM"] = remarks(rows, layerIndex, w);
         c["G29"] = note.value("SMGS");
         c["G17S"] = note.value("PLACES");
         c["G18S"] = note.value("MBRT");
@@ -165,6 +166,7 @@ void ComposeContainerStatement(ComposeContext& ctx, int) {
     if (!s) return;
     Suspend still(s);
     const std::vector<RowTexts> rows = ReadRows(kont);
+    const LayerIndex layerIndex(rows);
     const std::vector<RowTexts> wagons = ReadRows(vag);
     const std::vector<RowTexts> seals = ReadRows(plomb);
 
@@ -205,7 +207,7 @@ void ComposeContainerStatement(ComposeContext& ctx, int) {
             c["G11_1"] = w.value("TARA");
         }
         sealLists(seals, "KONT", KeyOf(k), c);
-        c["PRIM"] = remarks(rows, k);
+        c["PRIM"] = remarks(rows, layerIndex, k);
         c["G29"] = note.value("SMGS");
         c["G17S"] = note.value("PLACES");
         c["G18_1S"] = note.value("MNET");
@@ -252,12 +254,13 @@ QString SheetSealLines(const ComposeContext& ctx) {
 
 QString SheetCarrierLines(const ComposeContext& ctx) {
     const std::vector<RowTexts> rows = ReadRows(ctx.Alias(QStringLiteral("nakl_perevoz")));
+    const LayerIndex layerIndex(rows);
     const QString comma = QStringLiteral(", "), blank = QStringLiteral(" ");
     QString text;
     for (int main : MainRows(rows)) {
         const RowTexts& r = rows[size_t(main)];
         QString names = r.value("PEREVOZS"), begins = r.value("STATIONBN"), ends = r.value("STATIONEN");
-        for (int c : ChildRows(rows, KeyOf(r))) {
+        for (int c : layerIndex.Of(KeyOf(r))) {
             names = AppendPart(names, rows[size_t(c)].value("PEREVOZS"), comma);
             begins = AppendPart(begins, rows[size_t(c)].value("STATIONBN"), comma);
             ends = AppendPart(ends, rows[size_t(c)].value("STATIONEN"), comma);

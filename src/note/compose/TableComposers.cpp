@@ -85,17 +85,21 @@ void ComposeWagons(ComposeContext& ctx, int layerCount) {
         ctx.pages.wagonStatement = false;
         return;
     }
-    const RowTexts note = MainNoteRow(ctx);
-    const std::vector<RowTexts> rows = ReadRows(vag);
+    const RowTexts note = MainNoteRow(ctx, {"LINKTYPE"});
+    static const QStringList kColumns = {"HID",     "NAKL",   "PARENTID", "PRIORITY", "NWAG",
+                                         "KLIENTN", "OWNERN", "REFNUM",   "REFCOUNT", "OWNTYPE",
+                                         "GP",      "AXES",   "TARA",     "CIST"};
+    const std::vector<RowTexts> rows = ReadRows(vag, kColumns);
+    const LayerIndex layerIndex(rows);
     GridRefill grid(vagView, QStringLiteral("nakl_vag_view"));
     ViewEdit v(view);
     v.Clear(QStringList{"G7_0"} + boxColumns("G%1_%2", 7, 12, 8));
 
-    std::array<std::unique_ptr<BoxMeasure>, 6> m;
-    for (int k = 0; k < 6; ++k)
+    const bool stays = staysInBox(rows, layerCount, note);
+    std::array<std::unique_ptr<BoxMeasure>, 6> m; // the marker needs column 7 alone
+    for (int k = 0; k < (stays ? 6 : 1); ++k)
         m[size_t(k)] = columnMeasure(ctx, QStringLiteral("G%1_1").arg(7 + k));
 
-    const bool stays = staysInBox(rows, layerCount, note);
     std::array<QString, 6> totals;
     std::vector<int> mains = MainRows(rows);
     SortByPriority(mains, rows);
@@ -103,7 +107,7 @@ void ComposeWagons(ComposeContext& ctx, int layerCount) {
         const RowTexts& w = rows[size_t(main)];
         grid.Add(w);
         std::array<QString, 6> texts = WagonParts(w);
-        std::vector<int> children = ChildRows(rows, KeyOf(w));
+        std::vector<int> children = layerIndex.Of(KeyOf(w));
         SortByPriority(children, rows);
         for (int child : children) {
             const RowTexts& c = rows[size_t(child)];
@@ -195,7 +199,12 @@ void ComposeCargo(ComposeContext& ctx, int) {
         ctx.pages.cargoList = false;
         return;
     }
-    const std::vector<RowTexts> rows = ReadRows(gruz);
+    static const QStringList kColumns = {
+        "HID",      "NAKL",     "PARENTID", "GNGN",    "GNGC",     "ETSNGC",   "TOOLSN", "DANGSIGN",
+        "DANGERC",  "OONC",     "OONN",     "DANGNOM", "DANGNOMD", "PACKINGG", "AVCARD", "PLACESP",
+        "PACKINGN", "PACKINGS", "PLACES",   "PLACEST", "MNET",     "TARA",     "TOOLS",  "MBRT"};
+    const std::vector<RowTexts> rows = ReadRows(gruz, kColumns);
+    const LayerIndex layerIndex(rows);
     GridRefill grid(gruzView, QStringLiteral("nakl_gruz_view"));
     ViewEdit v(view);
     const QStringList columns = {"G15_1", "G16", "G17", "G18"};
@@ -216,7 +225,7 @@ void ComposeCargo(ComposeContext& ctx, int) {
         const CargoTexts c = CargoParts(r);
         QString names = c.name, devices = c.devices, dangers = c.danger, packages = c.packageName;
         QString placeTexts = c.places;
-        for (int child : ChildRows(rows, KeyOf(r))) {
+        for (int child : layerIndex.Of(KeyOf(r))) {
             const RowTexts& l = rows[size_t(child)];
             grid.Add(l);
             const CargoTexts lc = CargoParts(l);
@@ -283,7 +292,7 @@ void ComposeCargo(ComposeContext& ctx, int) {
 
     // The cargo information of every layer stands at the foot of box 15, on the last lines that fit.
     QString information;
-    const std::vector<RowTexts> layers = ReadRows(nakl);
+    const std::vector<RowTexts> layers = ReadRows(nakl, {"PARENTID", "CARGOINFO"});
     const auto mainLayer =
         std::find_if(layers.begin(), layers.end(), [](const RowTexts& r) { return IsMainRow(r); });
     if (mainLayer != layers.end()) information = mainLayer->value(QStringLiteral("CARGOINFO"));
@@ -352,16 +361,19 @@ void ComposeSeals(ComposeContext& ctx, int layerCount) {
     DBAlias* vag = ctx.Alias(QStringLiteral("nakl_vag"));
     ctx.losses.Clear(QStringLiteral("G19"));
     if (!ctx.Alias(QStringLiteral("nakl")) || !view || !plomb || !plombView || !vag) return;
-    const RowTexts note = MainNoteRow(ctx);
-    const std::vector<RowTexts> rows = ReadRows(plomb);
-    const std::vector<RowTexts> wagons = ReadRows(vag);
+    const RowTexts note = MainNoteRow(ctx, {"LINKTYPE"});
+    const std::vector<RowTexts> rows =
+        ReadRows(plomb, {"HID", "NAKL", "PARENTID", "KOL", "ADMN", "TYPEF", "NUM", "WAG", "KONT"});
+    const LayerIndex layerIndex(rows);
+    const std::vector<RowTexts> wagons = ReadRows(vag, {"HID", "PARENTID", "REFNUM"});
     GridRefill grid(plombView, QStringLiteral("nakl_plomb_view"));
     ViewEdit v(view);
     v.Clear(boxColumns("G19_%1_%2", 1, 2, 7));
 
-    std::array<std::unique_ptr<BoxMeasure>, 2> m = {columnMeasure(ctx, QStringLiteral("G19_1_1")),
-                                                    columnMeasure(ctx, QStringLiteral("G19_2_1"))};
     const bool stays = staysInBox(wagons, layerCount, note);
+    std::array<std::unique_ptr<BoxMeasure>, 2> m;
+    if (stays)
+        m = {columnMeasure(ctx, QStringLiteral("G19_1_1")), columnMeasure(ctx, QStringLiteral("G19_2_1"))};
     std::array<QString, 2> totals;
     QSet<qlonglong> mainWagons;
     for (const RowTexts& w : wagons)
@@ -370,7 +382,7 @@ void ComposeSeals(ComposeContext& ctx, int layerCount) {
     for (int main : MainRows(rows)) {
         const RowTexts& s = rows[size_t(main)];
         grid.Add(s);
-        for (int child : ChildRows(rows, KeyOf(s)))
+        for (int child : layerIndex.Of(KeyOf(s)))
             grid.Add(rows[size_t(child)]);
         if (stays) {
             const SealTexts t = SealParts(s);
