@@ -120,12 +120,13 @@ bool MakeNote(DBStreamer* db) {
                                                          {"NUM", QString("ЗПУ %1").arg(100000 + i)}};
     });
     items("nakl_perevoz", 6, [](int i, int l) {
-        return std::vector<std::pair<QString, QVariant>>{{"PEREVOZS", QString("Перевозчик %1/%2").arg(i).arg(l)},
-                                                         {"PEREVOZC", QString::number(20 + i)},
-                                                         {"STATIONBN", QString("Начало %1").arg(i)},
-                                                         {"STATIONEN", QString("Конец %1").arg(i)},
-                                                         {"STATIONBC", "130007"},
-                                                         {"STATIONEC", "170108"}};
+        return std::vector<std::pair<QString, QVariant>>{
+            {"PEREVOZS", QString("Перевозчик %1/%2").arg(i).arg(l)},
+            {"PEREVOZC", QString::number(20 + i)},
+            {"STATIONBN", QString("Начало %1").arg(i)},
+            {"STATIONEN", QString("Конец %1").arg(i)},
+            {"STATIONBC", "130007"},
+            {"STATIONEC", "170108"}};
     });
     DBAlias* view = nakl->CopyTo(kPrefix + "nakl_view", QStringLiteral("PARENTID=0"), QStringLiteral("HID"));
     return view && BuildViewDatasets(db, kPrefix);
