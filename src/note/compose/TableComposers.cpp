@@ -37,10 +37,11 @@ QStringList textLines(BoxMeasure* m, const QString& text) {
 
 // The items of boxes 7 and 19 stay in the box for a single wagon (one row in every layer), for
 // coupled wagons and for a refrigerator section; otherwise they go to the wagon statement.
-bool staysInBox(const std::vector<RowTexts>& wagons, int layerCount, const RowTexts& note) {
-    if (int(wagons.size()) <= layerCount) return true;
+bool staysInBox(const DBAlias* wagons, int layerCount, const RowTexts& note) {
+    if (wagons->RecordCount() <= layerCount) return true;
     if (IntOf(note.value(QStringLiteral("LINKTYPE"))) > 0) return true;
-    return !wagons.empty() && !wagons.front().value(QStringLiteral("REFNUM")).isEmpty();
+    const int refnum = wagons->FieldIndex(QStringLiteral("REFNUM"));
+    return refnum >= 0 && !DisplayText(wagons->ValueAt(0, refnum)).isEmpty();
 }
 
 // Column alignment of one item appended to the column totals: measured alone (with a blank after
@@ -89,13 +90,15 @@ void ComposeWagons(ComposeContext& ctx, int layerCount) {
     static const QStringList kColumns = {"HID",     "NAKL",   "PARENTID", "PRIORITY", "NWAG",
                                          "KLIENTN", "OWNERN", "REFNUM",   "REFCOUNT", "OWNTYPE",
                                          "GP",      "AXES",   "TARA",     "CIST"};
-    const std::vector<RowTexts> rows = ReadRows(vag, kColumns);
-    const LayerIndex layerIndex(rows);
+    const bool stays = staysInBox(vag, layerCount, note);
     GridRefill grid(vagView, QStringLiteral("nakl_vag_view"));
+    // The wagons are read when the box or the grid shows them; the marker needs nothing of them.
+    const std::vector<RowTexts> rows =
+        stays || grid.Active() ? ReadRows(vag, kColumns) : std::vector<RowTexts>();
+    const LayerIndex layerIndex(rows);
     ViewEdit v(view);
     v.Clear(QStringList{"G7_0"} + boxColumns("G%1_%2", 7, 12, 8));
 
-    const bool stays = staysInBox(rows, layerCount, note);
     std::array<std::unique_ptr<BoxMeasure>, 6> m; // the marker needs column 7 alone
     for (int k = 0; k < (stays ? 6 : 1); ++k)
         m[size_t(k)] = columnMeasure(ctx, QStringLiteral("G%1_1").arg(7 + k));
@@ -365,17 +368,17 @@ void ComposeSeals(ComposeContext& ctx, int layerCount) {
     const std::vector<RowTexts> rows =
         ReadRows(plomb, {"HID", "NAKL", "PARENTID", "KOL", "ADMN", "TYPEF", "NUM", "WAG", "KONT"});
     const LayerIndex layerIndex(rows);
-    const std::vector<RowTexts> wagons = ReadRows(vag, {"HID", "PARENTID", "REFNUM"});
     GridRefill grid(plombView, QStringLiteral("nakl_plomb_view"));
     ViewEdit v(view);
     v.Clear(boxColumns("G19_%1_%2", 1, 2, 7));
 
-    const bool stays = staysInBox(wagons, layerCount, note);
+    const bool stays = staysInBox(vag, layerCount, note);
     std::array<std::unique_ptr<BoxMeasure>, 2> m;
     if (stays)
         m = {columnMeasure(ctx, QStringLiteral("G19_1_1")), columnMeasure(ctx, QStringLiteral("G19_2_1"))};
     std::array<QString, 2> totals;
-    QSet<qlonglong> mainWagons;
+    QSet<qlonglong> mainWagons; // the wagons of the statement, when the seals go there
+    const std::vector<RowTexts> wagons = stays ? std::vector<RowTexts>() : ReadRows(vag, {"HID", "PARENTID"});
     for (const RowTexts& w : wagons)
         if (IsMainRow(w)) mainWagons.insert(KeyOf(w));
     int unlisted = 0;
