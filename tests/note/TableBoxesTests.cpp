@@ -1,14 +1,24 @@
 // Boxes 7 to 12, 15 to 18, the container line and box 19: columns level line by line, the statement
 // rule, the cargo list, and what the form cannot show.
+#include "FormGeometry.h"
 #include "ItemComposers.h"
 #include "ItemsTest.h"
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 namespace qm::test {
 namespace {
 
 using TableBoxes = ItemsTest;
+
+// Every line break below depends on the designed face being the one laid out, not a substitute.
+TEST(BoxFontTest, TheDesignedFaceIsInstalled) {
+    const BoxPart* part = FormGeometry::instance().part(QStringLiteral("G7_1"));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(QFontInfo(part->font()).family(), "Liberation Sans")
+        << "the font package fonts-liberation2 is missing (scripts/install-deps.sh installs it)";
+}
 
 const QString kMarker = QStringLiteral("Смотри прилагаемую ведомость.");
 
