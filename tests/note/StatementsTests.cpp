@@ -178,3 +178,76 @@ TEST_F(Statements, SheetTakesOverTheLoss) {
 
 } // namespace
 } // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// A whole note of three layers composed at once, then the same note with twelve uncoupled wagons
+// and thirty cargo lines: the boxes that fit stay on the form, the rest goes to its attachment.
+TEST_F(Statements, WholeNoteAndItsAttachments) {
+    const char* langs[] = {"RUS", "ENG", "DEU"};
+    for (int l = 0; l < 3; ++l)
+        Layer(10 + l, l ? 10 : 0, langs[l], {{"SMGS", "100"}, {"LINKTYPE", 1}});
+    qlonglong key = -1;
+    auto item = [&](const char* suffix, Values main, Values layer) {
+        const qlonglong root = key;
+        for (int l = 0; l < 3; ++l)
+            Item(suffix, key--, 10 + l, l ? root : 0, l ? layer : main);
+        return root;
+    };
+    const qlonglong w1 = item("nakl_vag", {{"NWAG", "61234563"}, {"PRIORITY", 1}}, {{"PRIORITY", 1}});
+    item("nakl_vag", {{"NWAG", "73910572"}, {"PRIORITY", 2}}, {{"PRIORITY", 2}});
+    for (int i = 0; i < 3; ++i)
+        item("nakl_gruz", {{"GNGN", QStringLiteral("Груз %1").arg(i)}, {"PLACES", 1}, {"MNET", "100"}},
+             {{"GNGN", QStringLiteral("Cargo %1").arg(i)}});
+    for (int i = 0; i < 4; ++i)
+        item("nakl_plomb", {{"KOL", 1}, {"NUM", QStringLiteral("ЗПУ %1").arg(i)}, {"WAG", w1}}, {});
+    for (int i = 0; i < 2; ++i) {
+        item("nakl_mar",
+             {{"TYPE", 1}, {"PRIORITY", 2 * i + 1}, {"STATIONN", QStringLiteral("Выход %1").arg(i)}},
+             {{"TYPE", 1}, {"STATIONN", QStringLiteral("Exit %1").arg(i)}});
+        item("nakl_mar",
+             {{"TYPE", 2}, {"PRIORITY", 2 * i + 2}, {"STATIONN", QStringLiteral("Вход %1").arg(i)}},
+             {{"TYPE", 2}, {"STATIONN", QStringLiteral("Entry %1").arg(i)}});
+    }
+    for (int i = 0; i < 3; ++i)
+        item("nakl_perevoz", {{"PEREVOZS", QStringLiteral("П%1").arg(i)}},
+             {{"PEREVOZS", QStringLiteral("C%1").arg(i)}});
+    item("nakl_plat", {{"EXPEDITORO", "Плательщик"}}, {{"EXPEDITORO", "Payer"}});
+    item("nakl_pril_doc", {{"NAME", "Счёт"}}, {});
+    item("nakl_pril_doc", {{"NAME", "Сертификат"}}, {});
+    MakeView();
+    ASSERT_TRUE(ComposeItems());
+    ComposeWagonStatement(ctx);
+    EXPECT_EQ(View("G7_0"), "СЦЕП");
+    EXPECT_EQ(Lines("G7_%1", 3), QStringList({"61234563", "73910572", ""}));
+    EXPECT_EQ(View("G15_1").split('\n').mid(0, 4), QStringList({"Груз 0", "Cargo 0", "Cargo 0", ""}));
+    EXPECT_EQ(Lines("G19_2_%1", 5), QStringList({"ЗПУ 0", "ЗПУ 1", "ЗПУ 2", "ЗПУ 3", ""}));
+    EXPECT_EQ(View("G6").count('\n'), 1);
+    EXPECT_EQ(View("G22_1_3"), "П2, C2, C2");
+    EXPECT_EQ(View("G23"), "Плательщик, Payer, Payer");
+    EXPECT_EQ(View("G24"), "Счёт\nСертификат");
+    EXPECT_TRUE(ctx.losses.IsEmpty());
+    EXPECT_FALSE(ctx.pages.wagonStatement || ctx.pages.cargoList || ctx.pages.containerStatement);
+    EXPECT_EQ(alias("nakl_vedvag")->RecordCount(), 2);
+
+    // Twelve uncoupled wagons and thirty cargo lines.
+    nakl->SetValueAll("LINKTYPE", 0);
+    for (int i = 0; i < 10; ++i)
+        item("nakl_vag", {{"NWAG", QString::number(50000000 + i)}, {"PRIORITY", 3 + i}}, {});
+    for (int i = 3; i < 30; ++i)
+        item("nakl_gruz", {{"GNGN", QStringLiteral("Груз %1").arg(i)}, {"PLACES", 1}}, {});
+    ASSERT_TRUE(ComposeItems());
+    ComposeWagonStatement(ctx);
+    EXPECT_TRUE(ctx.pages.wagonStatement);
+    EXPECT_TRUE(ctx.pages.cargoList);
+    EXPECT_EQ(View("G15_1"), "Перечень грузов прилагается.");
+    EXPECT_EQ(alias("nakl_vedvag")->RecordCount(), 12);
+    EXPECT_EQ(Cell("nakl_vedvag", 0, "G19_2"), "ЗПУ 0\nЗПУ 1\nЗПУ 2\nЗПУ 3");
+    EXPECT_EQ(alias("nakl_vedgruz")->RecordCount(), 30);
+    EXPECT_EQ(Cell("nakl_vedgruz", 29, "G17s"), "30");
+    EXPECT_TRUE(ctx.losses.IsEmpty());
+}
+
+} // namespace
+} // namespace qm::test
