@@ -1,5 +1,5 @@
-// ComposeBoxes with the empty list on a note of three layers with 50 wagons, 20 cargo lines and 40
-// seals, against the plain reference: laying out the texts it produced once, each in a QTextDocument
+// ComposeBoxes with the empty list on a note of three layers with 50 wagons, 20 cargo lines, 40 seals
+// and 6 carriers, against the plain reference: laying out the texts it produced once, each in a QTextDocument
 // of its box's font, alignment and width.
 #include "BenchSupport.h"
 #include "BoxMeasure.h"
@@ -25,6 +25,7 @@ namespace {
 const QString kPrefix = QStringLiteral("bench1_");
 DBStreamer* g_db = nullptr;
 std::vector<std::pair<const BoxPart*, QString>> g_texts;
+std::vector<std::pair<const BoxPart*, QString>> g_columns;
 
 void fill(DBAlias* alias, const std::vector<std::pair<QString, QVariant>>& values) {
     alias->Append();
@@ -119,6 +120,15 @@ bool MakeNote(DBStreamer* db) {
         return std::vector<std::pair<QString, QVariant>>{{"KOL", 1},
                                                          {"NUM", QString("ЗПУ %1").arg(100000 + i)}};
     });
+    items("nakl_perevoz", 6, [](int i, int l) {
+        return std::vector<std::pair<QString, QVariant>>{
+            {"PEREVOZS", QString("Перевозчик %1/%2").arg(i).arg(l)},
+            {"PEREVOZC", QString::number(20 + i)},
+            {"STATIONBN", QString("Начало %1").arg(i)},
+            {"STATIONEN", QString("Конец %1").arg(i)},
+            {"STATIONBC", "130007"},
+            {"STATIONEC", "170108"}};
+    });
     DBAlias* view = nakl->CopyTo(kPrefix + "nakl_view", QStringLiteral("PARENTID=0"), QStringLiteral("HID"));
     return view && BuildViewDatasets(db, kPrefix);
 }
@@ -133,11 +143,14 @@ void Compose(benchmark::State& state) {
     }
 }
 
-// Every composed text laid out once in a document of its box.
-void LayoutPlain(benchmark::State& state) {
+// Every composed text laid out once in a document of its box (with the item columns: also the
+// column texts of every cargo, which the cargo box lays out one by one to keep its columns level).
+void LayoutTexts(benchmark::State& state, bool withColumns) {
     long lines = 0;
+    std::vector<std::pair<const BoxPart*, QString>> texts = g_texts;
+    if (withColumns) texts.insert(texts.end(), g_columns.begin(), g_columns.end());
     for (auto _ : state) {
-        for (const auto& [part, text] : g_texts) {
+        for (const auto& [part, text] : texts) {
             QTextDocument doc;
             doc.documentLayout()->setPaintDevice(BoxMeasure::formDevice());
             doc.setDocumentMargin(0);
@@ -152,7 +165,14 @@ void LayoutPlain(benchmark::State& state) {
         }
     }
     benchmark::DoNotOptimize(lines);
-    state.counters["texts"] = double(g_texts.size());
+    state.counters["texts"] = double(texts.size());
+}
+
+void LayoutPlain(benchmark::State& state) {
+    LayoutTexts(state, false);
+}
+void LayoutColumns(benchmark::State& state) {
+    LayoutTexts(state, true);
 }
 
 } // namespace
@@ -178,15 +198,28 @@ int main(int argc, char** argv) {
         const QString text = view->FieldByName(c.name)->AsString();
         if (part && !text.isEmpty()) g_texts.emplace_back(part, text);
     }
-    std::printf("composed texts: %zu\n", g_texts.size());
+    DBAlias* list = g_db->FindAlias(kPrefix + "nakl_vedgruz");
+    for (int r = 0; list && r < list->RecordCount(); ++r) {
+        list->MoveTo(r);
+        const char* parts[][2] = {{"G15", "G15_1"}, {"G16", "G16"}, {"G17", "G17"}, {"G18", "G18"}};
+        for (const auto& [column, part] : parts)
+            g_columns.emplace_back(FormGeometry::instance().part(QLatin1String(part)),
+                                   list->FieldByName(QLatin1String(column))->AsString());
+    }
+    std::printf("composed texts: %zu, cargo column texts: %zu\n", g_texts.size(), g_columns.size());
 
     benchmark::RegisterBenchmark("compose_boxes", Compose)->UseRealTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("layout_plain", LayoutPlain)->UseRealTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("layout_columns", LayoutColumns)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\ncompose_boxes %.1f us per run (aim: within 2x the plain layout)\n",
                 reporter.Time("compose_boxes/real_time") * 1e6);
     PrintRatio("compose_boxes", reporter.Ratio("compose_boxes/real_time", "layout_plain/real_time"));
+    PrintRatio("compose_boxes against the box and cargo column texts",
+               reporter.Ratio("compose_boxes/real_time", "layout_columns/real_time"));
     g_db = nullptr;
     return 0;
 }

@@ -59,7 +59,20 @@ void BoxMeasure::layout(const QString& text) {
     valid_ = true;
 }
 
+bool BoxMeasure::fitsUnwrapped(const QString& text, QStringList* blocks) {
+    for (const QChar c : text)
+        if (c == '\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
+    if (!metrics_) metrics_ = std::make_unique<QFontMetricsF>(font_, formDevice());
+    *blocks = plainLines(text).split('\n');
+    // Two pixels to spare: the layout's own rounding never wraps such a line.
+    for (const QString& b : *blocks)
+        if (metrics_->horizontalAdvance(b) >= width_ - 2) return false;
+    return true;
+}
+
 int BoxMeasure::lineCount(const QString& text) {
+    QStringList blocks;
+    if (fitsUnwrapped(text, &blocks)) return int(blocks.size());
     layout(text);
     int n = 0;
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
@@ -68,6 +81,8 @@ int BoxMeasure::lineCount(const QString& text) {
 }
 
 QStringList BoxMeasure::lines(const QString& text) {
+    QStringList blocks;
+    if (fitsUnwrapped(text, &blocks)) return blocks;
     layout(text);
     QStringList out;
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {

@@ -3,9 +3,11 @@
 #include "FormGeometry.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <QTextDocument>
+#include <memory>
 
 class QPaintDevice;
 
@@ -56,6 +58,9 @@ public:
 
 private:
     void layout(const QString& text);
+    // Every line of the text clearly narrower than the box: laid out each takes one line as it
+    // stands, and *blocks gets them.
+    bool fitsUnwrapped(const QString& text, QStringList* blocks);
 
     QFont font_;
     Qt::Alignment alignment_;
@@ -65,6 +70,7 @@ private:
     QString laidOut_;
     bool valid_ = false;
     qreal lineHeight_ = 0;
+    std::unique_ptr<QFontMetricsF> metrics_;
 };
 
 } // namespace qm

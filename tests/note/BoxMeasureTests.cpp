@@ -3,6 +3,10 @@
 #include "FormGeometry.h"
 #include "NoteTestDb.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace qm {
@@ -82,6 +86,32 @@ TEST(BoxMeasureTest, TextTallerThanTheBox) {
     EXPECT_EQ(large.capacity(), 3);
     large.setWidth(1200);
     EXPECT_EQ(large.lineCount(QString(67, 'x')), 1);
+}
+
+// Lines that plainly fit are counted without laying them out: the count must be the layout's own.
+TEST(BoxMeasureTest, ShortLinesCountAsTheLayoutDoes) {
+    for (const char* name : {"G8_1", "G7_1", "G19_2_1", "G15_1"}) {
+        BoxMeasure m(part(name));
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(BoxMeasure::formDevice());
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(m.font());
+        QTextOption option(m.alignment());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc.setDefaultTextOption(option);
+        doc.setTextWidth(m.width());
+        for (const QString& unit :
+             {QStringLiteral("Ш"), QStringLiteral("ab "), QStringLiteral("1"), QStringLiteral("W.")})
+            for (int n = 1; n <= 90; ++n) {
+                const QString text = unit.repeated(n) + (n % 3 ? QString() : "\n\n" + unit.repeated(n / 2));
+                doc.setPlainText(text);
+                int lines = 0;
+                for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+                    lines += b.layout()->lineCount();
+                ASSERT_EQ(m.lineCount(text), lines) << name << " " << text.toStdString();
+                ASSERT_EQ(m.lines(text).size(), lines) << name << " " << text.toStdString();
+            }
+    }
 }
 
 } // namespace

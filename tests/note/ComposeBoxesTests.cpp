@@ -291,7 +291,8 @@ TEST_F(ComposeTest, BoxesWithoutComposerKeepTheirColumnsEmpty) {
                                "G22_1_0", "G22_5_6", "G23", "G24"})
         view->SetValue(column, "старое");
     view->Post();
-    ASSERT_TRUE(Compose());
+    const ComposeDispatcher none; // a dispatcher without composers
+    ASSERT_TRUE(Compose(QString(), &none));
     for (const char* column : {"G6", "G7_0", "G7_1", "G12_8", "G15_1", "G16", "G18_B", "G19_2_7", "G22_1_0",
                                "G22_5_6", "G23", "G24"})
         EXPECT_EQ(View(column), "") << column;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoxMeasure.h"
+#include "CompositionLosses.h"
 
 #include <QFont>
 #include <QHash>
@@ -46,6 +47,7 @@ struct ComposeContext {
     int layerCount = 0;                            // 0: the layers of "nakl", counted
     const ComposeDispatcher* dispatcher = nullptr; // none: the standard composers
     AttachmentPages pages;
+    CompositionLosses losses; // what the last composition of each box could not show on the form
 
     // The dataset prefix + suffix, or none.
     DBAlias* Alias(const QString& suffix) const;
