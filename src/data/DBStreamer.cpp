@@ -1,5 +1,6 @@
 #include "DBStreamer.h"
 
+#include "AppPaths.h"
 #include "DatabaseLocation.h"
 #include "EmbeddedEngine.h"
 #include "Schema.h"
@@ -7,6 +8,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <mysql.h>
 
@@ -23,6 +27,50 @@ const QString kEmptySql = QStringLiteral("SQL запрос пуст.");
 const QString kAliasInUse = QStringLiteral("Указанное имя алиаса уже используется.");
 const QString kTableFailed = QStringLiteral("Отсутствует или не доступна указанная таблица.");
 const QString kQueryFailed = QStringLiteral("SQL запрос выполнен с ошибкой.");
+const QString kLost = QStringLiteral("Соединение с сервером БД потеряно.");
+const QString kNoDatabaseFolder = QStringLiteral("В папке «%1» нет базы данных.");
+const QString kNoDatabaseServer = QStringLiteral("На сервере %1 нет базы данных «%2».");
+const QString kInUse = QStringLiteral("Папка базы данных «%1» занята другой программой.");
+const QString kNotAFolder = QStringLiteral("«%1» — это файл, а не папка базы данных.");
+const QString kDamaged = QStringLiteral("Файлы базы данных в папке «%1» повреждены или недоступны.");
+const QString kLogNotOff =
+    QStringLiteral("Журнал запросов сервера БД не удалось отключить: команда с паролем "
+                   "не выполнена.");
+
+// Errors after which the connection is gone: the server went away, the connection was lost or
+// killed during a statement, a read or write timed out, the server is shutting down.
+bool LostConnectionCode(unsigned int code) {
+    switch (code) {
+    case 2006: // CR_SERVER_GONE_ERROR
+    case 2013: // CR_SERVER_LOST
+    case 2055: // CR_SERVER_LOST_EXTENDED
+    case 2026: // CR_SSL_CONNECTION_ERROR
+    case 1053: // ER_SERVER_SHUTDOWN
+    case 1152: // ER_ABORTING_CONNECTION
+    case 1159: // ER_NET_READ_INTERRUPTED
+    case 1161: // ER_NET_WRITE_INTERRUPTED
+    case 1927: // ER_CONNECTION_KILLED
+    case 4031: // ER_CLIENT_INTERACTION_TIMEOUT
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Statements that carry a password or its hash: they are kept out of the server's general log.
+bool CarriesSecret(const QString& sql) {
+    static const QRegularExpression secret(QStringLiteral("\\bIDENTIFIED\\b|\\bPASSWORD\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return secret.match(sql).hasMatch();
+}
+
+bool SameFolder(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return QDir::cleanPath(QDir(a).absolutePath()) == QDir::cleanPath(QDir(b).absolutePath());
+}
 
 FieldDef DefOf(const MYSQL_FIELD& f) {
     FieldDef d;
@@ -121,18 +169,21 @@ struct DBStreamer::Result {
 };
 
 DBStreamer::DBStreamer(QObject* owner, const QString& databaseName, bool queryLog, const QString& location,
-                       const DBCredentials& credentials)
-    : QObject(owner), databaseName_(databaseName), queryLog_(queryLog), location_(location) {
+                       const DBCredentials& credentials, const DBOptions& options)
+    : QObject(owner), databaseName_(databaseName), queryLog_(queryLog), location_(location),
+      credentials_(credentials), options_(options) {
     const DatabaseLocation parsed = ParseDatabaseLocation(location);
     network_ = parsed.network;
     host_ = parsed.host;
     port_ = parsed.port;
     if (!parsed.Valid()) {
-        lastError_ = kConnectionFailed;
+        state_ = DBState::BadLocation;
+        lastError_ = kConnectionFailed + ' ' + parsed.reason;
         errorDetail_ = QStringLiteral("the database location cannot work: ") + parsed.problem;
         return;
     }
-    if (!Connect(credentials)) lastError_ = kConnectionFailed;
+    const QString creatable = options_.creatableFolder ? *options_.creatableFolder : DatabaseFolder();
+    Connect(options_.createAnywhere || (!network_ && SameFolder(location_, creatable)));
 }
 
 DBStreamer::~DBStreamer() {
@@ -141,28 +192,67 @@ DBStreamer::~DBStreamer() {
     mysql_ = nullptr;
 }
 
-bool DBStreamer::Connect(const DBCredentials& credentials) {
+void DBStreamer::Failed(const QString& detail) {
+    state_ = DBState::Failed;
+    lastError_ = kConnectionFailed;
+    errorDetail_ = detail;
+    // The password is never part of what is logged.
+    qWarning().noquote() << "Quillmark: no connection to" << (network_ ? host_ : location_) << ":" << detail;
+}
+
+bool DBStreamer::Connect(bool mayCreate) {
     QString reason;
-    const bool started = network_ ? engine::StartClient(&reason)
-                                  : engine::StartEmbedded(location_, databaseName_, queryLog_, &reason);
-    if (!started) {
-        errorDetail_ = reason;
-        qWarning().noquote() << "Quillmark: no database connection:" << reason;
-        return false;
+    const QString folder = network_ ? QString() : QDir::cleanPath(QDir(location_).absolutePath());
+    if (network_) {
+        if (!engine::StartClient(&reason)) {
+            Failed(reason);
+            return false;
+        }
+    } else {
+        switch (engine::StartEmbedded(location_, databaseName_, queryLog_, mayCreate, &reason)) {
+        case engine::Start::Ok:
+            break;
+        case engine::Start::NoDatabase:
+            state_ = DBState::NoDatabase;
+            noDatabaseAt_ = folder;
+            lastError_ = kConnectionFailed + ' ' + kNoDatabaseFolder.arg(folder);
+            errorDetail_ = reason;
+            return false;
+        case engine::Start::InUse:
+            state_ = DBState::InUse;
+            lastError_ = kConnectionFailed + ' ' + kInUse.arg(folder);
+            errorDetail_ = reason;
+            return false;
+        case engine::Start::NotAFolder:
+            Failed(reason);
+            lastError_ = kConnectionFailed + ' ' + kNotAFolder.arg(folder);
+            return false;
+        case engine::Start::Damaged:
+            Failed(reason);
+            lastError_ = kConnectionFailed + ' ' + kDamaged.arg(folder);
+            return false;
+        case engine::Start::Failed:
+            Failed(reason);
+            return false;
+        }
     }
     MYSQL* m = mysql_init(nullptr);
-    if (!m) return false;
+    if (!m) {
+        Failed(QStringLiteral("out of memory"));
+        return false;
+    }
     const char* charset = "utf8mb4";
     mysql_options(m, MYSQL_SET_CHARSET_NAME, charset);
-    const QByteArray user = credentials.user.toUtf8();
-    const QByteArray password = credentials.password.toUtf8();
+    const QByteArray user = credentials_.user.toUtf8();
+    const QByteArray password = credentials_.password.toUtf8();
     MYSQL* ok = nullptr;
     if (network_) {
         mysql_options(m, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
         const unsigned int protocol = MYSQL_PROTOCOL_TCP;
         mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
-        const unsigned int timeout = 5;
-        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &options_.connectTimeout);
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &options_.readTimeout);
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &options_.writeTimeout);
         const QByteArray host = host_.toUtf8();
         ok = mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
                                 static_cast<unsigned int>(port_), nullptr, 0);
@@ -171,21 +261,99 @@ bool DBStreamer::Connect(const DBCredentials& credentials) {
         ok = mysql_real_connect(m, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0);
     }
     if (!ok) {
-        // The password is never part of what is logged.
-        errorDetail_ = QString::fromUtf8(mysql_error(m));
-        qWarning().noquote() << "Quillmark: connection to" << (network_ ? host_ : location_)
-                             << "failed:" << errorDetail_;
+        Failed(QString::fromUtf8(mysql_error(m)));
         mysql_close(m);
         return false;
     }
-    if (!EnsureDatabase(m, databaseName_, &reason)) {
-        errorDetail_ = reason;
-        qWarning().noquote() << "Quillmark: the database" << databaseName_ << "cannot be used:" << reason;
+    bool missing = false;
+    if (!EnsureDatabase(m, databaseName_, mayCreate, &missing, &reason)) {
         mysql_close(m);
+        if (!missing) {
+            Failed(reason);
+            return false;
+        }
+        state_ = DBState::NoDatabase;
+        noDatabaseAt_ = network_ ? QStringLiteral("%1:%2").arg(host_).arg(port_) : folder;
+        lastError_ =
+            kConnectionFailed + ' ' +
+            (network_ ? kNoDatabaseServer.arg(noDatabaseAt_, databaseName_) : kNoDatabaseFolder.arg(folder));
+        errorDetail_ = reason;
         return false;
+    }
+    if (!network_) {
+        static const bool serverTables = (EnsureServerTables(m), true);
+        Q_UNUSED(serverTables);
     }
     mysql_ = m;
+    state_ = DBState::Connected;
+    lastError_.clear();
+    errorDetail_.clear();
+    noDatabaseAt_.clear();
     return true;
+}
+
+bool DBStreamer::CreateDatabase() {
+    if (mysql_) return true;
+    if (state_ != DBState::NoDatabase) return false;
+    return Connect(true);
+}
+
+bool DBStreamer::Reconnect() {
+    if (state_ == DBState::BadLocation) return false;
+    if (mysql_) mysql_close(mysql_);
+    mysql_ = nullptr;
+    inTransaction_ = false;
+    const QString creatable = options_.creatableFolder ? *options_.creatableFolder : DatabaseFolder();
+    return Connect(options_.createAnywhere || (!network_ && SameFolder(location_, creatable)));
+}
+
+bool DBStreamer::EnsureConnected() {
+    if (mysql_) return true;
+    if (state_ != DBState::Lost) {
+        lastError_ = kNoConnection;
+        return false;
+    }
+    // Statements of a transaction that was under way are gone with the connection: the rest of it
+    // must not run on a new one. It ends with its Rollback.
+    if (inTransaction_) {
+        lastError_ = kLost;
+        return false;
+    }
+    if (Reconnect()) {
+        qWarning().noquote() << "Quillmark: connected again to" << (network_ ? host_ : location_);
+        return true;
+    }
+    state_ = DBState::Lost; // tried again at the next command
+    lastError_ = kLost;
+    return false;
+}
+
+bool DBStreamer::ConnectionLost() {
+    if (!mysql_ || !LostConnectionCode(mysql_errno(mysql_))) return false;
+    errorDetail_ = QString::fromUtf8(mysql_error(mysql_));
+    qWarning().noquote() << "Quillmark: the connection to" << (network_ ? host_ : location_)
+                         << "was lost:" << errorDetail_;
+    mysql_close(mysql_);
+    mysql_ = nullptr;
+    state_ = DBState::Lost;
+    lastError_ = kLost;
+    return true;
+}
+
+void DBStreamer::AfterStatement(const QString& sql) {
+    if (statementHook_) statementHook_(sql);
+    if (++statementsSinceLogCheck_ >= 200 && !inTransaction_) RotateQueryLog();
+}
+
+void DBStreamer::RotateQueryLog() {
+    // FLUSH ends a transaction by itself: the log waits for the transaction to end.
+    if (network_ || !queryLog_ || !mysql_ || inTransaction_) return;
+    statementsSinceLogCheck_ = 0;
+    if (!engine::RotateQueryLogFile(engine::EmbeddedLocation(), options_.queryLogCap)) return;
+    // The server goes on writing to the file it has open until it reopens its log.
+    const char flush[] = "FLUSH GENERAL LOGS";
+    if (mysql_real_query(mysql_, flush, sizeof(flush) - 1) != 0)
+        qWarning().noquote() << "Quillmark: the query log was not reopened:" << mysql_error(mysql_);
 }
 
 // ---------------------------------------------------------------- registry
@@ -312,10 +480,12 @@ DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, co
     QString error;
     auto result = Select(sql, &error);
     if (!result) {
+        if (ConnectionLost()) return nullptr;
         errorDetail_ = error;
         lastError_ = failure;
         return nullptr;
     }
+    AfterStatement(sql);
     auto a = Build(*result, kind, table);
     if (kind == DBAlias::Memory) {
         for (FieldDef& d : a->fields_) {
@@ -329,10 +499,7 @@ DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, co
 
 DBAlias* DBStreamer::OpenTable(const QString& table, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) {
-        lastError_ = kNoConnection;
-        return nullptr;
-    }
+    if (!EnsureConnected()) return nullptr;
     if (table.isEmpty()) {
         lastError_ = kNoTable;
         return nullptr;
@@ -343,10 +510,7 @@ DBAlias* DBStreamer::OpenTable(const QString& table, const QString& alias) {
 
 DBAlias* DBStreamer::OpenQuery(const QString& sql, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) {
-        lastError_ = kNoConnection;
-        return nullptr;
-    }
+    if (!EnsureConnected()) return nullptr;
     if (sql.trimmed().isEmpty()) {
         lastError_ = kEmptySql;
         return nullptr;
@@ -356,10 +520,7 @@ DBAlias* DBStreamer::OpenQuery(const QString& sql, const QString& alias) {
 
 DBAlias* DBStreamer::LoadQuery(const QString& sql, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) {
-        lastError_ = kNoConnection;
-        return nullptr;
-    }
+    if (!EnsureConnected()) return nullptr;
     if (sql.trimmed().isEmpty()) {
         lastError_ = kEmptySql;
         return nullptr;
@@ -370,22 +531,59 @@ DBAlias* DBStreamer::LoadQuery(const QString& sql, const QString& alias) {
 // ---------------------------------------------------------------- statements
 
 quint64 DBStreamer::Execute(const QString& sql) {
-    if (!mysql_) throw DBError(kNoConnection);
-    const QByteArray q = sql.toUtf8();
-    if (mysql_real_query(mysql_, q.constData(), q.size()) != 0)
-        throw DBError(QString::fromUtf8(mysql_error(mysql_)), mysql_errno(mysql_));
-    if (MYSQL_RES* r = mysql_store_result(mysql_)) {
-        mysql_free_result(r);
-        return 0;
+    if (!EnsureConnected()) throw DBError(lastError_);
+    if (!CarriesSecret(sql)) return Run(sql);
+    // A password or its hash never reaches the server's general log: the log is off for this
+    // statement on this connection only. Where it cannot be switched off, a server that keeps the
+    // log does not get the statement.
+    bool logOff = true;
+    try {
+        Run(QStringLiteral("SET SESSION sql_log_off=1"));
+    } catch (const DBError&) {
+        if (!mysql_) throw;
+        logOff = false;
+        if (ExecuteScalar(QStringLiteral("SELECT @@GLOBAL.general_log")).toLongLong() != 0)
+            throw DBError(kLogNotOff);
     }
-    return quint64(mysql_affected_rows(mysql_));
+    try {
+        const quint64 rows = Run(sql);
+        if (logOff) Run(QStringLiteral("SET SESSION sql_log_off=0"));
+        return rows;
+    } catch (...) {
+        if (logOff && mysql_) {
+            const char on[] = "SET SESSION sql_log_off=0";
+            mysql_real_query(mysql_, on, sizeof(on) - 1);
+        }
+        throw;
+    }
+}
+
+quint64 DBStreamer::Run(const QString& sql) {
+    const QByteArray q = sql.toUtf8();
+    if (mysql_real_query(mysql_, q.constData(), q.size()) != 0) {
+        const unsigned int code = mysql_errno(mysql_);
+        if (ConnectionLost()) throw DBError(kLost, code);
+        throw DBError(QString::fromUtf8(mysql_error(mysql_)), code);
+    }
+    quint64 rows = 0;
+    if (MYSQL_RES* r = mysql_store_result(mysql_))
+        mysql_free_result(r);
+    else
+        rows = quint64(mysql_affected_rows(mysql_));
+    AfterStatement(sql);
+    return rows;
 }
 
 QVariant DBStreamer::ExecuteScalar(const QString& sql) {
-    if (!mysql_) throw DBError(kNoConnection);
+    if (!EnsureConnected()) throw DBError(lastError_);
     QString error;
     auto result = Select(sql, &error);
-    if (!result) throw DBError(error, mysql_errno(mysql_));
+    if (!result) {
+        const unsigned int code = mysql_errno(mysql_);
+        if (ConnectionLost()) throw DBError(kLost, code);
+        throw DBError(error, code);
+    }
+    AfterStatement(sql);
     MYSQL_ROW row = mysql_fetch_row(result->res);
     if (!row || mysql_num_fields(result->res) == 0) return QVariant();
     MYSQL_FIELD* f = mysql_fetch_field_direct(result->res, 0);
@@ -405,10 +603,13 @@ void DBStreamer::StartTransaction() {
 void DBStreamer::Commit() {
     Execute(QStringLiteral("COMMIT"));
     inTransaction_ = false;
+    RotateQueryLog();
 }
 
 void DBStreamer::Rollback() {
     inTransaction_ = false;
+    // A lost connection took its transaction with it: nothing is left to roll back.
+    if (!mysql_) return;
     Execute(QStringLiteral("ROLLBACK"));
 }
 
@@ -492,14 +693,15 @@ QString DBStreamer::EmbeddedFolder() {
 // ---------------------------------------------------------------- reader
 
 DBReader::DBReader(DBStreamer* db, const QString& sql) {
-    if (!db || !db->mysql_) {
-        error_ = QStringLiteral("Нет соединения с БД.");
+    if (!db || !db->EnsureConnected()) {
+        error_ = db ? db->LastError() : kNoConnection;
         return;
     }
     const QByteArray q = sql.toUtf8();
     if (mysql_real_query(db->mysql_, q.constData(), q.size()) != 0 ||
         !(res_ = mysql_use_result(db->mysql_))) {
         error_ = QString::fromUtf8(mysql_error(db->mysql_));
+        if (db->ConnectionLost()) error_ = kLost;
         return;
     }
     const unsigned int n = mysql_num_fields(res_);
