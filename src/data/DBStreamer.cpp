@@ -479,8 +479,14 @@ DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, co
     }
     QString error;
     auto result = Select(sql, &error);
+    if (!result && ConnectionLost()) {
+        // A query only reads: it runs again at once on a new connection (servers close connections
+        // left idle too long). Within a transaction the loss stands.
+        if (inTransaction_ || !EnsureConnected()) return nullptr;
+        result = Select(sql, &error);
+        if (!result && ConnectionLost()) return nullptr;
+    }
     if (!result) {
-        if (ConnectionLost()) return nullptr;
         errorDetail_ = error;
         lastError_ = failure;
         return nullptr;
