@@ -13,12 +13,15 @@
 //   qm_dbtool [OPTIONS] LOCATION secret       creates and drops an account with a password hash
 //   qm_dbtool [OPTIONS] LOCATION log N        writes N statements of about 1 KB, then asks for a rotation
 // OPTIONS: --no-create (a location without a database is not given a new one), --log (the general
-// query log on), --log-cap=BYTES.
+// query log on), --log-cap=BYTES, --database=NAME (instead of gr),
+// --start-at=MS (waits until that moment, in milliseconds since 1970).
 #include "DBStreamer.h"
 #include "Upgrade.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
     qm::DBOptions options;
     options.createAnywhere = true;
     bool queryLog = false;
+    QString database = QStringLiteral("gr");
     for (int i = int(args.size()) - 1; i >= 0; --i) {
         const QString a = args[i];
         if (!a.startsWith(QLatin1String("--"))) continue;
@@ -95,6 +99,12 @@ int main(int argc, char** argv) {
             options.creatableFolder = QString();
         } else if (a == QLatin1String("--log")) {
             queryLog = true;
+        } else if (a.startsWith(QLatin1String("--start-at="))) {
+            // Several copies started together begin their work at the same moment.
+            const qint64 wait = a.mid(11).toLongLong() - QDateTime::currentMSecsSinceEpoch();
+            if (wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
+        } else if (a.startsWith(QLatin1String("--database="))) {
+            database = a.mid(11);
         } else if (a.startsWith(QLatin1String("--log-cap="))) {
             options.queryLogCap = a.mid(10).toLongLong();
         }
@@ -105,7 +115,7 @@ int main(int argc, char** argv) {
     const std::string what = args[1].toStdString();
     QElapsedTimer timer;
     timer.start();
-    qm::DBStreamer db(nullptr, "gr", queryLog, location, {}, options);
+    qm::DBStreamer db(nullptr, database, queryLog, location, {}, options);
     if (!db.Connected()) {
         std::printf("error %s | %s | %s | %lld ms\n", db.LastError().toUtf8().constData(),
                     db.ErrorDetail().toUtf8().constData(), StateName(db.State()), timer.elapsed());

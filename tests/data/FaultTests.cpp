@@ -16,6 +16,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/file.h>
 
 namespace {
@@ -351,6 +352,15 @@ TEST(Faults, QueryLogIsCappedAndKeepsNoPassword) {
     EXPECT_FALSE(text.contains("94BDCEBE")) << "the password hash reached the query log";
     EXPECT_FALSE(text.contains("IDENTIFIED"));
 
+    // A log grown too big while the program was away is moved aside at the next start.
+    QFile grown(folder + "/data/general-emb.log");
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.resize(9 * 1024 * 1024);
+    grown.close();
+    ASSERT_EQ(RunArgs({"--log", folder, "open"}).code, 0);
+    EXPECT_EQ(QFileInfo(folder + "/data/general-emb.log.1").size(), 9 * 1024 * 1024);
+    EXPECT_LT(QFileInfo(folder + "/data/general-emb.log").size(), 10000);
+
     const qint64 cap = 200000;
     const ToolRun written = RunArgs({"--log", "--log-cap=" + QString::number(cap), folder, "log", "1000"});
     ASSERT_EQ(written.code, 0) << written.out.toStdString();
@@ -383,4 +393,36 @@ TEST(Faults, StaleClientFoldersAreRemoved) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({"quillmark-client-live", "someone-else"}));
+}
+
+// A network server without the database: nothing is made there without asking; workstations that
+// were allowed to and start together make it once, and both work.
+TEST(Faults, NetworkDatabaseIsMadeOnceAndOnlyWhenAllowed) {
+    const QString server = qEnvironmentVariable("QM_TEST_NETWORK");
+    if (server.isEmpty()) GTEST_SKIP() << "no network server given (QM_TEST_NETWORK)";
+    const QString location = "network=" + server;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const QString name = QString("qt_together_%1_%2").arg(QCoreApplication::applicationPid()).arg(round);
+        const ToolRun refused = RunArgs({"--no-create", "--database=" + name, location, "open"});
+        EXPECT_TRUE(refused.out.startsWith("error Ошибка соединения с БД. На сервере " + server +
+                                           " нет базы данных «" + name + "». |"))
+            << refused.out.toStdString();
+        EXPECT_TRUE(refused.out.contains(" | no-database | ")) << refused.out.toStdString();
+
+        std::vector<std::unique_ptr<QProcess>> starts;
+        const QString at = "--start-at=" + QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
+        for (int i = 0; i < 3; ++i) {
+            starts.push_back(std::make_unique<QProcess>());
+            starts.back()->start(Tool(), {at, "--database=" + name, location, "open"});
+        }
+        for (auto& p : starts) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString out = QString::fromUtf8(p->readAllStandardOutput());
+            EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        }
+        const ToolRun after = RunArgs({"--no-create", "--database=" + name, location, "sql",
+                                       "SELECT COUNT(*) FROM VERSION", "DROP DATABASE " + name});
+        EXPECT_EQ(after.code, 0) << after.out.toStdString();
+    }
 }
