@@ -64,6 +64,24 @@ bool CarriesSecret(const QString& sql) {
     return secret.match(sql).hasMatch();
 }
 
+const QString kMissingTables =
+    QStringLiteral("В базе данных нет таблиц: %1. Файлы базы данных повреждены, восстановите их из копии.");
+
+// The delivered tables the selected database lacks. The table of versions may be missing: a database
+// made before it existed works without it.
+QStringList FindMissingTables(MYSQL* m) {
+    QStringList missing = SchemaTables();
+    missing.removeAll(QStringLiteral("VERSION"));
+    const char query[] = "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()";
+    if (mysql_real_query(m, query, sizeof(query) - 1) != 0) return {};
+    MYSQL_RES* r = mysql_store_result(m);
+    if (!r) return {};
+    while (MYSQL_ROW row = mysql_fetch_row(r))
+        missing.removeAll(QString::fromUtf8(row[0]).toUpper());
+    mysql_free_result(r);
+    return missing;
+}
+
 bool SameFolder(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty()) return false;
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -284,12 +302,18 @@ bool DBStreamer::Connect(bool mayCreate) {
         static const bool serverTables = (EnsureServerTables(m), true);
         Q_UNUSED(serverTables);
     }
+    missingTables_ = FindMissingTables(m);
     mysql_ = m;
     state_ = DBState::Connected;
     lastError_.clear();
     errorDetail_.clear();
     noDatabaseAt_.clear();
     return true;
+}
+
+QString DBStreamer::Warning() const {
+    if (missingTables_.isEmpty()) return QString();
+    return kMissingTables.arg(missingTables_.join(QStringLiteral(", ")));
 }
 
 bool DBStreamer::CreateDatabase() {

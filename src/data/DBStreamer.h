@@ -70,6 +70,10 @@ public:
     // The location holds no database (see DBOptions); NoDatabaseAt() names the folder (or the
     // server) for the question to the clerk, and CreateDatabase() makes one there when agreed.
     bool NoDatabase() const { return state_ == DBState::NoDatabase; }
+    // Tables of the delivered database the connected database lacks (a damaged folder: a table's
+    // definition file lost), found when connecting; Warning() says it in the clerk's words.
+    QStringList MissingTables() const { return missingTables_; }
+    QString Warning() const;
     QString NoDatabaseAt() const { return noDatabaseAt_; }
     bool CreateDatabase();
     // Opens the connection anew (after a loss, or when asked); false with LastError when it fails.
@@ -141,6 +145,7 @@ private:
     DBOptions options_;
     DBState state_ = DBState::Failed;
     QString noDatabaseAt_;
+    QStringList missingTables_;
     int statementsSinceLogCheck_ = 0;
     std::function<void(const QString&)> statementHook_;
     std::vector<std::pair<QString, std::unique_ptr<DBAlias>>> aliases_;

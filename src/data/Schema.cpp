@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdlib>
@@ -45,6 +46,17 @@ QString SchemaScript() {
 }
 QString SeedScript() {
     return ReadResource(QStringLiteral(":/db/seed.sql"));
+}
+
+QStringList SchemaTables() {
+    QStringList out;
+    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (?:IF NOT EXISTS )?`?(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : SplitScript(SchemaScript())) {
+        const QRegularExpressionMatch m = table.match(statement);
+        if (m.hasMatch()) out << m.captured(1);
+    }
+    return out;
 }
 
 QStringList SplitScript(const QString& script) {

@@ -24,6 +24,9 @@ bool EnsureDatabase(st_mysql* mysql, const QString& database, bool mayCreate, bo
 // them it writes two misleading error lines each time.
 void EnsureServerTables(st_mysql* mysql);
 
+// The tables of the delivered database, in the order the script makes them.
+QStringList SchemaTables();
+
 // The statements of a script, split at ";" outside quotes, without comments.
 QStringList SplitScript(const QString& script);
 

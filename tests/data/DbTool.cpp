@@ -7,6 +7,7 @@
 //   qm_dbtool [OPTIONS] LOCATION upgrade [N]  upgrades the database; with N, dies (SIGKILL) right after
 //                                             the upgrade's N-th statement; prints "statements N" and the
 //                                             fingerprint
+//   qm_dbtool [OPTIONS] LOCATION table T      opens the table, prints the message and the start's warning
 //   qm_dbtool [OPTIONS] LOCATION sql S...     runs the statements
 //   qm_dbtool [OPTIONS] LOCATION fingerprint  prints the structure and the rows the upgrade writes
 //   qm_dbtool [OPTIONS] LOCATION process      prints the file-creation mask and writes a line to stderr
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
     try {
         if (what == "open") {
             std::printf("open %lld ms\n", timer.elapsed());
+        } else if (what == "table") {
+            // What the clerk is told about a table, and at the start.
+            const bool opened = db.OpenTable(args.value(2)) != nullptr;
+            std::printf("table %s | %s\nwarning %s\n", opened ? "open" : "failed",
+                        db.LastError().toUtf8().constData(), db.Warning().toUtf8().constData());
         } else if (what == "write") {
             db.Execute(
                 "CREATE TABLE IF NOT EXISTS QT_FAULT (HID INT NOT NULL AUTO_INCREMENT PRIMARY KEY, N INT) "

@@ -272,13 +272,19 @@ TEST(Faults, DamagedOrMissingDatabaseIsNamedAndLeftAlone) {
         EXPECT_TRUE(count.out.contains("NSI_PEREVOZ 7777|-|Свой")) << count.out.toStdString();
     }
 
-    // A table whose definition file is gone: the database opens, the table reports itself missing.
+    // A table whose definition file is gone: the database opens with a warning that names it, the
+    // table reports itself missing, and with the file back all is there again.
     const QString folder = CopyFolder(base, "damage");
     QFile::rename(folder + "/data/gr/NSI_PEREVOZ.frm", folder + "/NSI_PEREVOZ.frm");
-    const ToolRun opened = RunArgs({"--no-create", folder, "sql", "SELECT COUNT(*) FROM NSI_PEREVOZ"});
-    EXPECT_TRUE(opened.out.startsWith("failed Table 'gr.NSI_PEREVOZ' doesn't exist"))
-        << opened.out.toStdString();
+    const ToolRun opened = RunArgs({"--no-create", folder, "table", "NSI_PEREVOZ"});
+    EXPECT_EQ(
+        opened.out.toStdString(),
+        "table failed | Отсутствует или не доступна указанная таблица.\n"
+        "warning В базе данных нет таблиц: NSI_PEREVOZ. Файлы базы данных повреждены, восстановите их из "
+        "копии.\n");
     QFile::rename(folder + "/NSI_PEREVOZ.frm", folder + "/data/gr/NSI_PEREVOZ.frm");
+    EXPECT_EQ(RunArgs({"--no-create", folder, "table", "NSI_PEREVOZ"}).out.toStdString(),
+              "table open | \nwarning \n");
     EXPECT_TRUE(RunArgs({"--no-create", folder, "fingerprint"}).out.contains("NSI_PEREVOZ 7777|-|Свой"));
 }
 
