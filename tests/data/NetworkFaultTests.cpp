@@ -4,10 +4,12 @@
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -216,4 +218,45 @@ TEST(NetworkFaults, StalledServerEndsTheStatementWithinTheTimeout) {
     proxy.Resume();
     EXPECT_NE(db.LoadQuery("SELECT 2 AS N", "again"), nullptr) << db.LastError().toStdString();
     EXPECT_EQ(db.State(), DBState::Connected);
+}
+
+// A statement with a password hash never reaches the server's general log: the log is off for that
+// statement; an account that may not switch it off does not send the statement while the log runs.
+TEST(NetworkFaults, PasswordStatementsStayOutOfTheServerLog) {
+    if (Server().isEmpty()) GTEST_SKIP() << "no network server given (QM_TEST_NETWORK)";
+    DBStreamer* admin = qm::test::NetworkDb();
+    const QString log = qm::test::FreshFolder("server-log") + "/general.log";
+    const QString hash = "'*94BDCEBE19083CE2A1F959FD02F964C7AF4CFC29'";
+    admin->Execute("DROP USER IF EXISTS 'qt_limited'@'%', 'qt_made'@'%'");
+    admin->Execute("CREATE USER 'qt_limited'@'%' IDENTIFIED BY 'limited-pass'");
+    admin->Execute("GRANT CREATE USER ON *.* TO 'qt_limited'@'%'");
+    admin->Execute("GRANT SELECT ON gr.* TO 'qt_limited'@'%'");
+    admin->Execute("SET GLOBAL general_log_file=" + admin->Quote(log));
+    admin->Execute("SET GLOBAL general_log=1");
+    // The server's log is off again however the test ends.
+    const std::unique_ptr<DBStreamer, void (*)(DBStreamer*)> logOff(
+        admin, [](DBStreamer* db) { db->Execute("SET GLOBAL general_log=0"); });
+
+    admin->Execute("CREATE USER 'qt_made'@'%' IDENTIFIED BY PASSWORD " + hash);
+    admin->Execute("DROP USER 'qt_made'@'%'");
+    qm::DBCredentials limited{"qt_limited", "limited-pass"};
+    DBStreamer other(nullptr, "gr", false, "network=" + Server(), limited, Options(30));
+    ASSERT_TRUE(other.Connected()) << other.ErrorDetail().toStdString();
+    try {
+        other.Execute("CREATE USER 'qt_made'@'%' IDENTIFIED BY PASSWORD " + hash);
+        ADD_FAILURE() << "sent while the log was on";
+    } catch (const DBError& e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  "Журнал запросов сервера БД не удалось отключить: команда с паролем не выполнена.");
+    }
+    logOff.get_deleter()(admin);
+    // With the log off the statement goes.
+    EXPECT_NO_THROW(other.Execute("CREATE USER 'qt_made'@'%' IDENTIFIED BY PASSWORD " + hash));
+    admin->Execute("DROP USER IF EXISTS 'qt_limited'@'%', 'qt_made'@'%'");
+
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("DROP USER 'qt_made'"));
+    EXPECT_FALSE(text.contains("94BDCEBE")) << "the hash reached the server's log";
 }
