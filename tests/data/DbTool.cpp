@@ -7,6 +7,8 @@
 //   qm_dbtool [OPTIONS] LOCATION upgrade [N]  upgrades the database; with N, dies (SIGKILL) right after
 //                                             the upgrade's N-th statement; prints "statements N" and the
 //                                             fingerprint
+//   qm_dbtool [OPTIONS] LOCATION ask          with no database there, prints "asked PLACE", makes one
+//                                             as the clerk agreed and prints "created" and its tables
 //   qm_dbtool [OPTIONS] LOCATION table T      opens the table, prints the message and the start's warning
 //   qm_dbtool [OPTIONS] LOCATION sql S...     runs the statements
 //   qm_dbtool [OPTIONS] LOCATION fingerprint  prints the structure and the rows the upgrade writes
@@ -117,6 +119,18 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     qm::DBStreamer db(nullptr, database, queryLog, location, {}, options);
+    if (what == "ask" && db.NoDatabase()) {
+        // The clerk is asked about the place named, and agrees.
+        std::printf("asked %s\n", db.NoDatabaseAt().toUtf8().constData());
+        const bool made = db.CreateDatabase();
+        std::printf("%s %s\n", made ? "created" : "failed", db.LastError().toUtf8().constData());
+        if (made)
+            std::printf("tables %lld\n",
+                        db.ExecuteScalar("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                         "TABLE_SCHEMA=DATABASE()")
+                            .toLongLong());
+        return made ? 0 : 1;
+    }
     if (!db.Connected()) {
         std::printf("error %s | %s | %s | %lld ms\n", db.LastError().toUtf8().constData(),
                     db.ErrorDetail().toUtf8().constData(), StateName(db.State()), timer.elapsed());

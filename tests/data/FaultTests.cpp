@@ -323,8 +323,14 @@ TEST(Faults, NoDatabaseIsMadeWithoutAsking) {
     EXPECT_FALSE(QFileInfo::exists(root + "/typo")) << "a mistyped path got its parents made";
     EXPECT_EQ(QDir(root + "/empty").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"quillmark.lock"});
-    // Asked for, the same folder gets its database.
-    EXPECT_TRUE(RunArgs({root + "/empty", "open"}).out.startsWith("open"));
+    // The clerk agrees: the same connection makes the database in the place it named, parents included.
+    for (const QString& place : {root + "/empty", root + "/typo/DB"}) {
+        const ToolRun asked = RunArgs({"--no-create", place, "ask"});
+        EXPECT_EQ(asked.code, 0) << asked.out.toStdString();
+        EXPECT_TRUE(asked.out.startsWith("asked " + place + "\ncreated \ntables "))
+            << asked.out.toStdString();
+        EXPECT_TRUE(RunArgs({"--no-create", place, "open"}).out.startsWith("open"));
+    }
 }
 
 // What the embedded server does to the process: the file-creation mask and standard error are the
@@ -426,6 +432,16 @@ TEST(Faults, NetworkDatabaseIsMadeOnceAndOnlyWhenAllowed) {
             ASSERT_TRUE(p->waitForFinished(120000));
             const QString out = QString::fromUtf8(p->readAllStandardOutput());
             EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        }
+        if (round == 0) {
+            // Allowed by the clerk on one workstation, the same connection makes it.
+            const QString other = name + "_asked";
+            const ToolRun asked = RunArgs({"--no-create", "--database=" + other, location, "ask"});
+            EXPECT_TRUE(asked.out.startsWith("asked " + server + "\ncreated")) << asked.out.toStdString();
+            EXPECT_EQ(
+                RunArgs({"--no-create", "--database=" + other, location, "sql", "DROP DATABASE " + other})
+                    .code,
+                0);
         }
         const ToolRun after = RunArgs({"--no-create", "--database=" + name, location, "sql",
                                        "SELECT COUNT(*) FROM VERSION", "DROP DATABASE " + name});
