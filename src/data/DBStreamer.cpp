@@ -59,8 +59,12 @@ bool LostConnectionCode(unsigned int code) {
 
 // Statements that carry a password or its hash: they are kept out of the server's general log.
 bool CarriesSecret(const QString& sql) {
-    static const QRegularExpression secret(QStringLiteral("\\bIDENTIFIED\\b|\\bPASSWORD\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    // Account statements only: a note that mentions a password is an ordinary statement.
+    static const QRegularExpression secret(
+        QStringLiteral(
+            "^\\s*(SET\\s+PASSWORD\\b|(CREATE|ALTER)\\s+USER\\b.*\\b(IDENTIFIED|PASSWORD)\\b|GRANT\\b.*"
+            "\\bIDENTIFIED\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return secret.match(sql).hasMatch();
 }
 

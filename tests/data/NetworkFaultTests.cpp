@@ -249,6 +249,8 @@ TEST(NetworkFaults, PasswordStatementsStayOutOfTheServerLog) {
         EXPECT_EQ(e.Message().toStdString(),
                   "Журнал запросов сервера БД не удалось отключить: команда с паролем не выполнена.");
     }
+    // A note that only mentions a password is an ordinary statement.
+    EXPECT_NO_THROW(other.Execute("SELECT 'a note: the password is IDENTIFIED by the clerk'"));
     logOff.get_deleter()(admin);
     // With the log off the statement goes.
     EXPECT_NO_THROW(other.Execute("CREATE USER 'qt_made'@'%' IDENTIFIED BY PASSWORD " + hash));
