@@ -89,6 +89,8 @@ void Fingerprint(qm::DBStreamer& db) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const mode_t startMask = ::umask(0);
+    ::umask(startMask);
     QStringList args = app.arguments().mid(1);
     qm::DBOptions options;
     options.createAnywhere = true;
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
         } else if (what == "process") {
             const mode_t mask = ::umask(0);
             ::umask(mask);
-            std::printf("umask %04o\n", unsigned(mask));
+            std::printf("umask %04o, was %04o\n", unsigned(mask), unsigned(startMask));
             std::fprintf(stderr, "own standard error\n");
         } else if (what == "secret") {
             db.Execute("CREATE USER 'qt_secret'@'%' IDENTIFIED BY PASSWORD "

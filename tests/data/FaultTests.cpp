@@ -340,7 +340,8 @@ TEST(Faults, EmbeddedServerLeavesTheProcessAsItWas) {
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start == 0 ? "first start" : "second start");
         const ToolRun r = RunArgs({folder, "process"});
-        EXPECT_EQ(r.out.trimmed(), "umask 0022");
+        const QString mask = r.out.section(' ', 1, 1).chopped(1);
+        EXPECT_EQ(r.out.trimmed(), "umask " + mask + ", was " + mask);
         EXPECT_EQ(r.err.trimmed(), "own standard error");
     }
     QFile log(folder + "/data/error-emb.log");
