@@ -15,7 +15,10 @@ BenchDatabase::BenchDatabase() : folder_(qEnvironmentVariable("QM_BENCH_FOLDER")
         temp_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillmark-bench-XXXXXX");
         folder_ = temp_->path();
     }
-    db_ = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, folder_);
+    DBOptions options;
+    options.createAnywhere = true; // a bench folder gets its database without being asked
+    db_ =
+        std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, folder_, DBCredentials{}, options);
     if (!db_->Connected()) std::fprintf(stderr, "no database: %s\n", qPrintable(db_->ErrorDetail()));
 }
 

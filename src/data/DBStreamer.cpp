@@ -1,12 +1,12 @@
 #include "DBStreamer.h"
 
-#include "DatabaseLocation.h"
+#include "DBTexts.h"
 #include "EmbeddedEngine.h"
-#include "Schema.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
+#include <QRegularExpression>
 
 #include <mysql.h>
 
@@ -16,13 +16,27 @@ namespace qm {
 
 namespace {
 
-const QString kConnectionFailed = QStringLiteral("Ошибка соединения с БД.");
-const QString kNoConnection = QStringLiteral("Нет соединения с БД.");
+const QString kNoConnection = db_text::NoConnection;
 const QString kNoTable = QStringLiteral("Не указано имя таблицы.");
 const QString kEmptySql = QStringLiteral("SQL запрос пуст.");
 const QString kAliasInUse = QStringLiteral("Указанное имя алиаса уже используется.");
 const QString kTableFailed = QStringLiteral("Отсутствует или не доступна указанная таблица.");
 const QString kQueryFailed = QStringLiteral("SQL запрос выполнен с ошибкой.");
+const QString kLost = db_text::Lost;
+const QString kLogNotOff =
+    QStringLiteral("Журнал запросов сервера БД не удалось отключить: команда с паролем "
+                   "не выполнена.");
+
+// Statements that carry a password or its hash: they are kept out of the server's general log.
+bool CarriesSecret(const QString& sql) {
+    // Account statements only: a note that mentions a password is an ordinary statement.
+    static const QRegularExpression secret(
+        QStringLiteral(
+            "^\\s*(SET\\s+PASSWORD\\b|(CREATE|ALTER)\\s+USER\\b.*\\b(IDENTIFIED|PASSWORD)\\b|GRANT\\b.*"
+            "\\bIDENTIFIED\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return secret.match(sql).hasMatch();
+}
 
 FieldDef DefOf(const MYSQL_FIELD& f) {
     FieldDef d;
@@ -137,74 +151,6 @@ struct DBStreamer::Result {
         if (res) mysql_free_result(res);
     }
 };
-
-DBStreamer::DBStreamer(QObject* owner, const QString& databaseName, bool queryLog, const QString& location,
-                       const DBCredentials& credentials)
-    : QObject(owner), databaseName_(databaseName), queryLog_(queryLog), location_(location) {
-    const DatabaseLocation parsed = ParseDatabaseLocation(location);
-    network_ = parsed.network;
-    host_ = parsed.host;
-    port_ = parsed.port;
-    if (!parsed.Valid()) {
-        lastError_ = kConnectionFailed;
-        errorDetail_ = QStringLiteral("the database location cannot work: ") + parsed.problem;
-        return;
-    }
-    if (!Connect(credentials)) lastError_ = kConnectionFailed;
-}
-
-DBStreamer::~DBStreamer() {
-    CloseAll();
-    if (mysql_) mysql_close(mysql_);
-    mysql_ = nullptr;
-}
-
-bool DBStreamer::Connect(const DBCredentials& credentials) {
-    QString reason;
-    const bool started = network_ ? engine::StartClient(&reason)
-                                  : engine::StartEmbedded(location_, databaseName_, queryLog_, &reason);
-    if (!started) {
-        errorDetail_ = reason;
-        qWarning().noquote() << "Quillmark: no database connection:" << reason;
-        return false;
-    }
-    MYSQL* m = mysql_init(nullptr);
-    if (!m) return false;
-    const char* charset = "utf8mb4";
-    mysql_options(m, MYSQL_SET_CHARSET_NAME, charset);
-    const QByteArray user = credentials.user.toUtf8();
-    const QByteArray password = credentials.password.toUtf8();
-    MYSQL* ok = nullptr;
-    if (network_) {
-        mysql_options(m, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
-        const unsigned int protocol = MYSQL_PROTOCOL_TCP;
-        mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
-        const unsigned int timeout = 5;
-        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-        const QByteArray host = host_.toUtf8();
-        ok = mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
-                                static_cast<unsigned int>(port_), nullptr, 0);
-    } else {
-        mysql_options(m, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
-        ok = mysql_real_connect(m, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0);
-    }
-    if (!ok) {
-        // The password is never part of what is logged.
-        errorDetail_ = QString::fromUtf8(mysql_error(m));
-        qWarning().noquote() << "Quillmark: connection to" << (network_ ? host_ : location_)
-                             << "failed:" << errorDetail_;
-        mysql_close(m);
-        return false;
-    }
-    if (!EnsureDatabase(m, databaseName_, &reason)) {
-        errorDetail_ = reason;
-        qWarning().noquote() << "Quillmark: the database" << databaseName_ << "cannot be used:" << reason;
-        mysql_close(m);
-        return false;
-    }
-    mysql_ = m;
-    return true;
-}
 
 // ---------------------------------------------------------------- registry
 
@@ -322,13 +268,22 @@ DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, co
         return nullptr;
     }
     QString error;
-    auto result = Select(sql, &error, true);
-    std::unique_ptr<DBAlias> a = result ? Build(*result, kind, table, &error) : nullptr;
+    // A query only reads: when the connection turns out lost (servers close connections left idle
+    // too long), it runs again once on a new connection. Within a transaction the loss stands.
+    std::unique_ptr<DBAlias> a;
+    for (int attempt = 0; attempt < 2 && !a; ++attempt) {
+        if (attempt > 0 && (inTransaction_ || !EnsureConnected())) return nullptr;
+        auto result = Select(sql, &error, true);
+        a = result ? Build(*result, kind, table, &error) : nullptr;
+        if (!a && !ConnectionLost()) break;
+    }
     if (!a) {
+        if (state_ == DBState::Lost) return nullptr; // LastError says the connection was lost
         errorDetail_ = error;
         lastError_ = failure;
         return nullptr;
     }
+    AfterStatement(sql);
     if (kind == DBAlias::Memory) {
         for (FieldDef& d : a->fields_) {
             d.baseTable.clear();
@@ -341,10 +296,7 @@ DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, co
 
 DBAlias* DBStreamer::OpenTable(const QString& table, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) {
-        lastError_ = kNoConnection;
-        return nullptr;
-    }
+    if (!EnsureConnected()) return nullptr;
     if (table.isEmpty()) {
         lastError_ = kNoTable;
         return nullptr;
@@ -355,10 +307,7 @@ DBAlias* DBStreamer::OpenTable(const QString& table, const QString& alias) {
 
 DBAlias* DBStreamer::OpenQuery(const QString& sql, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) {
-        lastError_ = kNoConnection;
-        return nullptr;
-    }
+    if (!EnsureConnected()) return nullptr;
     if (sql.trimmed().isEmpty()) {
         lastError_ = kEmptySql;
         return nullptr;
@@ -368,10 +317,7 @@ DBAlias* DBStreamer::OpenQuery(const QString& sql, const QString& alias) {
 
 DBAlias* DBStreamer::LoadQuery(const QString& sql, const QString& alias) {
     lastError_.clear();
-    if (!mysql_) {
-        lastError_ = kNoConnection;
-        return nullptr;
-    }
+    if (!EnsureConnected()) return nullptr;
     if (sql.trimmed().isEmpty()) {
         lastError_ = kEmptySql;
         return nullptr;
@@ -382,22 +328,59 @@ DBAlias* DBStreamer::LoadQuery(const QString& sql, const QString& alias) {
 // ---------------------------------------------------------------- statements
 
 quint64 DBStreamer::Execute(const QString& sql) {
-    if (!mysql_) throw DBError(kNoConnection);
-    const QByteArray q = sql.toUtf8();
-    if (mysql_real_query(mysql_, q.constData(), q.size()) != 0)
-        throw DBError(QString::fromUtf8(mysql_error(mysql_)), mysql_errno(mysql_));
-    if (MYSQL_RES* r = mysql_store_result(mysql_)) {
-        mysql_free_result(r);
-        return 0;
+    if (!EnsureConnected()) throw DBError(lastError_);
+    if (!CarriesSecret(sql)) return Run(sql);
+    // A password or its hash never reaches the server's general log: the log is off for this
+    // statement on this connection only. Where it cannot be switched off, a server that keeps the
+    // log does not get the statement.
+    bool logOff = true;
+    try {
+        Run(QStringLiteral("SET SESSION sql_log_off=1"));
+    } catch (const DBError&) {
+        if (!mysql_) throw;
+        logOff = false;
+        if (ExecuteScalar(QStringLiteral("SELECT @@GLOBAL.general_log")).toLongLong() != 0)
+            throw DBError(kLogNotOff);
     }
-    return quint64(mysql_affected_rows(mysql_));
+    try {
+        const quint64 rows = Run(sql);
+        if (logOff) Run(QStringLiteral("SET SESSION sql_log_off=0"));
+        return rows;
+    } catch (...) {
+        if (logOff && mysql_) {
+            const char on[] = "SET SESSION sql_log_off=0";
+            mysql_real_query(mysql_, on, sizeof(on) - 1);
+        }
+        throw;
+    }
+}
+
+quint64 DBStreamer::Run(const QString& sql) {
+    const QByteArray q = sql.toUtf8();
+    if (mysql_real_query(mysql_, q.constData(), q.size()) != 0) {
+        const unsigned int code = mysql_errno(mysql_);
+        if (ConnectionLost()) throw DBError(kLost, code);
+        throw DBError(QString::fromUtf8(mysql_error(mysql_)), code);
+    }
+    quint64 rows = 0;
+    if (MYSQL_RES* r = mysql_store_result(mysql_))
+        mysql_free_result(r);
+    else
+        rows = quint64(mysql_affected_rows(mysql_));
+    AfterStatement(sql);
+    return rows;
 }
 
 QVariant DBStreamer::ExecuteScalar(const QString& sql) {
-    if (!mysql_) throw DBError(kNoConnection);
+    if (!EnsureConnected()) throw DBError(lastError_);
     QString error;
     auto result = Select(sql, &error);
-    if (!result) throw DBError(error, mysql_errno(mysql_));
+    if (!result) {
+        const unsigned int code = mysql_errno(mysql_);
+        if (ConnectionLost()) throw DBError(kLost, code);
+        throw DBError(error, code);
+    }
+    AfterStatement(sql);
     MYSQL_ROW row = mysql_fetch_row(result->res);
     if (!row || mysql_num_fields(result->res) == 0) return QVariant();
     MYSQL_FIELD* f = mysql_fetch_field_direct(result->res, 0);
@@ -417,10 +400,13 @@ void DBStreamer::StartTransaction() {
 void DBStreamer::Commit() {
     Execute(QStringLiteral("COMMIT"));
     inTransaction_ = false;
+    RotateQueryLog();
 }
 
 void DBStreamer::Rollback() {
     inTransaction_ = false;
+    // A lost connection took its transaction with it: nothing is left to roll back.
+    if (!mysql_) return;
     Execute(QStringLiteral("ROLLBACK"));
 }
 
@@ -504,14 +490,15 @@ QString DBStreamer::EmbeddedFolder() {
 // ---------------------------------------------------------------- reader
 
 DBReader::DBReader(DBStreamer* db, const QString& sql) {
-    if (!db || !db->mysql_) {
-        error_ = QStringLiteral("Нет соединения с БД.");
+    if (!db || !db->EnsureConnected()) {
+        error_ = db ? db->LastError() : kNoConnection;
         return;
     }
     const QByteArray q = sql.toUtf8();
     if (mysql_real_query(db->mysql_, q.constData(), q.size()) != 0 ||
         !(res_ = mysql_use_result(db->mysql_))) {
         error_ = QString::fromUtf8(mysql_error(db->mysql_));
+        if (db->ConnectionLost()) error_ = kLost;
         return;
     }
     const unsigned int n = mysql_num_fields(res_);

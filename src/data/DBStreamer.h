@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,33 @@ struct DBCredentials {
     QString password;
 };
 
+// How a connection behaves; the defaults are the program's own.
+struct DBOptions {
+    // A location without a database gets a new, empty one without asking only when it is this
+    // folder (when not given: the program's own database folder, DatabaseFolder()), or anywhere when
+    // createAnywhere is set. Elsewhere the streamer stops in the state NoDatabase and the caller asks
+    // the clerk, then calls CreateDatabase().
+    std::optional<QString> creatableFolder;
+    bool createAnywhere = false;
+    // Network connections: seconds to connect, to wait for an answer and to hand over a statement.
+    // A stalled server ends a statement within these; the connection then counts as lost.
+    unsigned int connectTimeout = 5;
+    unsigned int readTimeout = 30;
+    unsigned int writeTimeout = 30;
+    // The embedded server's query log is moved aside when it grows over this many bytes.
+    qint64 queryLogCap = 8 * 1024 * 1024;
+};
+
+// Where a streamer stands.
+enum class DBState {
+    Connected,
+    BadLocation, // the location cannot work (empty, ";", no host, bad port)
+    NoDatabase,  // the folder or server holds no database and none may be made without asking
+    InUse,       // another program works on the database folder
+    Failed,      // the server cannot be reached or the database cannot be opened
+    Lost,        // the connection was lost; the next command connects again
+};
+
 // The one object through which the program reaches its database: the connection (an embedded
 // server in a folder, or a server on the network), the registry of named datasets, and LastError
 // instead of raised errors for the opening operations.
@@ -29,7 +58,7 @@ class DBStreamer : public QObject {
     Q_OBJECT
 public:
     DBStreamer(QObject* owner, const QString& databaseName, bool queryLog, const QString& location,
-               const DBCredentials& credentials = {});
+               const DBCredentials& credentials = {}, const DBOptions& options = {});
     ~DBStreamer() override;
 
     QString LastError() const { return lastError_; }
@@ -37,6 +66,25 @@ public:
     // the clerk's message boxes).
     QString ErrorDetail() const { return errorDetail_; }
     bool Connected() const { return mysql_ != nullptr; }
+    DBState State() const { return state_; }
+    // The location holds no database (see DBOptions); NoDatabaseAt() names the folder (or the
+    // server) for the question to the clerk, and CreateDatabase() makes one there when agreed.
+    bool NoDatabase() const { return state_ == DBState::NoDatabase; }
+    // Tables of the delivered database the connected database lacks (a damaged folder: a table's
+    // definition file lost), found when connecting; Warning() says it in the clerk's words.
+    QStringList MissingTables() const { return missingTables_; }
+    QString Warning() const;
+    QString NoDatabaseAt() const { return noDatabaseAt_; }
+    bool CreateDatabase();
+    // Opens the connection anew (after a loss, or when asked); false with LastError when it fails.
+    bool Reconnect();
+    // Connected, or connected again after a loss outside a transaction.
+    bool EnsureConnected();
+    // Moves the embedded server's query log aside when it has grown over its cap (done by itself
+    // now and then; callers may ask after a large operation).
+    void RotateQueryLog();
+    // For tests: called after every statement that succeeded on the connection.
+    void SetStatementHook(std::function<void(const QString&)> hook) { statementHook_ = std::move(hook); }
     QString Location() const { return location_; }
     QString DatabaseName() const { return databaseName_; }
     bool IsNetwork() const { return network_; }
@@ -79,8 +127,11 @@ private:
     DBAlias* Open(const QString& sql, const QString& alias, int kind, const QString& table,
                   const QString& failure);
     std::unique_ptr<DBAlias> Build(Result& result, int kind, const QString& table, QString* error);
-    bool Connect(const DBCredentials& credentials);
-    bool EnsureSchema(QString* reason);
+    bool Connect(bool mayCreate);
+    bool ConnectionLost();
+    void Failed(const QString& detail);
+    void AfterStatement(const QString& sql);
+    quint64 Run(const QString& sql);
 
     QString databaseName_;
     bool queryLog_;
@@ -92,6 +143,13 @@ private:
     QString errorDetail_;
     st_mysql* mysql_ = nullptr;
     bool inTransaction_ = false;
+    DBCredentials credentials_;
+    DBOptions options_;
+    DBState state_ = DBState::Failed;
+    QString noDatabaseAt_;
+    QStringList missingTables_;
+    int statementsSinceLogCheck_ = 0;
+    std::function<void(const QString&)> statementHook_;
     std::vector<std::pair<QString, std::unique_ptr<DBAlias>>> aliases_;
 };
 

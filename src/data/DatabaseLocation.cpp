@@ -13,14 +13,26 @@ DatabaseLocation ParseDatabaseLocation(const QString& location) {
         if (colon >= 0) {
             bool ok = false;
             parsed.port = rest.mid(colon + 1).trimmed().toInt(&ok);
-            if (!ok || parsed.port < 1 || parsed.port > 65535) parsed.problem = QStringLiteral("bad port");
+            if (!ok || parsed.port < 1 || parsed.port > 65535) {
+                parsed.problem = QStringLiteral("bad port");
+                parsed.reason = QStringLiteral("Номер порта сервера БД должен быть числом от 1 до 65535.");
+            }
         }
-        if (parsed.host.isEmpty()) parsed.problem = QStringLiteral("no host");
+        if (parsed.host.isEmpty()) {
+            parsed.problem = QStringLiteral("no host");
+            parsed.reason = QStringLiteral("Не указано имя сервера БД.");
+        }
     } else {
         parsed.folder = location;
-        if (location.trimmed().isEmpty()) parsed.problem = QStringLiteral("empty location");
+        if (location.trimmed().isEmpty()) {
+            parsed.problem = QStringLiteral("empty location");
+            parsed.reason = QStringLiteral("Не указан путь к базе данных.");
+        }
     }
-    if (location.contains(QLatin1Char(';'))) parsed.problem = QStringLiteral("';' in the location");
+    if (location.contains(QLatin1Char(';'))) {
+        parsed.problem = QStringLiteral("';' in the location");
+        parsed.reason = QStringLiteral("Путь к базе данных не может содержать знак «;».");
+    }
     return parsed;
 }
 

@@ -15,6 +15,8 @@ struct DatabaseLocation {
     // without a host or with a port that is no number from 1 to 65535, a ";" (the embedded
     // server's arguments cannot carry one).
     QString problem;
+    // The same in the clerk's words.
+    QString reason;
 
     bool Valid() const { return problem.isEmpty(); }
 };

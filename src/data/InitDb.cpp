@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
             status = 1;
         }
+        qm::EnsureServerTables(m);
     }
     mysql_close(m);
     mysql_library_end();

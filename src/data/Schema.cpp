@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdlib>
@@ -45,6 +46,17 @@ QString SchemaScript() {
 }
 QString SeedScript() {
     return ReadResource(QStringLiteral(":/db/seed.sql"));
+}
+
+QStringList SchemaTables() {
+    QStringList out;
+    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (?:IF NOT EXISTS )?`?(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : SplitScript(SchemaScript())) {
+        const QRegularExpressionMatch m = table.match(statement);
+        if (m.hasMatch()) out << m.captured(1);
+    }
+    return out;
 }
 
 QStringList SplitScript(const QString& script) {
@@ -105,7 +117,54 @@ bool RunScript(st_mysql* m, const QString& script, QString* reason) {
     return true;
 }
 
+namespace {
+
+long TableCount(st_mysql* m, const QString& escapedName, QString* reason) {
+    const QByteArray count =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='%1'")
+            .arg(escapedName)
+            .toUtf8();
+    if (mysql_real_query(m, count.constData(), count.size()) != 0) {
+        *reason = Error(m);
+        return -1;
+    }
+    long tables = 0;
+    if (MYSQL_RES* r = mysql_store_result(m)) {
+        if (MYSQL_ROW row = mysql_fetch_row(r)) tables = row[0] ? std::atol(row[0]) : 0;
+        mysql_free_result(r);
+    }
+    return tables;
+}
+
+bool CreateTables(st_mysql* m, const QString& database, const QString& quoted, QString* reason) {
+    if (!Run(m,
+             "CREATE DATABASE IF NOT EXISTS " + quoted + " CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci",
+             reason))
+        return false;
+    if (mysql_select_db(m, database.toUtf8().constData()) != 0) {
+        *reason = Error(m);
+        return false;
+    }
+    if (!RunScript(m, SchemaScript(), reason)) return false;
+    // The rows go in as one transaction: a statement's own commit costs a disk flush.
+    if (!Run(m, QStringLiteral("START TRANSACTION"), reason)) return false;
+    if (!RunScript(m, SeedScript(), reason)) {
+        QString ignored;
+        Run(m, QStringLiteral("ROLLBACK"), &ignored);
+        return false;
+    }
+    return Run(m, QStringLiteral("COMMIT"), reason);
+}
+
+} // namespace
+
 bool EnsureDatabase(st_mysql* m, const QString& database, QString* reason) {
+    bool missing = false;
+    return EnsureDatabase(m, database, true, &missing, reason);
+}
+
+bool EnsureDatabase(st_mysql* m, const QString& database, bool mayCreate, bool* missing, QString* reason) {
+    *missing = false;
     const QByteArray name = database.toUtf8();
     char escaped[256];
     if (name.size() > 100) {
@@ -113,39 +172,48 @@ bool EnsureDatabase(st_mysql* m, const QString& database, QString* reason) {
         return false;
     }
     mysql_real_escape_string(m, escaped, name.constData(), static_cast<unsigned long>(name.size()));
-    const QByteArray count =
-        QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='%1'")
-            .arg(QString::fromUtf8(escaped))
-            .toUtf8();
-    if (mysql_real_query(m, count.constData(), count.size()) != 0) {
-        *reason = Error(m);
-        return false;
-    }
-    long tables = 0;
-    if (MYSQL_RES* r = mysql_store_result(m)) {
-        if (MYSQL_ROW row = mysql_fetch_row(r)) tables = row[0] ? std::atol(row[0]) : 0;
-        mysql_free_result(r);
-    }
+    const QString escapedName = QString::fromUtf8(escaped);
+    long tables = TableCount(m, escapedName, reason);
+    if (tables < 0) return false;
     const QString quoted = "`" + QString(database).replace('`', QStringLiteral("``")) + "`";
     if (tables == 0) {
-        if (!Run(m,
-                 "CREATE DATABASE IF NOT EXISTS " + quoted +
-                     " CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci",
-                 reason))
+        if (!mayCreate) {
+            *missing = true;
+            *reason = QStringLiteral("the database %1 has no tables").arg(database);
             return false;
+        }
+        // Workstations starting together on an empty server take turns: the first makes the tables,
+        // the others find them made.
+        const QString lock = "'quillmark-create-" + escapedName + "'";
+        if (!Run(m, "SELECT GET_LOCK(" + lock + ", 300)", reason)) return false;
+        tables = TableCount(m, escapedName, reason);
+        bool ok = tables >= 0;
+        if (ok && tables == 0) ok = CreateTables(m, database, quoted, reason);
+        QString ignored;
+        Run(m, "SELECT RELEASE_LOCK(" + lock + ")", &ignored);
+        if (!ok) return false;
     }
     if (mysql_select_db(m, name.constData()) != 0) {
         *reason = Error(m);
         return false;
     }
-    if (tables == 0) {
-        if (!RunScript(m, SchemaScript(), reason)) return false;
-        // The rows go in as one transaction: a statement's own commit costs a disk flush.
-        if (!Run(m, QStringLiteral("START TRANSACTION"), reason)) return false;
-        if (!RunScript(m, SeedScript(), reason)) return false;
-        if (!Run(m, QStringLiteral("COMMIT"), reason)) return false;
-    }
     return true;
+}
+
+void EnsureServerTables(st_mysql* m) {
+    QString ignored;
+    Run(m, QStringLiteral("CREATE DATABASE IF NOT EXISTS mysql"), &ignored);
+    Run(m,
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS mysql.plugin (name VARCHAR(64) NOT NULL DEFAULT '' PRIMARY "
+            "KEY, dl VARCHAR(128) NOT NULL DEFAULT '') ENGINE=Aria CHARSET=utf8mb3"),
+        &ignored);
+    Run(m,
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS mysql.func (name CHAR(64) NOT NULL DEFAULT '' PRIMARY KEY, "
+            "ret TINYINT NOT NULL DEFAULT 0, dl CHAR(128) NOT NULL DEFAULT '', type "
+            "ENUM('function','aggregate') NOT NULL) ENGINE=Aria CHARSET=utf8mb3"),
+        &ignored);
 }
 
 } // namespace qm

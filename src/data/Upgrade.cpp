@@ -124,13 +124,23 @@ void AddColumnWhenMissing(DBStreamer* db, const QString& table, const QString& c
     if (missing) db->Execute("ALTER TABLE " + table + " ADD COLUMN " + column + " " + type);
 }
 
+// Every step is safe to repeat after a process killed at any of its statements: the statements that
+// commit by themselves (adding a column, making a table) check first or are the same when done
+// twice, and the rows a step writes go in one transaction, with the new version when the step ends
+// with them.
+
 // "1.0": the order key of the print items and the items of box 64 and of the copy marks.
-void StepPrintItems(DBStreamer* db) {
+void PrintItemsColumns(DBStreamer* db) {
     AddColumnWhenMissing(db, QStringLiteral("NSI_PRINT_ITEMS"), QStringLiteral("IDX"),
                          QStringLiteral("DECIMAL(10,0)"));
+}
+
+void PrintItemsRows(DBStreamer* db) {
     try {
-        db->Execute(QStringLiteral("UPDATE NSI_PRINT_ITEMS SET IDX=HID*1000"));
+        // Only items without a key get one: the items this step adds carry theirs.
+        db->Execute(QStringLiteral("UPDATE NSI_PRINT_ITEMS SET IDX=HID*1000 WHERE IDX IS NULL"));
     } catch (const DBError&) {
+        if (!db->Connected()) throw;
         // The order keys are a convenience; the items are what this step is for.
     }
     StepAlias items(db, db->OpenTable(QStringLiteral("NSI_PRINT_ITEMS")));
@@ -148,9 +158,12 @@ void StepPrintItems(DBStreamer* db) {
 }
 
 // "1.1": the carriers, their countries, and the carrier directory PNSI_CARRIER.
-void StepCarriers(DBStreamer* db) {
+void CarrierColumns(DBStreamer* db) {
     AddColumnWhenMissing(db, QStringLiteral("NSI_PEREVOZ"), QStringLiteral("COUNTRY"),
                          QStringLiteral("CHAR(3)"));
+}
+
+void CarrierRows(DBStreamer* db) {
     StepAlias carriers(db, db->OpenTable(QStringLiteral("NSI_PEREVOZ")));
     for (const Carrier& c : kCarriers) {
         if (carriers->Locate(QStringLiteral("CODE"), Text(c.code))) {
@@ -168,6 +181,9 @@ void StepCarriers(DBStreamer* db) {
         carriers->Post();
     }
     carriers.Close();
+}
+
+void CarrierDirectory(DBStreamer* db) {
     db->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS PNSI_CARRIER (SELECT * FROM NSI_PEREVOZ)"));
     // A table made from a SELECT keeps HID's values but not its key: without the key and the
     // automatic numbering every carrier added later would get HID 0.
@@ -185,8 +201,9 @@ void StepCarriers(DBStreamer* db) {
         db->Execute(QStringLiteral("ALTER TABLE PNSI_CARRIER MODIFY HID INT NOT NULL AUTO_INCREMENT"));
 }
 
-// "1.2": carrier names of up to 50 characters in the notes and in the carrier directory.
-void StepCarrierNames(DBStreamer* db) {
+// "1.2": carrier names of up to 50 characters in the notes and in the carrier directory (changing a
+// column to the type it has already changes nothing).
+void CarrierNameColumns(DBStreamer* db) {
     const QString change =
         QStringLiteral("ALTER TABLE %1 CHANGE %2 %2 VARCHAR(50) CHARSET utf8 COLLATE utf8_general_ci NULL");
     db->Execute(change.arg(QStringLiteral("NAKL_PEREVOZ"), QStringLiteral("PEREVOZS")));
@@ -196,7 +213,7 @@ void StepCarrierNames(DBStreamer* db) {
 }
 
 // "1.3": the cargo statement of a container.
-void StepContainerCargo(DBStreamer* db) {
+void ContainerCargoColumn(DBStreamer* db) {
     AddColumnWhenMissing(db, QStringLiteral("NAKL_KONT"), QStringLiteral("VED_CARGO"),
                          QStringLiteral("TEXT"));
 }
@@ -219,37 +236,51 @@ void UpgradeDatabase(DBStreamer* db) {
     }
     version->Last();
 
+    // A step: statements that commit by themselves, then its rows in one transaction, then more
+    // statements that commit by themselves. The version goes with the last part that has something.
+    using Part = std::function<void(DBStreamer*)>;
     struct Step {
         const char* from;
         const char* to;
-        std::function<void(DBStreamer*)> run;
+        Part before;
+        Part rows;
+        Part after;
     };
     const Step steps[] = {
-        {"1.0", "1.1", StepPrintItems},
-        {"1.1", "1.2", StepCarriers},
-        {"1.2", "1.3", StepCarrierNames},
-        {"1.3", "1.4", StepContainerCargo},
+        {"1.0", "1.1", PrintItemsColumns, PrintItemsRows, nullptr},
+        {"1.1", "1.2", CarrierColumns, CarrierRows, CarrierDirectory},
+        {"1.2", "1.3", CarrierNameColumns, nullptr, nullptr},
+        {"1.3", "1.4", ContainerCargoColumn, nullptr, nullptr},
+    };
+    const auto setVersion = [&](const char* to) {
+        version->SetValue(QStringLiteral("VERSION"), QLatin1String(to));
     };
     for (const Step& step : steps) {
         if (CurrentVersion(version) != QLatin1String(step.from)) continue;
+        QString failure;
+        bool failed = true;
         try {
-            step.run(db);
-            version->SetValue(QStringLiteral("VERSION"), QLatin1String(step.to));
+            if (step.before) step.before(db);
+            if (step.rows) {
+                DBTransaction tx(db);
+                step.rows(db);
+                if (!step.after) setVersion(step.to);
+                tx.Commit();
+            }
+            if (step.after) step.after(db);
+            if (!step.rows || step.after) setVersion(step.to);
+            failed = false;
         } catch (const DBError& e) {
-            qWarning().noquote() << "Quillmark: the database upgrade from" << step.from
-                                 << "stopped:" << e.Message();
-            if (version->Editing()) version->Cancel();
-            break;
+            failure = e.Message();
         } catch (const std::exception& e) {
-            qWarning().noquote() << "Quillmark: the database upgrade from" << step.from
-                                 << "stopped:" << e.what();
-            if (version->Editing()) version->Cancel();
-            break;
+            failure = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            qWarning().noquote() << "Quillmark: the database upgrade from" << step.from << "stopped";
-            if (version->Editing()) version->Cancel();
-            break;
+            failure = QStringLiteral("unknown failure");
         }
+        if (!failed) continue;
+        qWarning().noquote() << "Quillmark: the database upgrade from" << step.from << "stopped:" << failure;
+        if (version->Editing()) version->Cancel();
+        break;
     }
     db->FreeAlias(version);
 }

@@ -28,7 +28,8 @@ protected:
     }
     // A start of the program on the same database: a new connection.
     static std::unique_ptr<DBStreamer> Start() {
-        auto db = std::make_unique<DBStreamer>(nullptr, kDatabase, false, test::EmbeddedFolder());
+        auto db = std::make_unique<DBStreamer>(nullptr, kDatabase, false, test::EmbeddedFolder(),
+                                               DBCredentials{}, test::TestOptions());
         EXPECT_TRUE(db->Connected()) << db->ErrorDetail().toStdString();
         return db;
     }
@@ -204,7 +205,7 @@ TEST_F(UpgradeTest, DatabaseWithoutItsVersionIsLeftAlone) {
 
 TEST_F(UpgradeTest, StepThatFailsHalfWayIsTriedAgainAtTheNextStart) {
     auto db = Delivered();
-    // The carriers' step stops after 25 of its 28 rows.
+    // The carriers' step stops after 25 of its 28 rows: none of them stays written.
     db->Execute("CREATE TRIGGER STOP_CARRIER BEFORE INSERT ON NSI_PEREVOZ FOR EACH ROW "
                 "IF NEW.CODE='3228' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='stopped'; END IF");
 
@@ -212,7 +213,7 @@ TEST_F(UpgradeTest, StepThatFailsHalfWayIsTriedAgainAtTheNextStart) {
 
     EXPECT_EQ(Version(db.get()), "1.1");
     EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PRINT_ITEMS WHERE IDX%1000<>0"), 10);
-    EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PEREVOZ"), 25);
+    EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PEREVOZ"), 0);
     EXPECT_FALSE(HasTable(db.get(), "PNSI_CARRIER"));
     EXPECT_FALSE(HasColumn(db.get(), "NAKL_KONT", "VED_CARGO"));
     EXPECT_TRUE(db->AliasNames().isEmpty());
@@ -232,6 +233,24 @@ TEST_F(UpgradeTest, StepThatFailsHalfWayIsTriedAgainAtTheNextStart) {
     EXPECT_EQ(Column(db.get(), "SELECT CODE FROM NSI_PEREVOZ ORDER BY CODE"), kCarrierCodes);
     EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM PNSI_CARRIER"), 28);
     EXPECT_TRUE(HasColumn(db.get(), "NAKL_KONT", "VED_CARGO"));
+}
+
+// Each step again over its own work, as after a start killed before the version was raised: the
+// result is the same as one upgrade (no item renumbered and added twice, no carrier twice).
+TEST_F(UpgradeTest, EveryStepRepeatedChangesNothing) {
+    auto db = Delivered();
+    UpgradeDatabase(db.get());
+    ASSERT_EQ(Version(db.get()), "1.4");
+    const QStringList once = Fingerprint(db.get());
+    for (const char* from : {"1.0", "1.1", "1.2", "1.3"}) {
+        SCOPED_TRACE(from);
+        db->Execute(QString("UPDATE VERSION SET VERSION='%1' WHERE NAME='database'").arg(from));
+        UpgradeDatabase(db.get());
+        EXPECT_EQ(Version(db.get()), "1.4");
+        EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PRINT_ITEMS WHERE IDX%1000<>0"), 10);
+        EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PEREVOZ"), 28);
+        EXPECT_EQ(Fingerprint(db.get()), once);
+    }
 }
 
 TEST_F(UpgradeTest, MissingTableStopsItsStepUntilItIsBack) {

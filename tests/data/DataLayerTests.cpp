@@ -243,5 +243,8 @@ TEST(DbLocation, ParsedWithoutAConnection) {
             EXPECT_EQ(parsed.port, c.port);
         }
         EXPECT_EQ(parsed.Valid(), c.valid);
+        EXPECT_EQ(parsed.reason.isEmpty(), c.valid) << "the clerk is told why";
     }
+    EXPECT_EQ(qm::ParseDatabaseLocation("/srv/a;b").reason,
+              "Путь к базе данных не может содержать знак «;».");
 }

@@ -20,6 +20,12 @@ std::unique_ptr<DBStreamer>& Network() {
 
 } // namespace
 
+DBOptions TestOptions() {
+    DBOptions options;
+    options.createAnywhere = true;
+    return options;
+}
+
 QString EmbeddedFolder() {
     static const QString folder = FreshFolder(QStringLiteral("embedded-db"));
     return folder;
@@ -27,7 +33,9 @@ QString EmbeddedFolder() {
 
 DBStreamer* EmbeddedDb() {
     if (!Embedded()) {
-        Embedded() = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, EmbeddedFolder());
+        // A test's fresh folder gets its database without being asked.
+        Embedded() = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, EmbeddedFolder(),
+                                                  DBCredentials{}, TestOptions());
         OnTestProgramEnd([] { Embedded().reset(); });
     }
     return Embedded().get();
@@ -38,7 +46,8 @@ DBStreamer* NetworkDb() {
     if (server.isEmpty()) return nullptr;
     if (!Network()) {
         // Upper-case prefix on purpose: the prefix is recognised without regard to case.
-        Network() = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, "NETWORK=" + server);
+        Network() = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), false, "NETWORK=" + server,
+                                                 DBCredentials{}, TestOptions());
         OnTestProgramEnd([] { Network().reset(); });
     }
     return Network().get();

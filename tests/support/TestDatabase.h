@@ -10,6 +10,8 @@ namespace qm::test {
 // rows, made at the first call and kept until the program ends (the embedded engine starts once
 // per process, so a test program owns one folder).
 DBStreamer* EmbeddedDb();
+// Options of the test databases: a database is made wherever one is missing.
+DBOptions TestOptions();
 QString EmbeddedFolder();
 
 // The network server CI starts (QM_TEST_NETWORK), connected at the first call; none when no server
