@@ -105,7 +105,14 @@ qlonglong NoteCount() {
     return g_db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM NAKL WHERE PARENTID=0")).toLongLong();
 }
 
-// Adds notes until the database holds `total` notes, dated at random over the four years: three
+// The moment the note with this number (from 0) was made: clerks make notes one after another, so
+// newer notes have higher keys; 200,000 notes fill the four years evenly.
+QDateTime NoteTime(qlonglong number) {
+    constexpr qlonglong kSecondsPerNote = qlonglong(kDays) * 86400 / 200000;
+    return QDateTime(kFirstDay, QTime(0, 0)).addSecs(number * kSecondsPerNote);
+}
+
+// Adds notes until the database holds `total` notes, dated in key order over the four years: three
 // layers (RUS, ENG, DEU), each with two wagons, two containers and three cargo lines; the items of
 // the further layers point at the main layer's items. Returns the seconds it took.
 double FillNotes(int total) {
@@ -131,8 +138,7 @@ double FillNotes(int total) {
         Batch cargo("NAKL_GRUZ", "HID, NAKL, PARENTID, GNGC, GNGN, ETSNGC, MNET, PLACES");
         for (int i = 0; i < chunk; ++i) {
             const QString when =
-                "'" + kFirstDay.addDays(pick(kDays)).toString(QStringLiteral("yyyy-MM-dd")) +
-                QStringLiteral(" %1:%2:00'").arg(8 + pick(10)).arg(pick(60), 2, 10, QChar('0'));
+                "'" + NoteTime(done + i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + "'";
             const Station& from = kStations[pick(7)];
             const Station& to = kStations[pick(7)];
             const Party& sender = kParties[pick(5)];

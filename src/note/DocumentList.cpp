@@ -2,9 +2,8 @@
 
 #include "DBStreamer.h"
 
-#include <QHash>
-
-#include <functional>
+#include <algorithm>
+#include <numeric>
 
 namespace qm {
 
@@ -16,30 +15,220 @@ QString Day(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// Puts the list on the note's row; consecutive item rows of one note skip the search.
-bool OnNote(DBAlias* list, DBField* hid, qlonglong note) {
-    if (list->RecordCount() > 0 && hid->AsInteger() == note) return true;
-    return list->Locate(QStringLiteral("HID"), note);
+// The conditions of a range on the notes' date, each in front of " AND": "" when both ends are off.
+QString DateConditions(const ListRange& r) {
+    QString sql;
+    if (r.fromChecked) sql += " AND (SMGSDAT>='" + Day(r.from) + " 00:00:00')";
+    if (r.toChecked) sql += " AND (SMGSDAT<='" + Day(r.to) + " 23:59:59')";
+    return sql;
 }
 
-// Adds one line per item row to a cell of its note's row. The rows are read one at a time and
-// never kept: a list of a hundred thousand notes holds only itself.
-void FoldItems(DBStreamer* db, DBAlias* list, const QString& sql, const char* cell,
-               const std::function<QString(const DBReader&)>& line) {
-    DBReader items(db, sql);
-    if (!items.Ok()) return;
-    const int note = items.Column(QStringLiteral("NAKL"));
-    DBField* hid = list->FieldByName(QStringLiteral("HID"));
-    DBField* target = list->FieldByName(QLatin1String(cell));
-    while (items.Next()) {
-        const QString text = line(items);
-        if (text.isEmpty()) continue;
-        if (!OnNote(list, hid, items.Integer(note))) continue;
-        list->Edit();
-        target->SetValue(AddLine(target->AsString(), text));
-        list->Post();
-    }
+// Appends a line to a cell the way AddLine does, in place.
+void AddLineTo(QString& cell, const QString& line) {
+    if (!cell.isEmpty()) cell += QChar(10);
+    cell += line;
 }
+
+// Appends a part to a line the way JoinParts does, in place.
+void JoinTo(QString& line, const QString& part) {
+    if (part.isEmpty()) return;
+    if (!line.isEmpty()) line += QChar(' ');
+    line += part;
+}
+
+// One row of the list while its slice is read: the note's own values and its folded cells.
+struct NoteRow {
+    qlonglong hid = 0;
+    QVariant date, number, train, status;
+    QString lang, from, to, sender, recipient, wagons, containers, cargo;
+};
+
+// The notes of one slice in key order. The item queries deliver their rows in the order of the
+// note key too, so a cursor that only moves forward finds each row's note.
+class SliceCursor {
+public:
+    explicit SliceCursor(std::vector<NoteRow>& notes) : notes_(notes) {}
+    NoteRow* Find(qlonglong key) {
+        while (at_ < notes_.size() && notes_[at_].hid < key)
+            ++at_;
+        return at_ < notes_.size() && notes_[at_].hid == key ? &notes_[at_] : nullptr;
+    }
+    size_t Position() const { return at_; }
+
+private:
+    std::vector<NoteRow>& notes_;
+    size_t at_ = 0;
+};
+
+// The list is read in slices of notes by key, so that neither the server nor this process ever
+// holds more than one slice's rows of the big item tables.
+class ListBuilder {
+public:
+    ListBuilder(DBStreamer* db, DBAlias* list, const ListRange& range) : db_(db), list_(list), range_(range) {
+        auto F = [list](const char* c) { return list->FieldByName(QLatin1String(c)); };
+        for (const char* c : {"HID", "SMGSDAT", "SMGS", "TRAIN", "STATUS", "LANGID", "STATIONO", "STATIONN",
+                              "SNAME", "RNAME", "WAG", "KONT", "GRUZ"})
+            fields_.push_back(F(c));
+    }
+
+    void Slice(const std::vector<qlonglong>& keys, size_t first, size_t last) {
+        const QString lo = QString::number(keys[first]), hi = QString::number(keys[last]);
+        notes_.clear();
+        notes_.reserve(last - first + 1);
+        ReadMainLayers(lo, hi);
+        if (notes_.empty()) return;
+        ReadFurtherLayers(lo, hi);
+        ReadWagons(lo, hi);
+        ReadContainers(lo, hi);
+        ReadCargo(lo, hi);
+        for (NoteRow& n : notes_)
+            Append(n);
+    }
+
+private:
+    // The main layers make the rows: HID, date, number, train, status and the first lines.
+    void ReadMainLayers(const QString& lo, const QString& hi) {
+        DBReader r(db_,
+                   "SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS, LANGID, STATIONOC, STATIONON, ADMON, "
+                   "STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME FROM NAKL WHERE (PARENTID=0) "
+                   "AND (HID BETWEEN " +
+                       lo + " AND " + hi + ")" + DateConditions(range_) + " ORDER BY HID");
+        while (r.Next()) {
+            NoteRow& n = notes_.emplace_back();
+            n.hid = r.Integer(0);
+            n.date = r.Value(1);
+            n.number = r.Value(2);
+            n.train = r.Value(3);
+            n.status = r.Value(4);
+            n.lang = r.Text(5);
+            for (int c : {6, 7, 8})
+                JoinTo(n.from, r.Text(c));
+            for (int c : {9, 10, 11})
+                JoinTo(n.to, r.Text(c));
+            for (int c : {12, 13})
+                JoinTo(n.sender, r.Text(c));
+            for (int c : {14, 15})
+                JoinTo(n.recipient, r.Text(c));
+        }
+    }
+
+    // Every further layer adds one line to the language, station and party cells of its note.
+    void ReadFurtherLayers(const QString& lo, const QString& hi) {
+        DBReader r(db_, "SELECT PARENTID, LANGID, STATIONON, ADMON, STATIONNN, ADMNN, SNAME, RNAME FROM NAKL "
+                        "WHERE (PARENTID BETWEEN " +
+                            lo + " AND " + hi + ") AND (PARENTID<>0)" + DateConditions(range_) +
+                            " ORDER BY PARENTID, HID");
+        SliceCursor notes(notes_);
+        QString line;
+        while (r.Next()) {
+            NoteRow* n = notes.Find(r.Integer(0));
+            if (!n) continue;
+            AddLineTo(n->lang, r.Text(1));
+            line.clear();
+            JoinTo(line, r.Text(2));
+            JoinTo(line, r.Text(3));
+            AddLineTo(n->from, line);
+            line.clear();
+            JoinTo(line, r.Text(4));
+            JoinTo(line, r.Text(5));
+            AddLineTo(n->to, line);
+            AddLineTo(n->sender, r.Text(6));
+            AddLineTo(n->recipient, r.Text(7));
+        }
+    }
+
+    // Wagons in the order of their order numbers, empty numbers left out.
+    void ReadWagons(const QString& lo, const QString& hi) {
+        DBReader r(db_, "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL BETWEEN " + lo + " AND " + hi +
+                            " ORDER BY NAKL, PRIORITY, HID");
+        SliceCursor notes(notes_);
+        while (r.Next()) {
+            NoteRow* n = notes.Find(r.Integer(0));
+            if (!n) continue;
+            const QString number = r.Text(1);
+            if (!number.isEmpty()) AddLineTo(n->wagons, number);
+        }
+    }
+
+    // Containers: owner prefix and number, both empty left out.
+    void ReadContainers(const QString& lo, const QString& hi) {
+        DBReader r(db_, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL BETWEEN " + lo + " AND " + hi +
+                            " ORDER BY NAKL, HID");
+        SliceCursor notes(notes_);
+        while (r.Next()) {
+            NoteRow* n = notes.Find(r.Integer(0));
+            if (!n) continue;
+            const QString line = r.Text(1) + r.Text(2);
+            if (!line.isEmpty()) AddLineTo(n->containers, line);
+        }
+    }
+
+    // Cargo: the GNG code, the ETSNG code in brackets, the name, then the name in every further layer.
+    // The slice's main cargo lines are read first; the translations bound to them follow in the
+    // order of the line they belong to.
+    void ReadCargo(const QString& lo, const QString& hi) {
+        struct CargoLine {
+            qlonglong hid;
+            NoteRow* note;
+            QString text;
+        };
+        std::vector<CargoLine> lines;
+        {
+            DBReader r(db_, "SELECT HID, NAKL, GNGC, GNGN, ETSNGC FROM NAKL_GRUZ WHERE (NAKL BETWEEN " + lo +
+                                " AND " + hi + ") AND (PARENTID=0) ORDER BY NAKL, HID");
+            SliceCursor notes(notes_);
+            while (r.Next()) {
+                NoteRow* n = notes.Find(r.Integer(1));
+                if (!n) continue;
+                CargoLine& line = lines.emplace_back(CargoLine{r.Integer(0), n, r.Text(2)});
+                const QString etsng = r.Text(4);
+                if (!etsng.isEmpty()) JoinTo(line.text, "(" + etsng + ")");
+                JoinTo(line.text, r.Text(3));
+            }
+        }
+        if (lines.empty()) return;
+        std::vector<size_t> byKey(lines.size());
+        std::iota(byKey.begin(), byKey.end(), size_t(0));
+        std::sort(byKey.begin(), byKey.end(),
+                  [&lines](size_t a, size_t b) { return lines[a].hid < lines[b].hid; });
+        const QString c = CargoNotesCondition(range_);
+        DBReader r(db_, "SELECT PARENTID, GNGN FROM NAKL_GRUZ WHERE (PARENTID BETWEEN " +
+                            QString::number(lines[byKey.front()].hid) + " AND " +
+                            QString::number(lines[byKey.back()].hid) + ") AND (PARENTID<>0)" +
+                            (c.isEmpty() ? QString() : " AND NAKL IN (" + c + ")") +
+                            " ORDER BY PARENTID, NAKL, HID");
+        size_t at = 0;
+        while (r.Next()) {
+            const qlonglong parent = r.Integer(0);
+            while (at < byKey.size() && lines[byKey[at]].hid < parent)
+                ++at;
+            if (at == byKey.size()) break;
+            if (lines[byKey[at]].hid == parent) JoinTo(lines[byKey[at]].text, r.Text(1));
+        }
+        for (CargoLine& line : lines)
+            AddLineTo(line.note->cargo, line.text);
+    }
+
+    void Append(NoteRow& n) {
+        list_->Append();
+        fields_[0]->SetValue(n.hid);
+        fields_[1]->SetValue(n.date);
+        fields_[2]->SetValue(n.number);
+        fields_[3]->SetValue(n.train);
+        fields_[4]->SetValue(n.status);
+        QString* cells[] = {&n.lang,      &n.from,   &n.to,         &n.sender,
+                            &n.recipient, &n.wagons, &n.containers, &n.cargo};
+        for (size_t i = 0; i < 8; ++i)
+            fields_[5 + i]->SetValue(std::move(*cells[i]));
+        list_->Post();
+    }
+
+    DBStreamer* db_;
+    DBAlias* list_;
+    ListRange range_;
+    std::vector<DBField*> fields_;
+    std::vector<NoteRow> notes_;
+};
 
 } // namespace
 
@@ -49,10 +238,10 @@ QString AddLine(const QString& cell, const QString& line) {
 }
 
 QString JoinParts(const QStringList& parts) {
-    QStringList kept;
+    QString joined;
     for (const QString& p : parts)
-        if (!p.isEmpty()) kept << p;
-    return kept.join(QChar(' '));
+        JoinTo(joined, p);
+    return joined;
 }
 
 QString DocumentListQuery(const ListRange& r) {
@@ -69,10 +258,7 @@ QString DocumentListQuery(const ListRange& r) {
 }
 
 QString ItemNotesQuery(const ListRange& r) {
-    QString sql = QStringLiteral("SELECT HID FROM NAKL WHERE (PARENTID=0)");
-    if (r.fromChecked) sql += " AND (SMGSDAT>='" + Day(r.from) + " 00:00:00')";
-    if (r.toChecked) sql += " AND (SMGSDAT<='" + Day(r.to) + " 23:59:59')";
-    return sql;
+    return "SELECT HID FROM NAKL WHERE (PARENTID=0)" + DateConditions(r);
 }
 
 QString CargoNotesCondition(const ListRange& r) {
@@ -86,7 +272,7 @@ QString CargoNotesCondition(const ListRange& r) {
     return c;
 }
 
-DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
+DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceNotes) {
     db->CloseAlias(kList);
     DBAlias* list = db->LoadQuery(
         QStringLiteral("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"), kList);
@@ -96,93 +282,20 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
     list->NoDeletedRows = true;
     list->AddIndex(QStringLiteral("HID"), QStringLiteral("HID"));
     list->AddIndex(QStringLiteral("SMGSDAT"), QStringLiteral("SMGSDAT;SMGS"));
-    list->SetIndex(QStringLiteral("HID"), 1);
     list->BeginUpdate();
-    auto F = [list](const char* c) { return list->FieldByName(QLatin1String(c)); };
-    DBField *hid = F("HID"), *langCell = F("LANGID"), *fromCell = F("STATIONO"), *toCell = F("STATIONN"),
-            *senderCell = F("SNAME"), *recipientCell = F("RNAME");
 
-    // The notes: the main layers come first (the query orders by PARENTID) and make the rows; every
-    // further layer adds its lines to its note's row.
+    // The keys of the notes of the range, then the notes slice by slice in key order: each row is
+    // appended once, with its cells complete.
+    std::vector<qlonglong> keys;
     {
-        DBReader layers(db, DocumentListQuery(range));
-        auto L = [&layers](const char* c) { return layers.Column(QLatin1String(c)); };
-        const int parent = L("PARENTID"), lang = L("LANGID"), fromCode = L("STATIONOC"),
-                  fromName = L("STATIONON"), fromAdm = L("ADMON"), toCode = L("STATIONNC"),
-                  toName = L("STATIONNN"), toAdm = L("ADMNN"), senderCode = L("SCODE"), sender = L("SNAME"),
-                  recipientCode = L("RCODE"), recipient = L("RNAME");
-        std::vector<std::pair<DBField*, int>> copied; // list column, query column
-        for (const char* c : {"HID", "SMGSDAT", "SMGS", "STATUS", "TRAIN", "LANGID"})
-            copied.emplace_back(F(c), L(c));
-        while (layers.Next()) {
-            if (layers.Integer(parent) == 0) {
-                list->Append();
-                for (auto& [to, from] : copied)
-                    to->SetValue(layers.Value(from));
-                fromCell->SetValue(
-                    JoinParts({layers.Text(fromCode), layers.Text(fromName), layers.Text(fromAdm)}));
-                toCell->SetValue(JoinParts({layers.Text(toCode), layers.Text(toName), layers.Text(toAdm)}));
-                senderCell->SetValue(JoinParts({layers.Text(senderCode), layers.Text(sender)}));
-                recipientCell->SetValue(JoinParts({layers.Text(recipientCode), layers.Text(recipient)}));
-                list->Post();
-                continue;
-            }
-            if (!OnNote(list, hid, layers.Integer(parent))) continue;
-            list->Edit();
-            langCell->SetValue(AddLine(langCell->AsString(), layers.Text(lang)));
-            fromCell->SetValue(
-                AddLine(fromCell->AsString(), JoinParts({layers.Text(fromName), layers.Text(fromAdm)})));
-            toCell->SetValue(
-                AddLine(toCell->AsString(), JoinParts({layers.Text(toName), layers.Text(toAdm)})));
-            senderCell->SetValue(AddLine(senderCell->AsString(), layers.Text(sender)));
-            recipientCell->SetValue(AddLine(recipientCell->AsString(), layers.Text(recipient)));
-            list->Post();
-        }
+        DBReader r(db, ItemNotesQuery(range) + QStringLiteral(" ORDER BY HID"));
+        while (r.Next())
+            keys.push_back(r.Integer(0));
     }
-
-    // Wagons and containers of the main layers.
-    const QString s = ItemNotesQuery(range);
-    FoldItems(db, list,
-              "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + s + ") ORDER BY  PRIORITY, NAKL, HID",
-              "WAG", [](const DBReader& r) { return r.Text(1); });
-    FoldItems(db, list, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID",
-              "KONT", [](const DBReader& r) { return r.Text(1) + r.Text(2); });
-
-    // Cargo: the GNG code, the ETSNG code in brackets, the name in every layer. The query orders by
-    // PARENTID: the main lines first, then the translations grouped by the main line they belong to.
-    const QString c = CargoNotesCondition(range);
-    QString cargoSql =
-        QStringLiteral("SELECT HID, NAKL, GNGC, GNGN, ETSNGC, ETSNGN, PARENTID FROM NAKL_GRUZ");
-    if (!c.isEmpty()) cargoSql += " WHERE NAKL IN (" + c + ")";
-    cargoSql += QStringLiteral(" ORDER BY PARENTID, NAKL, HID");
-    struct CargoLine {
-        qlonglong key, note;
-        QStringList parts;
-    };
-    std::vector<CargoLine> lines;
-    QHash<qlonglong, QStringList> translations;
-    {
-        DBReader cargo(db, cargoSql);
-        while (cargo.Next()) {
-            const qlonglong parent = cargo.Integer(6);
-            if (parent != 0) {
-                translations[parent] << cargo.Text(3);
-                continue;
-            }
-            CargoLine line{cargo.Integer(0), cargo.Integer(1), {cargo.Text(2)}};
-            if (!cargo.Text(4).isEmpty()) line.parts << "(" + cargo.Text(4) + ")";
-            line.parts << cargo.Text(3);
-            lines.push_back(std::move(line));
-        }
-    }
-    DBField* cargoCell = F("GRUZ");
-    for (CargoLine& line : lines) {
-        if (!OnNote(list, hid, line.note)) continue;
-        line.parts << translations.value(line.key);
-        list->Edit();
-        cargoCell->SetValue(AddLine(cargoCell->AsString(), JoinParts(line.parts)));
-        list->Post();
-    }
+    ListBuilder builder(db, list, range);
+    const size_t slice = size_t(std::max(sliceNotes, 1));
+    for (size_t first = 0; first < keys.size(); first += slice)
+        builder.Slice(keys, first, std::min(first + slice, keys.size()) - 1);
 
     list->SetIndex(QStringLiteral("SMGSDAT"), 1);
     list->First();
