@@ -16,11 +16,22 @@ QString Day(const QDate& d) {
 }
 
 // The conditions of a range on the notes' date, each in front of " AND": "" when both ends are off.
-QString DateConditions(const ListRange& r) {
+QString DateConditions(const ListRange& r, const QString& column = QStringLiteral("SMGSDAT")) {
     QString sql;
-    if (r.fromChecked) sql += " AND (SMGSDAT>='" + Day(r.from) + " 00:00:00')";
-    if (r.toChecked) sql += " AND (SMGSDAT<='" + Day(r.to) + " 23:59:59')";
+    if (r.fromChecked) sql += " AND (" + column + ">='" + Day(r.from) + " 00:00:00')";
+    if (r.toChecked) sql += " AND (" + column + "<='" + Day(r.to) + " 23:59:59')";
     return sql;
+}
+
+// Keys as the list of an IN condition.
+QString KeyList(const std::vector<qlonglong>& keys) {
+    QString list;
+    list.reserve(qsizetype(keys.size()) * 8);
+    for (qlonglong k : keys) {
+        if (!list.isEmpty()) list += QChar(',');
+        list += QString::number(k);
+    }
+    return list;
 }
 
 // Appends a line to a cell the way AddLine does, in place.
@@ -61,7 +72,9 @@ private:
 };
 
 // The list is read in slices of notes by key, so that neither the server nor this process ever
-// holds more than one slice's rows of the big item tables.
+// holds more than one slice's rows of the big item tables. A slice is a run of keys of the range's
+// layers; its main layers make the rows, and every further query asks for the items of exactly
+// those notes.
 class ListBuilder {
 public:
     ListBuilder(DBStreamer* db, DBAlias* list, const ListRange& range) : db_(db), list_(list), range_(range) {
@@ -71,16 +84,19 @@ public:
             fields_.push_back(F(c));
     }
 
-    void Slice(const std::vector<qlonglong>& keys, size_t first, size_t last) {
-        const QString lo = QString::number(keys[first]), hi = QString::number(keys[last]);
+    void Slice(qlonglong lo, qlonglong hi) {
         notes_.clear();
-        notes_.reserve(last - first + 1);
-        ReadMainLayers(lo, hi);
+        ReadMainLayers(QString::number(lo), QString::number(hi));
         if (notes_.empty()) return;
-        ReadFurtherLayers(lo, hi);
-        ReadWagons(lo, hi);
-        ReadContainers(lo, hi);
-        ReadCargo(lo, hi);
+        std::vector<qlonglong> keys;
+        keys.reserve(notes_.size());
+        for (const NoteRow& n : notes_)
+            keys.push_back(n.hid);
+        const QString notes = KeyList(keys);
+        ReadFurtherLayers(notes);
+        ReadWagons(notes);
+        ReadContainers(notes);
+        ReadCargo(notes);
         for (NoteRow& n : notes_)
             Append(n);
     }
@@ -113,15 +129,14 @@ private:
     }
 
     // Every further layer adds one line to the language, station and party cells of its note.
-    void ReadFurtherLayers(const QString& lo, const QString& hi) {
+    void ReadFurtherLayers(const QString& keys) {
         DBReader r(db_, "SELECT PARENTID, LANGID, STATIONON, ADMON, STATIONNN, ADMNN, SNAME, RNAME FROM NAKL "
-                        "WHERE (PARENTID BETWEEN " +
-                            lo + " AND " + hi + ") AND (PARENTID<>0)" + DateConditions(range_) +
-                            " ORDER BY PARENTID, HID");
-        SliceCursor notes(notes_);
+                        "WHERE PARENTID IN (" +
+                            keys + ")" + DateConditions(range_) + " ORDER BY PARENTID, HID");
+        SliceCursor cursor(notes_);
         QString line;
         while (r.Next()) {
-            NoteRow* n = notes.Find(r.Integer(0));
+            NoteRow* n = cursor.Find(r.Integer(0));
             if (!n) continue;
             AddLineTo(n->lang, r.Text(1));
             line.clear();
@@ -138,12 +153,12 @@ private:
     }
 
     // Wagons in the order of their order numbers, empty numbers left out.
-    void ReadWagons(const QString& lo, const QString& hi) {
-        DBReader r(db_, "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL BETWEEN " + lo + " AND " + hi +
-                            " ORDER BY NAKL, PRIORITY, HID");
-        SliceCursor notes(notes_);
+    void ReadWagons(const QString& keys) {
+        DBReader r(db_, "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + keys +
+                            ") ORDER BY NAKL, PRIORITY, HID");
+        SliceCursor cursor(notes_);
         while (r.Next()) {
-            NoteRow* n = notes.Find(r.Integer(0));
+            NoteRow* n = cursor.Find(r.Integer(0));
             if (!n) continue;
             const QString number = r.Text(1);
             if (!number.isEmpty()) AddLineTo(n->wagons, number);
@@ -151,12 +166,12 @@ private:
     }
 
     // Containers: owner prefix and number, both empty left out.
-    void ReadContainers(const QString& lo, const QString& hi) {
-        DBReader r(db_, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL BETWEEN " + lo + " AND " + hi +
-                            " ORDER BY NAKL, HID");
-        SliceCursor notes(notes_);
+    void ReadContainers(const QString& keys) {
+        DBReader r(db_,
+                   "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + keys + ") ORDER BY NAKL, HID");
+        SliceCursor cursor(notes_);
         while (r.Next()) {
-            NoteRow* n = notes.Find(r.Integer(0));
+            NoteRow* n = cursor.Find(r.Integer(0));
             if (!n) continue;
             const QString line = r.Text(1) + r.Text(2);
             if (!line.isEmpty()) AddLineTo(n->containers, line);
@@ -166,7 +181,7 @@ private:
     // Cargo: the GNG code, the ETSNG code in brackets, the name, then the name in every further layer.
     // The slice's main cargo lines are read first; the translations bound to them follow in the
     // order of the line they belong to.
-    void ReadCargo(const QString& lo, const QString& hi) {
+    void ReadCargo(const QString& keys) {
         struct CargoLine {
             qlonglong hid;
             NoteRow* note;
@@ -174,11 +189,11 @@ private:
         };
         std::vector<CargoLine> lines;
         {
-            DBReader r(db_, "SELECT HID, NAKL, GNGC, GNGN, ETSNGC FROM NAKL_GRUZ WHERE (NAKL BETWEEN " + lo +
-                                " AND " + hi + ") AND (PARENTID=0) ORDER BY NAKL, HID");
-            SliceCursor notes(notes_);
+            DBReader r(db_, "SELECT HID, NAKL, GNGC, GNGN, ETSNGC FROM NAKL_GRUZ WHERE (NAKL IN (" + keys +
+                                ")) AND (PARENTID=0) ORDER BY NAKL, HID");
+            SliceCursor cursor(notes_);
             while (r.Next()) {
-                NoteRow* n = notes.Find(r.Integer(1));
+                NoteRow* n = cursor.Find(r.Integer(1));
                 if (!n) continue;
                 CargoLine& line = lines.emplace_back(CargoLine{r.Integer(0), n, r.Text(2)});
                 const QString etsng = r.Text(4);
@@ -191,12 +206,16 @@ private:
         std::iota(byKey.begin(), byKey.end(), size_t(0));
         std::sort(byKey.begin(), byKey.end(),
                   [&lines](size_t a, size_t b) { return lines[a].hid < lines[b].hid; });
-        const QString c = CargoNotesCondition(range_);
-        DBReader r(db_, "SELECT PARENTID, GNGN FROM NAKL_GRUZ WHERE (PARENTID BETWEEN " +
-                            QString::number(lines[byKey.front()].hid) + " AND " +
-                            QString::number(lines[byKey.back()].hid) + ") AND (PARENTID<>0)" +
-                            (c.isEmpty() ? QString() : " AND NAKL IN (" + c + ")") +
-                            " ORDER BY PARENTID, NAKL, HID");
+        std::vector<qlonglong> lineKeys;
+        lineKeys.reserve(lines.size());
+        for (const CargoLine& line : lines)
+            lineKeys.push_back(line.hid);
+        // A translation counts only when its own layer is dated within the range.
+        const QString dates = DateConditions(range_, QStringLiteral("n.SMGSDAT"));
+        DBReader r(db_, "SELECT g.PARENTID, g.GNGN FROM NAKL_GRUZ g" +
+                            (dates.isEmpty() ? QString() : QStringLiteral(" JOIN NAKL n ON n.HID=g.NAKL")) +
+                            " WHERE g.PARENTID IN (" + KeyList(lineKeys) + ")" + dates +
+                            " ORDER BY g.PARENTID, g.NAKL, g.HID");
         size_t at = 0;
         while (r.Next()) {
             const qlonglong parent = r.Integer(0);
@@ -272,7 +291,7 @@ QString CargoNotesCondition(const ListRange& r) {
     return c;
 }
 
-DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceNotes) {
+DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceRows) {
     db->CloseAlias(kList);
     DBAlias* list = db->LoadQuery(
         QStringLiteral("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"), kList);
@@ -284,18 +303,21 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceNo
     list->AddIndex(QStringLiteral("SMGSDAT"), QStringLiteral("SMGSDAT;SMGS"));
     list->BeginUpdate();
 
-    // The keys of the notes of the range, then the notes slice by slice in key order: each row is
-    // appended once, with its cells complete.
+    // The keys of every layer of the range (the date's index alone answers), then the notes slice
+    // by slice in key order: each row is appended once, with its cells complete.
     std::vector<qlonglong> keys;
     {
-        DBReader r(db, ItemNotesQuery(range) + QStringLiteral(" ORDER BY HID"));
+        QString dates = DateConditions(range);
+        if (!dates.isEmpty()) dates.replace(0, 4, QStringLiteral(" WHERE"));
+        DBReader r(db, "SELECT HID FROM NAKL" + dates);
         while (r.Next())
             keys.push_back(r.Integer(0));
     }
+    std::sort(keys.begin(), keys.end());
     ListBuilder builder(db, list, range);
-    const size_t slice = size_t(std::max(sliceNotes, 1));
+    const size_t slice = size_t(std::max(sliceRows, 1));
     for (size_t first = 0; first < keys.size(); first += slice)
-        builder.Slice(keys, first, std::min(first + slice, keys.size()) - 1);
+        builder.Slice(keys[first], keys[std::min(first + slice, keys.size()) - 1]);
 
     list->SetIndex(QStringLiteral("SMGSDAT"), 1);
     list->First();
