@@ -16,10 +16,10 @@ QString Day(const QDate& d) {
 }
 
 // The conditions of a range on the notes' date, each in front of " AND": "" when both ends are off.
-QString DateConditions(const ListRange& r, const QString& column = QStringLiteral("SMGSDAT")) {
+QString DateConditions(const ListRange& r) {
     QString sql;
-    if (r.fromChecked) sql += " AND (" + column + ">='" + Day(r.from) + " 00:00:00')";
-    if (r.toChecked) sql += " AND (" + column + "<='" + Day(r.to) + " 23:59:59')";
+    if (r.fromChecked) sql += " AND (SMGSDAT>='" + Day(r.from) + " 00:00:00')";
+    if (r.toChecked) sql += " AND (SMGSDAT<='" + Day(r.to) + " 23:59:59')";
     return sql;
 }
 
@@ -77,7 +77,9 @@ private:
 // those notes.
 class ListBuilder {
 public:
-    ListBuilder(DBStreamer* db, DBAlias* list, const ListRange& range) : db_(db), list_(list), range_(range) {
+    // `layers`: the keys of every layer dated within the range, in order.
+    ListBuilder(DBStreamer* db, DBAlias* list, const ListRange& range, const std::vector<qlonglong>& layers)
+        : db_(db), list_(list), range_(range), layers_(layers), dated_(range.fromChecked || range.toChecked) {
         auto F = [list](const char* c) { return list->FieldByName(QLatin1String(c)); };
         for (const char* c : {"HID", "SMGSDAT", "SMGS", "TRAIN", "STATUS", "LANGID", "STATIONO", "STATIONN",
                               "SNAME", "RNAME", "WAG", "KONT", "GRUZ"})
@@ -210,14 +212,12 @@ private:
         lineKeys.reserve(lines.size());
         for (const CargoLine& line : lines)
             lineKeys.push_back(line.hid);
-        // A translation counts only when its own layer is dated within the range.
-        const QString dates = DateConditions(range_, QStringLiteral("n.SMGSDAT"));
-        DBReader r(db_, "SELECT g.PARENTID, g.GNGN FROM NAKL_GRUZ g" +
-                            (dates.isEmpty() ? QString() : QStringLiteral(" JOIN NAKL n ON n.HID=g.NAKL")) +
-                            " WHERE g.PARENTID IN (" + KeyList(lineKeys) + ")" + dates +
-                            " ORDER BY g.PARENTID, g.NAKL, g.HID");
+        DBReader r(db_, "SELECT PARENTID, GNGN, NAKL FROM NAKL_GRUZ WHERE PARENTID IN (" + KeyList(lineKeys) +
+                            ") ORDER BY PARENTID, NAKL, HID");
         size_t at = 0;
         while (r.Next()) {
+            // A translation counts only when its own layer is dated within the range.
+            if (dated_ && !std::binary_search(layers_.begin(), layers_.end(), r.Integer(2))) continue;
             const qlonglong parent = r.Integer(0);
             while (at < byKey.size() && lines[byKey[at]].hid < parent)
                 ++at;
@@ -237,14 +237,18 @@ private:
         fields_[4]->SetValue(n.status);
         QString* cells[] = {&n.lang,      &n.from,   &n.to,         &n.sender,
                             &n.recipient, &n.wagons, &n.containers, &n.cargo};
-        for (size_t i = 0; i < 8; ++i)
+        for (size_t i = 0; i < 8; ++i) {
+            cells[i]->squeeze(); // a cell grown line by line keeps no spare room in the list
             fields_[5 + i]->SetValue(std::move(*cells[i]));
+        }
         list_->Post();
     }
 
     DBStreamer* db_;
     DBAlias* list_;
     ListRange range_;
+    const std::vector<qlonglong>& layers_;
+    bool dated_;
     std::vector<DBField*> fields_;
     std::vector<NoteRow> notes_;
 };
@@ -314,7 +318,7 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceRo
             keys.push_back(r.Integer(0));
     }
     std::sort(keys.begin(), keys.end());
-    ListBuilder builder(db, list, range);
+    ListBuilder builder(db, list, range, keys);
     const size_t slice = size_t(std::max(sliceRows, 1));
     for (size_t first = 0; first < keys.size(); first += slice)
         builder.Slice(keys[first], keys[std::min(first + slice, keys.size()) - 1]);
