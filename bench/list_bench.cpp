@@ -338,7 +338,10 @@ int MemoryChild() {
         "list of %d notes, cold: %.0f ms; RSS before %.0f MB, peak %.0f MB%s, holding the list %.0f MB "
         "(%.0f MB after malloc_trim)\n",
         rows, ms, before, peak, reset ? "" : " (lifetime peak)", after, kept);
-    std::printf("peak growth of the process for 100,000 notes: %.0f MB (aim: under 300 MB)\n", peak - before);
+    std::printf("peak growth of the process for 100,000 notes: %.0f MB (aim: under 300 MB; the server's page "
+                "cache is %lld MB)\n",
+                peak - before,
+                g_db->ExecuteScalar(QStringLiteral("SELECT @@innodb_buffer_pool_size")).toLongLong() >> 20);
     return rows > 0 ? 0 : 1;
 }
 
