@@ -11,6 +11,7 @@
 #include "TMDLang.h"
 #include "TOptionsForm.h"
 #include "Upgrade.h"
+#include "WindowBounds.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -62,16 +64,6 @@ const QRect kDesignedBounds(40, 40, 1200, 720);
 
 } // namespace
 
-// A folder chosen below the working directory is kept relative to it, beginning with "/"; such a
-// location names a folder below the working directory when one is there, else it stands as written.
-QString ResolveDatabaseLocation(const QString& location) {
-    if (location.startsWith('/') && !location.startsWith(QLatin1String("//"))) {
-        const QString below = QDir::currentPath() + location;
-        if (QFileInfo(below).isDir() && !QFileInfo(location).isDir()) return below;
-    }
-    return location;
-}
-
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quillmark"));
@@ -82,7 +74,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     lang_->Apply();
     LoadSettings();
     DBGrid1->SetMaxLines(settings_.maxLines);
-    const QString location = ResolveDatabaseLocation(settings_.databaseLocation);
+    const QString location = settings_.databaseLocation;
     db_ =
         std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location, CredentialsFor(location));
     UpgradeDatabase(db_.get());
@@ -265,7 +257,12 @@ void TMainForm::LoadSettings() {
     for (const ListColumn& c : kColumns)
         settings_.columnWidths << c.width;
     LoadAppSettings(settings_, SettingsFilePath());
-    setGeometry(settings_.x, settings_.y, settings_.width, settings_.height);
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) screens << screen->availableGeometry();
+    setGeometry(FitWindowBounds(QRect(settings_.x, settings_.y, settings_.width, settings_.height), screens,
+                                kDesignedBounds));
     for (int i = 0; i < model_->columnCount() && i < settings_.columnWidths.size(); ++i)
         model_->SetColumnWidth(i, settings_.columnWidths[i]);
     const QDate today = QDate::currentDate();

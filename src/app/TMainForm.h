@@ -22,10 +22,6 @@ class TDBGrid;
 class TLanguageMenu;
 class TMDLang;
 
-// The database location as the connection takes it (a location kept relative to the working
-// directory is completed).
-QString ResolveDatabaseLocation(const QString& location);
-
 // The main window: the list of the office's notes over a date range, one row per note with its
 // languages, stations, wagons, containers and cargo folded into multi-line cells, with search and
 // filter, and the commands on whole notes.

@@ -201,20 +201,14 @@ void TOptionsForm::BitBtn3Click() {
 }
 
 void TOptionsForm::BitBtn1Click() {
-    const QString current = QDir::currentPath();
+    // The folder is kept as a full path, so that every way of starting the program opens the same
+    // database.
     const QString typed = Edit5->text();
-    QString start = current;
-    if (typed.startsWith('/') && QFileInfo(current + typed).isDir())
-        start = current + typed; // a folder kept relative to the working directory
-    else if (!typed.isEmpty() && QFileInfo(typed).isAbsolute() && QFileInfo(typed).isDir())
-        start = typed;
+    QString start = DatabaseFolder();
+    if (!typed.isEmpty() && QFileInfo(typed).isAbsolute() && QFileInfo(typed).isDir()) start = typed;
     QString chosen = chooseFolder ? chooseFolder(start) : QString();
     if (chosen.isEmpty()) return;
-    chosen = QDir::cleanPath(chosen);
-    const QString base = QDir::cleanPath(current);
-    // A folder below the working directory is kept relative to it, beginning with "/".
-    if (chosen.startsWith(base + '/') && base != QLatin1String("/")) chosen = chosen.mid(base.size());
-    Edit5->setText(chosen);
+    Edit5->setText(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()));
 }
 
 void TOptionsForm::CheckNetworkAccess() {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
+#include <variant>
+#include <vector>
 
 namespace qm {
 
@@ -63,17 +66,45 @@ struct AppSettings {
     QString databaseLocation;
     // "Рассылка"/"Адреса"
     QString mailingAddresses;
+    // Kept by other windows, each read and written at its own time (see kSettingKeys).
+    int editorState = kStateNormal;    // "Статус СМГС"
+    int directoryState = kStateNormal; // "Статус НСИ"
+    QString copiedFields;              // "Накладная"/"Копируемые поля"
 
     // The defaults of a fresh workstation: the database in the database folder.
     static AppSettings Defaults();
 };
 
+// One key of the settings file and the setting it holds. `atClose`: written back when the main
+// window closes (the other keys are written by their own windows); `boundsOnly`: written only while
+// the window state is normal.
+struct SettingKey {
+    const QString* section;
+    const QString* key;
+    std::variant<int AppSettings::*, bool AppSettings::*, double AppSettings::*, QString AppSettings::*>
+        member;
+    bool atClose = true;
+    bool boundsOnly = false;
+};
+// Every key of the settings file but the column widths (one key per list column, see
+// ini::ColumnWidthKey), in file order.
+const std::vector<SettingKey>& SettingKeys();
+
+// A location kept by an earlier version relative to the folder the program was started from
+// ("/DB"): when no such absolute folder exists but one does below the program file's folder, that
+// one; a single "/name" found nowhere is taken below the program file's folder too (a database at
+// the disk's root is never meant). Anything else stands as written.
+QString ResolveDatabaseLocation(const QString& location, const QString& programFolder);
+
 // Reads every setting of the main window from the settings file; each value missing or unreadable
 // keeps the value `settings` holds (so the caller puts the designed bounds and column widths in
-// first). The file is opened, read and closed.
+// first). Values out of their range (a window state other than 0-2, negative line limits or
+// intervals, the database location resolved as above) keep the value held. The file is opened,
+// read and closed.
 void LoadAppSettings(AppSettings& settings, const QString& path);
 // Writes them back, keeping what else the file holds. The bounds are written only when the window
-// state is normal, so that a maximized or minimized window keeps the last normal bounds.
+// state is normal, so that a maximized or minimized window keeps the last normal bounds; the
+// interval is never written below 0.
 bool SaveAppSettings(const AppSettings& settings, const QString& path, QString* error = nullptr);
 
 // Single readers and writers for the settings other windows keep (editor and directory window

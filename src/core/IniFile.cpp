@@ -2,6 +2,7 @@
 
 #include "TextDecode.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +29,15 @@ QString OneLine(QString value) {
 
 bool IniFile::Load(const QString& path, QString* error) {
     sections_.clear();
+    loadedFrom_ = QFileInfo(path).absoluteFilePath();
+    keepOriginal_ = false;
     QString text;
-    if (!ReadTextFile(path, &text, error)) return false;
+    TextEncoding used = TextEncoding::Utf8;
+    if (!ReadTextFile(path, &text, error, &used)) {
+        keepOriginal_ = QFileInfo::exists(path); // there but unreadable
+        return false;
+    }
+    keepOriginal_ = used == TextEncoding::Utf8Repaired || used == TextEncoding::Windows1251;
     Parse(text);
     return true;
 }
@@ -74,6 +82,17 @@ QString IniFile::ToText() const {
 
 bool IniFile::Save(const QString& path, QString* error) const {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    backupPath_.clear();
+    if (keepOriginal_ && QFileInfo(path).absoluteFilePath() == loadedFrom_ && QFileInfo::exists(path)) {
+        const QString copy = path + QLatin1Char('.') +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
+                             QStringLiteral(".bak");
+        if (!QFileInfo::exists(copy) && !QFile::copy(path, copy)) {
+            if (error) *error = QStringLiteral("cannot keep a copy of %1 before rewriting it").arg(path);
+            return false;
+        }
+        backupPath_ = copy;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = file.errorString();
@@ -84,6 +103,7 @@ bool IniFile::Save(const QString& path, QString* error) const {
         if (error) *error = file.errorString();
         return false;
     }
+    keepOriginal_ = false;
     return true;
 }
 

@@ -15,12 +15,15 @@ public:
     IniFile() = default;
 
     // Reads a file. A missing, unreadable or garbled file gives an empty (or partial) content and
-    // false; it never stops the caller. A file without a byte-order mark that is not valid UTF-8 is
-    // read as Windows-1251.
+    // false; it never stops the caller. A file without a byte-order mark is UTF-8 unless it is not
+    // UTF-8 at all, then Windows-1251 (see DecodeText).
     bool Load(const QString& path, QString* error = nullptr);
     void Parse(const QString& text);
 
-    // Writes the file as a whole (a temporary file renamed into place), in UTF-8.
+    // Writes the file as a whole (a temporary file renamed into place), in UTF-8. A file that was
+    // not read as clean UTF-8 (stray bytes, Windows-1251, unreadable) is first copied beside itself
+    // as "NAME.YYYYMMDD-hhmmss.bak", so what the program could not understand is never lost; when
+    // that copy cannot be made nothing is written.
     bool Save(const QString& path, QString* error = nullptr) const;
     QString ToText() const;
 
@@ -41,6 +44,9 @@ public:
 
     void EraseKey(const QString& section, const QString& key);
 
+    // The copy the last Save kept of the file as it was (empty when none was needed).
+    QString BackupPath() const { return backupPath_; }
+
 private:
     struct Line {
         QString key; // empty for a comment, blank or unreadable line
@@ -59,6 +65,9 @@ private:
     const Line* FindEntry(const QString& section, const QString& key) const;
 
     std::vector<Section> sections_;
+    QString loadedFrom_;                // the file Load read from
+    mutable bool keepOriginal_ = false; // that file was not understood whole: keep a copy before rewriting
+    mutable QString backupPath_;
 };
 
 } // namespace qm

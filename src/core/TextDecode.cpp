@@ -31,6 +31,44 @@ bool StartsWith(const QByteArray& bytes, std::initializer_list<unsigned char> ma
     return true;
 }
 
+// How many multi-byte UTF-8 sequences of a text are well formed, and how many bytes above 0x7F
+// belong to none.
+struct Utf8Census {
+    qsizetype valid = 0;
+    qsizetype invalid = 0;
+};
+
+Utf8Census CountUtf8(const QByteArray& bytes) {
+    Utf8Census census;
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            length = 2;
+        else if (b >= 0xE0 && b <= 0xEF)
+            length = 3;
+        else if (b >= 0xF0 && b <= 0xF4)
+            length = 4;
+        bool ok = length > 0 && i + length <= n;
+        for (int k = 1; ok && k < length; ++k)
+            ok = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            ++census.valid;
+            i += length;
+        } else {
+            ++census.invalid;
+            ++i;
+        }
+    }
+    return census;
+}
+
 } // namespace
 
 QString DecodeWindows1251(const QByteArray& bytes) {
@@ -69,6 +107,11 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* used) {
         report(TextEncoding::Utf8);
         return text;
     }
+    const Utf8Census census = CountUtf8(bytes);
+    if (census.valid > census.invalid) {
+        report(TextEncoding::Utf8Repaired);
+        return text; // the decoder has put U+FFFD in place of each stray byte
+    }
     report(TextEncoding::Windows1251);
     return DecodeWindows1251(bytes);
 }
@@ -88,7 +131,7 @@ QStringList SplitLines(const QString& text) {
     return lines;
 }
 
-bool ReadTextFile(const QString& path, QString* text, QString* error) {
+bool ReadTextFile(const QString& path, QString* text, QString* error, TextEncoding* used) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) *error = file.errorString();
@@ -99,7 +142,7 @@ bool ReadTextFile(const QString& path, QString* text, QString* error) {
         if (error) *error = file.errorString();
         return false;
     }
-    *text = DecodeText(bytes);
+    *text = DecodeText(bytes, used);
     return true;
 }
 

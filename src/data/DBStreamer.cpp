@@ -1,5 +1,6 @@
 #include "DBStreamer.h"
 
+#include "DatabaseLocation.h"
 #include "EmbeddedEngine.h"
 #include "Schema.h"
 
@@ -122,17 +123,14 @@ struct DBStreamer::Result {
 DBStreamer::DBStreamer(QObject* owner, const QString& databaseName, bool queryLog, const QString& location,
                        const DBCredentials& credentials)
     : QObject(owner), databaseName_(databaseName), queryLog_(queryLog), location_(location) {
-    network_ = location.toLower().startsWith(QLatin1String("network="));
-    if (network_) {
-        const QString rest = location.mid(8);
-        const int colon = int(rest.indexOf(':'));
-        if (colon >= 0) {
-            host_ = rest.left(colon);
-            port_ = rest.mid(colon + 1).toInt();
-        } else {
-            host_ = rest;
-            port_ = 3306;
-        }
+    const DatabaseLocation parsed = ParseDatabaseLocation(location);
+    network_ = parsed.network;
+    host_ = parsed.host;
+    port_ = parsed.port;
+    if (!parsed.Valid()) {
+        lastError_ = kConnectionFailed;
+        errorDetail_ = QStringLiteral("the database location cannot work: ") + parsed.problem;
+        return;
     }
     if (!Connect(credentials)) lastError_ = kConnectionFailed;
 }

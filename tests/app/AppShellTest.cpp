@@ -7,6 +7,7 @@
 #include "TMDLang.h"
 #include "TestSupport.h"
 #include "TextDecode.h"
+#include "WindowBounds.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -221,6 +222,78 @@ TEST(AppSettings, WindowsFileAndGarbageGiveWhatCanBeRead) {
     LoadAppSettings(f, folder + "/folder.ini");
     EXPECT_EQ(f.language, QStringLiteral("Русский"));
     EXPECT_FALSE(SaveAppSettings(f, folder + "/folder.ini")) << "a failed write reports, never throws";
+}
+
+// One stray byte in a UTF-8 file costs that byte only: every setting stays, and the file the
+// program could not read whole is kept beside the rewritten one.
+TEST(AppSettings, StrayByteKeepsTheFileUtf8AndACopyBesideIt) {
+    const QString folder = test::FreshFolder("stray");
+    const QString path = folder + "/quillmark.ini";
+    QByteArray bytes = QStringLiteral("[Общие параметры]\nЯзык интерфейса=English\n[База]\nПуть=/srv/база\n"
+                                      "[Рассылка]\nАдреса=Отдел \xE9 перевозок\n")
+                           .toUtf8();
+    bytes.replace("\xc3\xa9", "\xE9"); // a lone Latin-1 byte in the middle of UTF-8 text
+    WriteBytes(path, bytes);
+    AppSettings s = Designed();
+    LoadAppSettings(s, path);
+    EXPECT_EQ(s.language, "English");
+    EXPECT_EQ(s.databaseLocation, QStringLiteral("/srv/база"));
+    EXPECT_EQ(s.mailingAddresses, QStringLiteral("Отдел \uFFFD перевозок"));
+
+    ASSERT_TRUE(SaveAppSettings(s, path));
+    const QStringList copies = QDir(folder).entryList({"quillmark.ini.*.bak"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(ReadBytes(folder + "/" + copies.first()), bytes) << "the original kept byte for byte";
+    EXPECT_TRUE(ReadBytes(path).contains(QStringLiteral("Путь=/srv/база").toUtf8()));
+
+    // a clean file is rewritten without a copy
+    ASSERT_TRUE(SaveAppSettings(s, path));
+    EXPECT_EQ(QDir(folder).entryList({"quillmark.ini.*.bak"}, QDir::Files).size(), 1);
+}
+
+// A range whose "from" lies after its "to" is never kept as a negative interval, and a negative
+// interval already in a file falls back to the default week.
+TEST(AppSettings, IntervalIsNeverNegative) {
+    const QString path = test::FreshFolder("interval") + "/quillmark.ini";
+    AppSettings s = Designed();
+    s.intervalDays = -5;
+    ASSERT_TRUE(SaveAppSettings(s, path));
+    IniFile file;
+    file.Load(path);
+    EXPECT_EQ(file.ReadInteger(ini::kView, ini::kInterval, 99), 0);
+
+    WriteBytes(path, QStringLiteral("[Вид]\nИнтервал=-30\n").toUtf8());
+    AppSettings r = Designed();
+    LoadAppSettings(r, path);
+    EXPECT_EQ(r.intervalDays, 7);
+}
+
+TEST(WindowBounds, SavedBoundsComeBackOntoAScreen) {
+    const QRect designed(40, 40, 1200, 720);
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect second(1366, 0, 1920, 1080);
+    struct Case {
+        const char* what;
+        QRect saved;
+        QList<QRect> screens;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"on its screen", {100, 50, 800, 600}, {laptop}, {100, 50, 800, 600}},
+        {"on the second screen", {1500, 100, 800, 600}, {laptop, second}, {1500, 100, 800, 600}},
+        {"second screen gone", {1500, 100, 800, 600}, {laptop}, {566, 100, 800, 600}},
+        {"far away", {-5000, -4000, 800, 600}, {laptop}, {0, 0, 800, 600}},
+        {"larger than the screen", {0, 0, 3000, 2000}, {laptop}, {0, 0, 1366, 768}},
+        {"absurd size", {10, 10, 2147483647, 2147483647}, {laptop}, {40, 40, 1200, 720}},
+        {"absurd place", {2147483647, 5, 800, 600}, {laptop}, {40, 40, 1200, 720}},
+        {"too small", {10, 10, 20, 5}, {laptop}, {40, 40, 1200, 720}},
+        {"half off the edge", {1000, 500, 800, 600}, {laptop}, {566, 168, 800, 600}},
+        {"no screen known", {100, 50, 800, 600}, {}, {100, 50, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FitWindowBounds(c.saved, c.screens, designed), c.expected);
+    }
 }
 
 TEST(AppSettings, SingleKeysOfOtherWindows) {

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "NetworkAccount.h"
 #include "TOptionsForm.h"
+#include "TestDatabase.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -39,12 +40,8 @@ void CollectLog(QtMsgType, const QMessageLogContext&, const QString& message) {
 class OptionsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        embedded_ = new DBStreamer(nullptr, "gr", false, test::FreshFolder("options-db"));
+        embedded_ = test::EmbeddedDb();
         ASSERT_TRUE(embedded_->Connected()) << embedded_->ErrorDetail().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete embedded_;
-        embedded_ = nullptr;
     }
     void SetUp() override {
         QFile::remove(NetworkPasswordPath());
@@ -159,10 +156,11 @@ TEST_F(OptionsTest, CancelAndEscKeepEverything) {
     }
 }
 
-TEST_F(OptionsTest, FolderBelowTheWorkingDirectoryIsKeptRelative) {
+// A chosen folder is kept as a full path whatever folder the program was started from, so a
+// desktop launcher and a terminal open the same database.
+TEST_F(OptionsTest, ChosenFolderIsKeptAsAFullPath) {
     const QString work = QDir::cleanPath(test::FreshFolder("options-work"));
     ASSERT_TRUE(QDir().mkpath(work + "/DB/sub"));
-    const QString outside = test::FreshFolder("options-outside");
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work));
 
@@ -170,10 +168,10 @@ TEST_F(OptionsTest, FolderBelowTheWorkingDirectoryIsKeptRelative) {
         QString typed, chosen, startExpected, result;
     };
     const Case cases[] = {
-        {"", work + "/DB", work, "/DB"},        {"/DB", work + "/DB/sub", work + "/DB", "/DB/sub"},
-        {outside, outside, outside, outside},   {"/DB", "", work + "/DB", "/DB"}, // cancelled: kept
-        {"/nowhere", work, work, work},         // the working directory itself stays whole
-        {"", work + "DB2", work, work + "DB2"}, // a neighbour whose name only begins alike
+        {"", work + "/DB", DatabaseFolder(), work + "/DB"},
+        {work + "/DB", work + "/DB/sub", work + "/DB", work + "/DB/sub"},
+        {work + "/DB", "", work + "/DB", work + "/DB"}, // cancelled: kept
+        {"/DB", work + "/DB/sub/../sub", DatabaseFolder(), work + "/DB/sub"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " -> " + c.chosen.toStdString());
@@ -189,6 +187,31 @@ TEST_F(OptionsTest, FolderBelowTheWorkingDirectoryIsKeptRelative) {
         EXPECT_EQ(Child<QLineEdit>(*form, "Edit5")->text(), c.result);
     }
     QDir::setCurrent(saved);
+}
+
+// The relative form earlier versions kept ("/DB") is read once against the program file's folder,
+// never against the working directory and never as a folder at the disk's root.
+TEST(DatabaseLocationTest, OldRelativeFormResolvesBelowTheProgramFolder) {
+    const QString program = QDir::cleanPath(test::FreshFolder("program-folder"));
+    ASSERT_TRUE(QDir().mkpath(program + "/DB"));
+    ASSERT_TRUE(QDir().mkpath(program + "/deep/base"));
+    const QString absolute = QDir::cleanPath(test::FreshFolder("absolute-db"));
+    struct Case {
+        QString kept, expected;
+    };
+    const Case cases[] = {
+        {"/DB", program + "/DB"},               // below the program folder
+        {"/deep/base", program + "/deep/base"}, // deeper, found there
+        {"/nothing", program + "/nothing"},     // one name found nowhere: not the disk's root
+        {"/srv/none/db", "/srv/none/db"},       // a full path not there yet stands
+        {absolute, absolute},                   // an existing full path stands
+        {"network=host:3307", "network=host:3307"},
+        {"/tmp", "/tmp"}, // an existing folder at the root stands
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept.toStdString());
+        EXPECT_EQ(ResolveDatabaseLocation(c.kept, program), c.expected);
+    }
 }
 
 TEST_F(OptionsTest, NetworkButtonOnlyForAServerOnThisMachine) {

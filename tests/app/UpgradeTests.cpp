@@ -1,5 +1,6 @@
 // The database version upgrade on real embedded databases delivered at "1.0".
 #include "DBStreamer.h"
+#include "TestDatabase.h"
 #include "TestSupport.h"
 #include "Upgrade.h"
 
@@ -16,14 +17,8 @@ const QString kDatabase = QStringLiteral("gr_up");
 class UpgradeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new QString(test::FreshFolder("upgrade"));
-        admin_ = new DBStreamer(nullptr, "gr", false, *folder_);
+        admin_ = test::EmbeddedDb();
         ASSERT_TRUE(admin_->Connected()) << admin_->ErrorDetail().toStdString();
-    }
-    // Every connection closes before the engine ends with the process.
-    static void TearDownTestSuite() {
-        delete admin_;
-        admin_ = nullptr;
     }
 
     // A database just as it is delivered, at "1.0" (made anew by the connection).
@@ -33,7 +28,7 @@ protected:
     }
     // A start of the program on the same database: a new connection.
     static std::unique_ptr<DBStreamer> Start() {
-        auto db = std::make_unique<DBStreamer>(nullptr, kDatabase, false, *folder_);
+        auto db = std::make_unique<DBStreamer>(nullptr, kDatabase, false, test::EmbeddedFolder());
         EXPECT_TRUE(db->Connected()) << db->ErrorDetail().toStdString();
         return db;
     }
@@ -78,11 +73,9 @@ protected:
         return out;
     }
 
-    static QString* folder_;
     static DBStreamer* admin_;
 };
 
-QString* UpgradeTest::folder_ = nullptr;
 DBStreamer* UpgradeTest::admin_ = nullptr;
 
 const QStringList kCarrierCodes = {"0020", "0021", "0022", "0023", "0024", "0027", "0028",

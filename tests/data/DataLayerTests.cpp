@@ -1,4 +1,5 @@
 // The connection, the registry of named datasets and the writing of rows, on a real database.
+#include "DatabaseLocation.h"
 #include "TestDb.h"
 
 #include <QElapsedTimer>
@@ -212,20 +213,35 @@ TEST_F(DbTest, UnreachableServerFailsInSeconds) {
     EXPECT_THROW(dead.Execute("SELECT 1"), DBError);
 }
 
-TEST(DbLocation, NetworkPrefixAndPort) {
-    // Parsing only: nothing listens on these ports on loopback.
+TEST(DbLocation, ParsedWithoutAConnection) {
     struct Case {
         const char* location;
-        const char* host;
+        bool network;
+        const char* hostOrFolder;
         int port;
+        bool valid;
     };
-    for (const Case& c :
-         {Case{"network=127.0.0.1:3", "127.0.0.1", 3}, Case{"NETWORK=127.0.0.2", "127.0.0.2", 3306},
-          Case{"Network=localhost:7", "localhost", 7}}) {
-        if (!qm::test::Db()) GTEST_SKIP();
-        DBStreamer s(nullptr, "gr", false, c.location);
-        EXPECT_TRUE(s.IsNetwork()) << c.location;
-        EXPECT_EQ(s.Host().toStdString(), c.host);
-        EXPECT_EQ(s.Port(), c.port);
+    const Case cases[] = {
+        {"network=127.0.0.1:3", true, "127.0.0.1", 3, true},
+        {"NETWORK=127.0.0.2", true, "127.0.0.2", 3306, true},
+        {"Network=localhost:7", true, "localhost", 7, true},
+        {"network= office-db : 3307 ", true, "office-db", 3307, true},
+        {"network=", true, "", 3306, false},
+        {"network=host:", true, "host", 3306, false},
+        {"network=host:70000", true, "host", 70000, false},
+        {"network=host:abc", true, "host", 0, false},
+        {"/srv/quillmark/DB", false, "/srv/quillmark/DB", 3306, true},
+        {"", false, "", 3306, false},
+        {"/srv/a;b", false, "/srv/a;b", 3306, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        const qm::DatabaseLocation parsed = qm::ParseDatabaseLocation(c.location);
+        EXPECT_EQ(parsed.network, c.network);
+        EXPECT_EQ((c.network ? parsed.host : parsed.folder).toStdString(), c.hostOrFolder);
+        if (c.valid) {
+            EXPECT_EQ(parsed.port, c.port);
+        }
+        EXPECT_EQ(parsed.Valid(), c.valid);
     }
 }

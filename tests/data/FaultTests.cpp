@@ -115,9 +115,3 @@ TEST(Faults, SecondProcessFailsAtOnce) {
     // Once the first one has ended, the folder opens again.
     EXPECT_TRUE(RunTool(folder, "open").startsWith("open"));
 }
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,14 +1,25 @@
 #pragma once
 
 #include "DBStreamer.h"
+#include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace qm::test {
 
-// The streamer of this test program (embedded or network), made once in main().
-DBStreamer* Db();
-bool NetworkMode();
+// The same tests run on the embedded server and, in a second program, on the network server.
+#ifdef QM_TEST_NETWORK_MODE
+inline bool NetworkMode() {
+    return true;
+}
+#else
+inline bool NetworkMode() {
+    return false;
+}
+#endif
+inline DBStreamer* Db() {
+    return NetworkMode() ? NetworkDb() : EmbeddedDb();
+}
 
 // A data-layer test: skipped when the program's database is not reachable.
 class DbTest : public ::testing::Test {

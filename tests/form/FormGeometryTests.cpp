@@ -367,9 +367,3 @@ TEST(FormPictures, WritesEveryPictureAndTheOverlays) {
 
 } // namespace
 } // namespace qm
-
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

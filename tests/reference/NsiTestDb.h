@@ -2,6 +2,7 @@
 
 #include "DBStreamer.h"
 #include "NsiHooks.h"
+#include "TestDatabase.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -17,8 +18,10 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace qm::test {
 
-// The delivered database of this test program, made once in main().
-DBStreamer* NsiDb();
+// The delivered database of this test program.
+inline DBStreamer* NsiDb() {
+    return EmbeddedDb();
+}
 
 // A directory test: the database is there, the hooks answer without a screen (messages are
 // collected, questions get `answer`, modal windows go to `onExec`), and every named dataset is

@@ -5,16 +5,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <vector>
 
 namespace qm::test {
 
 QString FreshFolder(const QString& name) {
-    static QTemporaryDir* root = [] {
-        auto* dir = new QTemporaryDir(QDir::tempPath() + "/quillmark-test-XXXXXX");
-        dir->setAutoRemove(qEnvironmentVariableIsEmpty("QM_KEEP_TEST_FILES"));
-        return dir;
+    // Removed when the program ends, after its databases were closed (QM_KEEP_TEST_FILES keeps it).
+    static QTemporaryDir root(QDir::tempPath() + "/quillmark-test-XXXXXX");
+    static const bool removeAtEnd = [] {
+        root.setAutoRemove(qEnvironmentVariableIsEmpty("QM_KEEP_TEST_FILES"));
+        return true;
     }();
-    const QString path = root->path() + "/" + name;
+    Q_UNUSED(removeAtEnd);
+    const QString path = root.path() + "/" + name;
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path;
@@ -34,6 +37,26 @@ void UseFreshProfile() {
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     QStandardPaths::setTestModeEnabled(false);
+}
+
+namespace {
+std::vector<std::function<void()>>& EndWork() {
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+} // namespace
+
+void OnTestProgramEnd(std::function<void()> work) {
+    EndWork().push_back(std::move(work));
+}
+
+void AtTestProgramEnd() {
+    auto& work = EndWork();
+    while (!work.empty()) {
+        auto last = std::move(work.back());
+        work.pop_back();
+        last();
+    }
 }
 
 } // namespace qm::test

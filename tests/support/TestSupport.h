@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace qm::test {
 
@@ -13,5 +14,10 @@ QString NetworkServer();
 
 // Points HOME and the XDG folders at a fresh profile so a test program never touches the real one.
 void UseFreshProfile();
+
+// Work to do when the tests of the program have run, before the application object goes (closing
+// the program's databases); run in the reverse order of registration.
+void OnTestProgramEnd(std::function<void()> work);
+void AtTestProgramEnd();
 
 } // namespace qm::test

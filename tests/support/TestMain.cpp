@@ -1,0 +1,26 @@
+// The one main() of every test program: a fresh profile, the application object the program's
+// subject needs (QM_TEST_APP: QCoreApplication, QGuiApplication or QApplication), the tests, and
+// the program's databases closed before the application object goes.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#if QM_TEST_APP_KIND == 2
+#include <QApplication>
+using TestApplication = QApplication;
+#elif QM_TEST_APP_KIND == 1
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    qm::test::UseFreshProfile();
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    qm::test::AtTestProgramEnd();
+    return status;
+}
