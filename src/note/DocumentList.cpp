@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 namespace qm {
 
@@ -64,7 +65,6 @@ public:
             ++at_;
         return at_ < notes_.size() && notes_[at_].hid == key ? &notes_[at_] : nullptr;
     }
-    size_t Position() const { return at_; }
 
 private:
     std::vector<NoteRow>& notes_;
@@ -98,7 +98,7 @@ public:
         ReadFurtherLayers(notes);
         ReadWagons(notes);
         ReadContainers(notes);
-        ReadCargo(notes);
+        ReadCargo(notes, lo, hi);
         for (NoteRow& n : notes_)
             Append(n);
     }
@@ -181,51 +181,123 @@ private:
     }
 
     // Cargo: the GNG code, the ETSNG code in brackets, the name, then the name in every further layer.
-    // The slice's main cargo lines are read first; the translations bound to them follow in the
-    // order of the line they belong to.
-    void ReadCargo(const QString& keys) {
-        struct CargoLine {
-            qlonglong hid;
-            NoteRow* note;
-            QString text;
-        };
+    // The slice's main cargo lines and the translations bound to them are gathered first, then the
+    // translations are added to their lines in the order the cargo query gives them (by layer,
+    // then key), and the lines to their notes in key order.
+    struct CargoLine {
+        qlonglong hid;
+        NoteRow* note;
+        QString text;
+    };
+    struct Translation {
+        qlonglong parent, layer, hid;
+        QString name;
+    };
+
+    void ReadCargo(const QString& keys, qlonglong lo, qlonglong hi) {
         std::vector<CargoLine> lines;
-        {
-            DBReader r(db_, "SELECT HID, NAKL, GNGC, GNGN, ETSNGC FROM NAKL_GRUZ WHERE (NAKL IN (" + keys +
-                                ")) AND (PARENTID=0) ORDER BY NAKL, HID");
-            SliceCursor cursor(notes_);
-            while (r.Next()) {
-                NoteRow* n = cursor.Find(r.Integer(1));
-                if (!n) continue;
-                CargoLine& line = lines.emplace_back(CargoLine{r.Integer(0), n, r.Text(2)});
-                const QString etsng = r.Text(4);
-                if (!etsng.isEmpty()) JoinTo(line.text, "(" + etsng + ")");
-                JoinTo(line.text, r.Text(3));
-            }
-        }
+        std::vector<Translation> translations;
+        if (!ReadCargoRun(lo, hi, lines, translations)) ReadCargoOfNotes(keys, lines, translations);
         if (lines.empty()) return;
         std::vector<size_t> byKey(lines.size());
         std::iota(byKey.begin(), byKey.end(), size_t(0));
         std::sort(byKey.begin(), byKey.end(),
                   [&lines](size_t a, size_t b) { return lines[a].hid < lines[b].hid; });
+        std::sort(translations.begin(), translations.end(), [](const Translation& a, const Translation& b) {
+            return std::tie(a.parent, a.layer, a.hid) < std::tie(b.parent, b.layer, b.hid);
+        });
+        size_t at = 0;
+        for (Translation& t : translations) {
+            // A translation counts only when its own layer is dated within the range.
+            if (dated_ && !std::binary_search(layers_.begin(), layers_.end(), t.layer)) continue;
+            while (at < byKey.size() && lines[byKey[at]].hid < t.parent)
+                ++at;
+            if (at == byKey.size()) break;
+            if (lines[byKey[at]].hid == t.parent) JoinTo(lines[byKey[at]].text, t.name);
+        }
+        for (CargoLine& line : lines)
+            AddLineTo(line.note->cargo, line.text);
+    }
+
+    void AddCargoLine(std::vector<CargoLine>& lines, NoteRow* note, const DBReader& r, int hid, int gngc,
+                      int gngn, int etsngc) {
+        CargoLine& line = lines.emplace_back(CargoLine{r.Integer(hid), note, r.Text(gngc)});
+        const QString etsng = r.Text(etsngc);
+        if (!etsng.isEmpty()) JoinTo(line.text, "(" + etsng + ")");
+        JoinTo(line.text, r.Text(gngn));
+    }
+
+    // Cargo rows are made with their note, so the cargo of a run of notes lies in a run of cargo
+    // keys: one pass over that run in key order reads the lines and their translations at once,
+    // and only translations made elsewhere are asked for besides. Returns false, reading nothing,
+    // when the slice's cargo is spread too thinly over the keys for that to pay.
+    bool ReadCargoRun(qlonglong lo, qlonglong hi, std::vector<CargoLine>& lines,
+                      std::vector<Translation>& translations) {
+        qlonglong count = 0, first = 0, last = 0;
+        {
+            DBReader r(db_, QStringLiteral("SELECT COUNT(*), MIN(HID), MAX(HID) FROM NAKL_GRUZ WHERE NAKL "
+                                           "BETWEEN %1 AND %2")
+                                .arg(lo)
+                                .arg(hi));
+            if (!r.Next()) return false;
+            count = r.Integer(0);
+            first = r.Integer(1);
+            last = r.Integer(2);
+        }
+        if (count == 0) return true;
+        if (last - first + 1 > 2 * count) return false;
+        const QString run = QStringLiteral("%1 AND %2").arg(first).arg(last);
+        {
+            DBReader r(db_, "SELECT HID, COALESCE(NAKL,-1), COALESCE(PARENTID,-1), GNGC, GNGN, ETSNGC FROM "
+                            "NAKL_GRUZ WHERE HID BETWEEN " +
+                                run + " ORDER BY HID");
+            while (r.Next()) {
+                const qlonglong parent = r.Integer(2);
+                if (parent > 0) {
+                    translations.push_back({parent, r.Integer(1), r.Integer(0), r.Text(4)});
+                } else if (parent == 0) {
+                    if (NoteRow* n = FindNote(r.Integer(1))) AddCargoLine(lines, n, r, 0, 3, 4, 5);
+                }
+            }
+        }
+        if (lines.empty()) return true;
+        qlonglong lowest = lines.front().hid, highest = lines.back().hid; // the run is read in key order
+        DBReader r(db_, QStringLiteral("SELECT PARENTID, COALESCE(NAKL,-1), HID, GNGN FROM NAKL_GRUZ WHERE "
+                                       "(PARENTID BETWEEN %1 AND %2) AND (HID<%3 OR HID>%4)")
+                            .arg(lowest)
+                            .arg(highest)
+                            .arg(first)
+                            .arg(last));
+        while (r.Next())
+            translations.push_back({r.Integer(0), r.Integer(1), r.Integer(2), r.Text(3)});
+        return true;
+    }
+
+    // The cargo of the slice's notes asked for by their keys, for notes whose cargo is spread out.
+    void ReadCargoOfNotes(const QString& keys, std::vector<CargoLine>& lines,
+                          std::vector<Translation>& translations) {
+        {
+            DBReader r(db_, "SELECT HID, NAKL, GNGC, GNGN, ETSNGC FROM NAKL_GRUZ WHERE (NAKL IN (" + keys +
+                                ")) AND (PARENTID=0) ORDER BY NAKL, HID");
+            SliceCursor cursor(notes_);
+            while (r.Next())
+                if (NoteRow* n = cursor.Find(r.Integer(1))) AddCargoLine(lines, n, r, 0, 2, 3, 4);
+        }
+        if (lines.empty()) return;
         std::vector<qlonglong> lineKeys;
         lineKeys.reserve(lines.size());
         for (const CargoLine& line : lines)
             lineKeys.push_back(line.hid);
-        DBReader r(db_, "SELECT PARENTID, GNGN, NAKL FROM NAKL_GRUZ WHERE PARENTID IN (" + KeyList(lineKeys) +
-                            ") ORDER BY PARENTID, NAKL, HID");
-        size_t at = 0;
-        while (r.Next()) {
-            // A translation counts only when its own layer is dated within the range.
-            if (dated_ && !std::binary_search(layers_.begin(), layers_.end(), r.Integer(2))) continue;
-            const qlonglong parent = r.Integer(0);
-            while (at < byKey.size() && lines[byKey[at]].hid < parent)
-                ++at;
-            if (at == byKey.size()) break;
-            if (lines[byKey[at]].hid == parent) JoinTo(lines[byKey[at]].text, r.Text(1));
-        }
-        for (CargoLine& line : lines)
-            AddLineTo(line.note->cargo, line.text);
+        DBReader r(db_, "SELECT PARENTID, COALESCE(NAKL,-1), HID, GNGN FROM NAKL_GRUZ WHERE PARENTID IN (" +
+                            KeyList(lineKeys) + ")");
+        while (r.Next())
+            translations.push_back({r.Integer(0), r.Integer(1), r.Integer(2), r.Text(3)});
+    }
+
+    NoteRow* FindNote(qlonglong key) {
+        auto it = std::lower_bound(notes_.begin(), notes_.end(), key,
+                                   [](const NoteRow& n, qlonglong k) { return n.hid < k; });
+        return it != notes_.end() && it->hid == key ? &*it : nullptr;
     }
 
     void Append(NoteRow& n) {

@@ -173,6 +173,15 @@ protected:
             Insert("NAKL", {{"PARENTID", note}, {"SMGSDAT", inside.addDays(20)}, {"LANGID", "ENG"}});
         const qlonglong wood = Insert("NAKL_GRUZ", {{"NAKL", note}, {"PARENTID", 0}, {"GNGN", "Лес"}});
         Insert("NAKL_GRUZ", {{"NAKL", late}, {"PARENTID", wood}, {"GNGN", "Wood"}});
+        // A cargo line added to an old note long after it was made, with its translation: the
+        // note's cargo no longer lies in one run of keys.
+        std::vector<qlonglong> layersOfSecond;
+        for (DBReader r(db(), QString("SELECT HID FROM NAKL WHERE PARENTID=%1").arg(mains[1])); r.Next();)
+            layersOfSecond.push_back(r.Integer(0));
+        const qlonglong added =
+            Insert("NAKL_GRUZ", {{"NAKL", mains[1]}, {"PARENTID", 0}, {"GNGC", "2701"}, {"GNGN", "Уголь"}});
+        if (!layersOfSecond.empty())
+            Insert("NAKL_GRUZ", {{"NAKL", layersOfSecond.front()}, {"PARENTID", added}, {"GNGN", "Coal"}});
         // Stray rows: a layer of a missing note, a layer of a layer, a translation of a translation,
         // a translation bound to another note's cargo.
         Insert("NAKL", {{"PARENTID", 999999},
