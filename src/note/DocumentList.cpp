@@ -88,14 +88,13 @@ public:
 
     void Slice(qlonglong lo, qlonglong hi) {
         notes_.clear();
-        ReadMainLayers(QString::number(lo), QString::number(hi));
+        ReadLayers(lo, hi);
         if (notes_.empty()) return;
         std::vector<qlonglong> keys;
         keys.reserve(notes_.size());
         for (const NoteRow& n : notes_)
             keys.push_back(n.hid);
         const QString notes = KeyList(keys);
-        ReadFurtherLayers(notes);
         ReadWagons(notes);
         ReadContainers(notes);
         ReadCargo(notes, lo, hi);
@@ -104,54 +103,87 @@ public:
     }
 
 private:
-    // The main layers make the rows: HID, date, number, train, status and the first lines.
-    void ReadMainLayers(const QString& lo, const QString& hi) {
-        DBReader r(db_,
-                   "SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS, LANGID, STATIONOC, STATIONON, ADMON, "
-                   "STATIONNC, STATIONNN, ADMNN, SCODE, SNAME, RCODE, RNAME FROM NAKL WHERE (PARENTID=0) "
-                   "AND (HID BETWEEN " +
-                       lo + " AND " + hi + ")" + DateConditions(range_) + " ORDER BY HID");
-        while (r.Next()) {
-            NoteRow& n = notes_.emplace_back();
-            n.hid = r.Integer(0);
-            n.date = r.Value(1);
-            n.number = r.Value(2);
-            n.train = r.Value(3);
-            n.status = r.Value(4);
-            n.lang = r.Text(5);
-            for (int c : {6, 7, 8})
-                JoinTo(n.from, r.Text(c));
-            for (int c : {9, 10, 11})
-                JoinTo(n.to, r.Text(c));
-            for (int c : {12, 13})
-                JoinTo(n.sender, r.Text(c));
-            for (int c : {14, 15})
-                JoinTo(n.recipient, r.Text(c));
+    // A further layer of a note: the lines it adds to the language, station and party cells.
+    struct Layer {
+        qlonglong parent, hid;
+        QString lang, from, to, sender, recipient;
+    };
+
+    // The layers of the slice's run of keys in one pass: the main layers make the rows (HID, date,
+    // number, train, status and the first lines); the further layers, together with those of the
+    // slice's notes made outside the run, then add their lines in the order of their keys.
+    void ReadLayers(qlonglong lo, qlonglong hi) {
+        std::vector<Layer> further;
+        {
+            DBReader r(db_,
+                       QStringLiteral("SELECT HID, COALESCE(PARENTID,-1), SMGSDAT, SMGS, TRAIN, STATUS, "
+                                      "LANGID, STATIONOC, STATIONON, ADMON, STATIONNC, STATIONNN, ADMNN, "
+                                      "SCODE, SNAME, RCODE, RNAME FROM NAKL WHERE (HID BETWEEN %1 AND %2)")
+                               .arg(lo)
+                               .arg(hi) +
+                           DateConditions(range_) + QStringLiteral(" ORDER BY HID"));
+            while (r.Next()) {
+                const qlonglong parent = r.Integer(1);
+                if (parent > 0) {
+                    further.push_back(FurtherLayer(r, parent, 0, 6, 8, 9, 11, 12, 14, 16));
+                    continue;
+                }
+                if (parent != 0) continue;
+                NoteRow& n = notes_.emplace_back();
+                n.hid = r.Integer(0);
+                n.date = r.Value(2);
+                n.number = r.Value(3);
+                n.train = r.Value(4);
+                n.status = r.Value(5);
+                n.lang = r.Text(6);
+                for (int c : {7, 8, 9})
+                    JoinTo(n.from, r.Text(c));
+                for (int c : {10, 11, 12})
+                    JoinTo(n.to, r.Text(c));
+                for (int c : {13, 14})
+                    JoinTo(n.sender, r.Text(c));
+                for (int c : {15, 16})
+                    JoinTo(n.recipient, r.Text(c));
+            }
+        }
+        if (notes_.empty()) return;
+        {
+            DBReader r(db_,
+                       QStringLiteral("SELECT PARENTID, HID, LANGID, STATIONON, ADMON, STATIONNN, ADMNN, "
+                                      "SNAME, RNAME FROM NAKL WHERE (PARENTID BETWEEN %1 AND %2) AND "
+                                      "(HID<%3 OR HID>%4)")
+                               .arg(notes_.front().hid)
+                               .arg(notes_.back().hid)
+                               .arg(lo)
+                               .arg(hi) +
+                           DateConditions(range_));
+            while (r.Next())
+                further.push_back(FurtherLayer(r, r.Integer(0), 1, 2, 3, 4, 5, 6, 7, 8));
+        }
+        std::sort(further.begin(), further.end(), [](const Layer& a, const Layer& b) {
+            return std::tie(a.parent, a.hid) < std::tie(b.parent, b.hid);
+        });
+        SliceCursor cursor(notes_);
+        for (const Layer& l : further) {
+            NoteRow* n = cursor.Find(l.parent);
+            if (!n) continue;
+            AddLineTo(n->lang, l.lang);
+            AddLineTo(n->from, l.from);
+            AddLineTo(n->to, l.to);
+            AddLineTo(n->sender, l.sender);
+            AddLineTo(n->recipient, l.recipient);
         }
     }
 
-    // Every further layer adds one line to the language, station and party cells of its note.
-    void ReadFurtherLayers(const QString& keys) {
-        DBReader r(db_, "SELECT PARENTID, LANGID, STATIONON, ADMON, STATIONNN, ADMNN, SNAME, RNAME FROM NAKL "
-                        "WHERE PARENTID IN (" +
-                            keys + ")" + DateConditions(range_) + " ORDER BY PARENTID, HID");
-        SliceCursor cursor(notes_);
-        QString line;
-        while (r.Next()) {
-            NoteRow* n = cursor.Find(r.Integer(0));
-            if (!n) continue;
-            AddLineTo(n->lang, r.Text(1));
-            line.clear();
-            JoinTo(line, r.Text(2));
-            JoinTo(line, r.Text(3));
-            AddLineTo(n->from, line);
-            line.clear();
-            JoinTo(line, r.Text(4));
-            JoinTo(line, r.Text(5));
-            AddLineTo(n->to, line);
-            AddLineTo(n->sender, r.Text(6));
-            AddLineTo(n->recipient, r.Text(7));
-        }
+    // Columns: key, language, station of departure and its railway, of destination and its railway,
+    // sender, recipient.
+    static Layer FurtherLayer(const DBReader& r, qlonglong parent, int hid, int lang, int from, int fromAdm,
+                              int to, int toAdm, int sender, int recipient) {
+        Layer l{parent,     r.Integer(hid), r.Text(lang),     r.Text(from),
+                r.Text(to), r.Text(sender), r.Text(recipient)};
+        JoinTo(l.from, r.Text(fromAdm));
+        JoinTo(l.to, r.Text(toAdm));
+        return l;
     }
 
     // Wagons in the order of their order numbers, empty numbers left out.

@@ -78,7 +78,8 @@ std::map<qlonglong, Row> Reference(DBStreamer* db, const ListRange& range) {
                            (c.isEmpty() ? QString() : " WHERE NAKL IN (" + c + ")") +
                            " ORDER BY PARENTID, NAKL, HID");
         while (r.Next())
-            cargo.push_back({r.Integer(0), r.Integer(1), r.Integer(6), r.Text(2), r.Text(3), r.Text(4)});
+            cargo.push_back({r.Integer(0), r.Integer(1), r.Value(6).isNull() ? -1 : r.Integer(6), r.Text(2),
+                             r.Text(3), r.Text(4)});
     }
     for (const Cargo& m : cargo) {
         if (m.parent != 0) continue;
@@ -182,6 +183,9 @@ protected:
             Insert("NAKL_GRUZ", {{"NAKL", mains[1]}, {"PARENTID", 0}, {"GNGC", "2701"}, {"GNGN", "Уголь"}});
         if (!layersOfSecond.empty())
             Insert("NAKL_GRUZ", {{"NAKL", layersOfSecond.front()}, {"PARENTID", added}, {"GNGN", "Coal"}});
+        // Rows without a parent are neither main rows nor layers or translations.
+        Insert("NAKL", {{"PARENTID", QVariant()}, {"SMGSDAT", inside}, {"LANGID", "ENG"}, {"SMGS", "X"}});
+        Insert("NAKL_GRUZ", {{"NAKL", note}, {"PARENTID", QVariant()}, {"GNGN", "Ничей"}});
         // Stray rows: a layer of a missing note, a layer of a layer, a translation of a translation,
         // a translation bound to another note's cargo.
         Insert("NAKL", {{"PARENTID", 999999},
