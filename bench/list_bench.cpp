@@ -257,6 +257,10 @@ int PlainQueries(benchmark::State& state, const ListRange& range) {
                 return 0;
             }
             MYSQL_RES* res = mysql_store_result(g_plain);
+            if (!res) {
+                state.SkipWithError(mysql_error(g_plain));
+                return 0;
+            }
             const unsigned n = mysql_num_fields(res);
             unsigned long bytes = 0;
             while (MYSQL_ROW row = mysql_fetch_row(res)) {
@@ -354,6 +358,10 @@ int ColdWeekChild(bool plain) {
         for (const QByteArray& q : ListQueries(Week())) {
             if (mysql_real_query(g_plain, q.constData(), q.size()) != 0) return 1;
             MYSQL_RES* res = mysql_store_result(g_plain);
+            if (!res) {
+                std::printf("cold week of 200k, its five SELECTs failed: %s\n", mysql_error(g_plain));
+                return 1;
+            }
             while (mysql_fetch_row(res))
                 ++rows;
             mysql_free_result(res);
