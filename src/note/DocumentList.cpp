@@ -73,8 +73,9 @@ private:
 
 // The list is read in slices of notes by key, so that neither the server nor this process ever
 // holds more than one slice's rows of the big item tables. A slice is a run of keys of the range's
-// layers; its main layers make the rows, and every further query asks for the items of exactly
-// those notes.
+// layers. Rows are made with their note, so a slice's layers and, as a rule, its cargo lie in runs
+// of keys that one pass reads in key order; what was made elsewhere is asked for besides. Wagons
+// and containers are asked for by the keys of the slice's notes.
 class ListBuilder {
 public:
     // `layers`: the keys of every layer dated within the range, in order.
