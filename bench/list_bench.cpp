@@ -479,10 +479,20 @@ int main(int argc, char** argv) {
 
     // The cases run in this order, each adding notes up to its size.
     if (NoteCount() <= 10000) {
+        // The notes are made and both sides run once before the clock starts, so that neither
+        // pays for the server still writing the new notes away.
+        FillNotes(10000);
+        RefreshDocumentList(g_db, Everything());
+        g_db->CloseAlias(QStringLiteral("smgs_list"));
+        for (const QByteArray& q : ListQueries(Everything()))
+            if (mysql_real_query(g_plain, q.constData(), q.size()) == 0)
+                if (MYSQL_RES* res = mysql_store_result(g_plain)) mysql_free_result(res);
         benchmark::RegisterBenchmark("RefreshDocumentList/10k", List10k)
+            ->MinTime(1.0)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("FiveSelects_CApi/10k", List10kPlain)
+            ->MinTime(1.0)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
@@ -508,14 +518,15 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio(reporter, "RefreshDocumentList 10k / five SELECTs", "RefreshDocumentList/10k/real_time",
-               "FiveSelects_CApi/10k/real_time", "target at most 2");
+    PrintRatio(reporter, "RefreshDocumentList 10k / five SELECTs",
+               "RefreshDocumentList/10k/min_time:1.000/real_time",
+               "FiveSelects_CApi/10k/min_time:1.000/real_time", "target at most 2");
     PrintRatio(reporter, "RefreshDocumentList 100k / five SELECTs",
                "RefreshDocumentList/100k/iterations:2/real_time",
                "FiveSelects_CApi/100k/iterations:2/real_time", "target at most 2");
     PrintRatio(reporter, "week of 200k / RefreshDocumentList 10k",
-               "RefreshDocumentList/week_of_200k/real_time", "RefreshDocumentList/10k/real_time",
-               "the week's notes only");
+               "RefreshDocumentList/week_of_200k/real_time",
+               "RefreshDocumentList/10k/min_time:1.000/real_time", "the week's notes only");
     PrintRatio(reporter, "week of 200k / its five SELECTs", "RefreshDocumentList/week_of_200k/real_time",
                "FiveSelects_CApi/week_of_200k/real_time", "for comparison");
     std::fflush(stdout);
