@@ -18,8 +18,10 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 QPointer<QWidget> g_window;
+volatile std::sig_atomic_t g_requested = 0;
 
 void OnSignal(int) {
+    g_requested = 1;
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[0], &byte, 1);
@@ -41,6 +43,10 @@ void CloseWindows(int attempts) {
 }
 
 } // namespace
+
+bool CloseRequested() {
+    return g_requested != 0;
+}
 
 bool InstallCloseSignals(QWidget* mainWindow) {
     g_window = mainWindow;

@@ -3,13 +3,18 @@
 #include "AppPaths.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
+#include "Icons.h"
 #include "NetworkAccount.h"
+#include "NoteDelete.h"
 #include "NsiWindows.h"
+#include "Prompts.h"
 #include "TAboutForm.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
+#include "TLanguageMenu.h"
 #include "TMDLang.h"
 #include "TOptionsForm.h"
+#include "TSearchLine.h"
 #include "Upgrade.h"
 #include "WindowBounds.h"
 
@@ -23,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
@@ -78,14 +82,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     db_ =
         std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location, CredentialsFor(location));
     UpgradeDatabase(db_.get());
-
-    warn = [this](const QString& text, const QString& caption) {
-        QMessageBox::warning(this, Tr(caption), Tr(text));
-    };
-    ask = [this](const QString& text, const QString& caption) {
-        return QMessageBox::question(this, Tr(caption), Tr(text), QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
 }
 
 TMainForm::~TMainForm() {
@@ -106,7 +102,7 @@ QToolButton* TMainForm::AddToolButton(const QString& name, const QString& hint, 
     auto* b = new QToolButton(this);
     b->setObjectName(name);
     b->setToolTip(hint);
-    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    b->setIcon(WithDisabledLook(style()->standardIcon(QStyle::StandardPixmap(icon))));
     b->setAutoRaise(true);
     b->setIconSize(QSize(24, 24));
     connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
@@ -160,25 +156,17 @@ void TMainForm::BuildWindow() {
     auto* toLabel = new QLabel(QStringLiteral("по"), central);
     DT2 = new TDatePicker(central);
     DT2->setObjectName(QStringLiteral("DT2"));
-    Edit1 = new QLineEdit(central);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setToolTip(QStringLiteral("Строка поиска"));
-    Edit1->setPlaceholderText(QStringLiteral("Строка поиска"));
-    Edit1->setClearButtonEnabled(true);
-    RadioButton1 = new QRadioButton(QStringLiteral("Поиск"), central);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("Фильтр"), central);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    SearchLine = new TSearchLine(central, false, false);
+    Edit1 = SearchLine->Edit1;
+    RadioButton1 = SearchLine->RadioButton1;
+    RadioButton2 = SearchLine->RadioButton2;
     line->addWidget(fromLabel);
     line->addWidget(DT1);
     line->addSpacing(6);
     line->addWidget(toLabel);
     line->addWidget(DT2);
     line->addSpacing(16);
-    line->addWidget(Edit1, 1);
-    line->addWidget(RadioButton1);
-    line->addWidget(RadioButton2);
+    line->addWidget(SearchLine, 1);
     column->addLayout(line);
 
     DBGrid1 = new TDBGrid(central);
@@ -188,6 +176,7 @@ void TMainForm::BuildWindow() {
         model_->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width, c.align,
                           Qt::AlignHCenter);
     DBGrid1->SetDataSource(model_);
+    SearchLine->SetGrid(DBGrid1);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(DBGrid1, 1);
     setCentralWidget(central);
@@ -237,10 +226,10 @@ void TMainForm::BuildWindow() {
 
     connect(DBGrid1, &TDBGrid::TitleClick, this, &TMainForm::DBGrid1TitleClick);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { SmgsEditClick(); });
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(Edit1); });
-    connect(RadioButton1, &QRadioButton::clicked, this, [this] { Edit1Change(RadioButton1); });
-    connect(RadioButton2, &QRadioButton::clicked, this, [this] { Edit1Change(RadioButton2); });
-    Edit1->installEventFilter(this);
+    connect(SearchLine, &TSearchLine::Changed, this, &TMainForm::Edit1Change);
+    connect(SearchLine, &TSearchLine::EnterPressed, this, [this] {
+        if (RadioButton1->isChecked()) Edit1Change(nullptr); // the next match
+    });
     DBGrid1->installEventFilter(this);
     setGeometry(kDesignedBounds);
 }
@@ -270,10 +259,7 @@ void TMainForm::LoadSettings() {
     DT1->SetChecked(true);
     DT2->SetDate(today);
     DT2->SetChecked(false);
-    languageMenu_ = new TLanguageMenu(this, lang_);
-    languageMenu_->warn = [this](const QString& text, const QString& caption) {
-        if (warn) warn(text, caption);
-    };
+    languageMenu_ = new TLanguageMenu(this);
     languageMenu_->Build(settings_.language);
 }
 
@@ -357,31 +343,10 @@ void TMainForm::DBGrid1TitleClick(int, const QString& field) {
 }
 
 void TMainForm::Edit1Change(QObject* sender) {
-    DBAlias* list = List();
-    const QString text = Edit1->text();
-    QString expression;
-    if (list && !text.isEmpty() && RadioButton2->isChecked()) {
-        QStringList parts;
-        for (int c = 0; c < model_->columnCount(); ++c)
-            parts << model_->FieldName(c) + " LIKE '%" + FilterQuote(text) + "%'";
-        expression = parts.join(QStringLiteral(" OR "));
-    }
-    if (list && !text.isEmpty() && RadioButton1->isChecked()) {
-        QStringList fields;
-        for (int c = 0; c < model_->columnCount(); ++c)
-            fields << model_->FieldName(c);
-        list->BeginUpdate();
-        const int remembered = list->CurrentRow();
-        if (sender == RadioButton1) list->SetFilter(QString());
-        if (sender)
-            list->First();
-        else
-            list->Next();
-        if (!list->Search(fields.join(';'), "%" + text)) list->MoveTo(remembered);
-        list->EndUpdate();
-    }
-    if (list) list->SetFilter(expression);
-    DBGrid1->SetHighlight(text);
+    QStringList fields;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        fields << model_->FieldName(c);
+    SearchLine->Apply(List(), fields, sender);
 }
 
 // ---------------------------------------------------------------- keys
@@ -389,16 +354,7 @@ void TMainForm::Edit1Change(QObject* sender) {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == Edit1) {
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && RadioButton1->isChecked()) {
-            Edit1Change(nullptr);
-            return true;
-        }
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            DBGrid1->setFocus();
-            return true;
-        }
-    } else if (watched == DBGrid1) {
+    if (watched == DBGrid1) {
         switch (key->key()) {
         case Qt::Key_Insert:
             SmgsNewClick();
@@ -457,54 +413,20 @@ void TMainForm::ToolButtonImportClick() {
     if (!Enabled(this, "ToolButton10")) return;
 }
 
-// Deleting a note removes every layer and the items of every layer in one transaction: a failure
-// part way leaves the note as it was.
+// Deleting a note removes every layer and the items of every layer in one transaction; the row
+// that takes the deleted row's place becomes current.
 void TMainForm::SmgsDeleteClick() {
     if (!Enabled(this, "ToolButton7") || !HasCurrentNote()) return;
-    const QString caption = QStringLiteral("Удаление документа невозможно.");
-    if (!ask(QStringLiteral("Подтверждаете удаление записи?"), QStringLiteral("Удаление."))) return;
+    if (!Prompts::Ask(this, QStringLiteral("Подтверждаете удаление записи?"), QStringLiteral("Удаление.")))
+        return;
     const qlonglong h = CurrentNote();
-    const QString key = QString::number(h);
-    DBAlias* layers = db_->OpenQuery("SELECT HID, PARENTID FROM NAKL WHERE (HID=" + key +
-                                         ") OR (PARENTID=" + key + ") ORDER BY PARENTID, HID",
-                                     "edit" + key + "_nakl");
-    if (!layers) {
-        warn(db_->LastError().contains(QStringLiteral("имя алиаса уже используется"))
-                 ? QStringLiteral("Документ открыт на изменение!")
-                 : db_->LastError(),
-             caption);
+    QString error;
+    if (!DeleteNote(db_.get(), h, &error)) {
+        Prompts::Warn(this, error, QStringLiteral("Удаление документа невозможно."));
         return;
     }
-    QStringList keys;
-    for (layers->First(); !layers->Eof(); layers->Next())
-        keys << QString::number(layers->FieldByName(QStringLiteral("HID"))->AsInteger());
-    if (keys.isEmpty()) {
-        warn(QStringLiteral("Документ был удален, обновите список документов на форме."), caption);
-        db_->FreeAlias(layers);
-        return;
-    }
-    const QString list = keys.join(',');
-    bool done = false;
-    try {
-        DBTransaction tx(db_.get());
-        for (const char* table :
-             {"NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT", "NAKL_DOC",
-              "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ", "NAKL_PRN_PARAM"})
-            db_->Execute(
-                QStringLiteral("DELETE FROM %1 WHERE (NAKL IN (%2))").arg(QLatin1String(table), list));
-        layers->DeleteAll();
-        tx.Commit();
-        done = true;
-    } catch (const DBError&) {
-        warn(QStringLiteral("Произошла ошибка при удалениии."), caption);
-    }
-    db_->FreeAlias(layers);
-    if (!done) return;
     DBAlias* rows = List();
-    if (rows && rows->Locate(QStringLiteral("HID"), h)) {
-        rows->Delete();
-        if (rows->Eof()) rows->Last();
-    }
+    if (rows && rows->Locate(QStringLiteral("HID"), h)) rows->Delete();
 }
 
 void TMainForm::ToolButton13Click() {

@@ -4,7 +4,6 @@
 #include "DocumentList.h"
 
 #include <QMainWindow>
-#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -21,6 +20,7 @@ class TDatePicker;
 class TDBGrid;
 class TLanguageMenu;
 class TMDLang;
+class TSearchLine;
 
 // The main window: the list of the office's notes over a date range, one row per note with its
 // languages, stations, wagons, containers and cargo folded into multi-line cells, with search and
@@ -54,10 +54,6 @@ public:
     void ToolButton16Click();
     void ToolButton18Click();
 
-    // Message boxes (tests answer them).
-    std::function<void(const QString& text, const QString& caption)> warn;
-    std::function<bool(const QString& text, const QString& caption)> ask;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +79,7 @@ private:
 
     TDatePicker* DT1 = nullptr;
     TDatePicker* DT2 = nullptr;
+    TSearchLine* SearchLine = nullptr;
     QLineEdit* Edit1 = nullptr;
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;

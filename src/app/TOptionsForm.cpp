@@ -31,6 +31,19 @@ const QString kCloseAccess = QStringLiteral("Закрыть доступ по с
 const QString kNoPassword = QStringLiteral("Для открытия доступа по сети задайте пароль.");
 const QString kPasswordNotSaved = QStringLiteral("Пароль сетевого доступа сохранить не удалось.");
 const QString kNetworkAccount = QStringLiteral("'root'@'%'");
+const QString kNoPasswordDanger =
+    QStringLiteral("Доступ по сети открыт без пароля: любой компьютер сети может читать и изменять базу. "
+                   "Введите пароль и нажмите «Задать пароль» или закройте доступ.");
+const QString kSetPassword = QStringLiteral("Задать пароль");
+const QString kEnterPassword = QStringLiteral("Введите пароль сетевого доступа.");
+
+// The server's own mysql_native_password form of a password ("*" and the hex of SHA1(SHA1)): only
+// this goes to the server, so no statement or server log holds the password itself.
+QString NativePasswordHash(const QString& password) {
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    return "*" +
+           QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
+}
 const char kTag[] = "tag";
 
 } // namespace
@@ -91,6 +104,15 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
     BitBtn5->setProperty(kTag, 0);
     BitBtn5->setAutoDefault(false);
+    LabelDanger = new QLabel(kNoPasswordDanger, this);
+    LabelDanger->setObjectName(QStringLiteral("LabelDanger"));
+    LabelDanger->setWordWrap(true);
+    LabelDanger->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    LabelDanger->hide();
+    BitBtn6 = new QPushButton(kSetPassword, this);
+    BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
+    BitBtn6->setAutoDefault(false);
+    BitBtn6->hide();
     BitBtn2 = new QPushButton(QStringLiteral("Ок"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setDefault(true);
@@ -104,6 +126,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     auto* password = new QHBoxLayout;
     password->addWidget(LabelPassword);
     password->addWidget(EditPassword);
+    password->addWidget(BitBtn6);
     password->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn5);
@@ -125,6 +148,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     layout->addWidget(CheckBox2);
     layout->addSpacing(6);
     layout->addLayout(password);
+    layout->addWidget(LabelDanger);
     layout->addSpacing(10);
     layout->addLayout(buttons);
     setMinimumWidth(560);
@@ -135,6 +159,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
 
     warn = [this](const QString& text, const QString& caption) {
         QMessageBox::warning(this, Tr(caption), Tr(text));
@@ -230,6 +255,44 @@ void TOptionsForm::CheckNetworkAccess() {
     BitBtn5->setText(Tr(open ? kCloseAccess : kOpenAccess));
     BitBtn5->setProperty(kTag, open ? 1 : 0);
     db_->FreeAlias(check);
+
+    bool withoutPassword = false;
+    if (open) {
+        try {
+            withoutPassword =
+                db_->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE (`HOST`='%') AND "
+                                                  "(`USER`='root') AND (authentication_string='') AND "
+                                                  "(plugin IN ('', 'mysql_native_password'))"))
+                    .toInt() > 0;
+        } catch (const DBError&) {
+            withoutPassword = false; // the check is a help: without rights to read it nothing is shown
+        }
+    }
+    LabelDanger->setVisible(withoutPassword);
+    BitBtn6->setVisible(withoutPassword);
+}
+
+void TOptionsForm::BitBtn6Click() {
+    if (!db_) return;
+    const QString password = EditPassword->text();
+    if (password.isEmpty()) {
+        warn(kEnterPassword, kCaption);
+        EditPassword->setFocus();
+        return;
+    }
+    const QString quoted = db_->Quote(NativePasswordHash(password));
+    try {
+        db_->Execute("ALTER USER " + kNetworkAccount + " IDENTIFIED BY PASSWORD " + quoted);
+        // The workstations that log in over the network use the password kept here.
+        QString reason;
+        if (password != savedPassword_ && SaveNetworkPassword(password, &reason)) savedPassword_ = password;
+    } catch (const DBError& e) {
+        QString message = e.Message();
+        message.replace(quoted, QStringLiteral("'***'"));
+        message.replace(password, QStringLiteral("***"));
+        warn(message, kCaption);
+    }
+    CheckNetworkAccess();
 }
 
 void TOptionsForm::BitBtn5Click() {
@@ -244,12 +307,7 @@ void TOptionsForm::BitBtn5Click() {
                 EditPassword->setFocus();
                 return;
             }
-            // Only the password's hash goes to the server (the server's own mysql_native_password
-            // form), so no statement or server log ever holds the password itself.
-            const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
-            quoted = db_->Quote(
-                "*" + QString::fromLatin1(
-                          QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper()));
+            quoted = db_->Quote(NativePasswordHash(password));
             db_->Execute("CREATE USER " + kNetworkAccount + " IDENTIFIED BY PASSWORD " + quoted);
             try {
                 db_->Execute("GRANT ALL ON " + DBStreamer::QuoteName(db_->DatabaseName()) + ".* TO " +

@@ -36,8 +36,11 @@ public:
     void BitBtn2Click(); // "Ок"
     void BitBtn3Click(); // "Отмена"
     void BitBtn5Click(); // network access
+    void BitBtn6Click(); // a password for network access opened without one
 
     // Looks whether the network account exists and turns BitBtn5 accordingly (tag 0 closed, 1 open).
+    // An account that an older installation opened without a password is shown as a danger, with
+    // BitBtn6 to give it the password typed.
     void CheckNetworkAccess();
     // Whether BitBtn5 is offered at all: a server on this machine reached over the network.
     static bool NetworkAccessOffered(const DBStreamer* db);
@@ -71,6 +74,8 @@ private:
     QLabel* LabelPassword = nullptr;
     QLineEdit* EditPassword = nullptr;
     QPushButton* BitBtn5 = nullptr;
+    QLabel* LabelDanger = nullptr;
+    QPushButton* BitBtn6 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn3 = nullptr;
 };

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qm::SingleInstance instance;
     if (!instance.Acquire()) return 0; // already running for this user: end silently
+    qm::InstallCloseSignals(nullptr);  // a logout during the first start still ends cleanly
     qm::MakeAppFolders();
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     try {
         qm::TMainForm window;
         qm::InstallCloseSignals(&window);
+        if (qm::CloseRequested()) {
+            window.close(); // asked to end while starting: settings written, nothing shown
+            return 0;
+        }
         window.ShowAsSaved();
         return app.exec();
     } catch (const std::exception& e) {

@@ -143,7 +143,7 @@ private:
 
 enum class Cmp { Eq, Ne, Lt, Le, Gt, Ge };
 
-// Case-folded wildcard match: % any run, _ one character.
+// Case-folded wildcard match: % any run, _ one character, a backslash makes the next character plain.
 bool LikeMatch(const QString& text, const QString& pattern) {
     int t = 0, p = 0, starP = -1, starT = 0;
     const int tn = int(text.size()), pn = int(pattern.size());
@@ -153,7 +153,13 @@ bool LikeMatch(const QString& text, const QString& pattern) {
             starT = t;
             continue;
         }
-        if (p < pn && (pattern[p] == '_' || pattern[p].toCaseFolded() == text[t].toCaseFolded())) {
+        if (p + 1 < pn && pattern[p] == '\\') { // an escaped character stands for itself
+            if (pattern[p + 1].toCaseFolded() == text[t].toCaseFolded()) {
+                p += 2;
+                ++t;
+                continue;
+            }
+        } else if (p < pn && (pattern[p] == '_' || pattern[p].toCaseFolded() == text[t].toCaseFolded())) {
             ++p;
             ++t;
             continue;
@@ -555,19 +561,33 @@ private:
             if (n->right.column < 0) {
                 const QString p = n->right.value.toString();
                 n->right.value = p;
-                const QString core = QString(p).remove('%');
-                const bool plain = !core.contains('_');
-                const int pc = int(p.count('%'));
+                // The pattern's plain text, and where its unescaped wildcards stand.
+                QString core;
+                int pc = 0;
+                bool plain = true, first = false, last = false;
+                for (int i = 0; i < int(p.size()); ++i) {
+                    const QChar c = p[i];
+                    if (c == '\\' && i + 1 < int(p.size())) {
+                        core += p[++i];
+                    } else if (c == '%') {
+                        ++pc;
+                        first = first || i == 0;
+                        last = last || i == int(p.size()) - 1;
+                    } else {
+                        plain = plain && c != '_';
+                        core += c;
+                    }
+                }
                 if (plain && pc == 0) {
                     n->shape = Node::Exact;
-                    n->likeCore = p;
-                } else if (plain && pc == 1 && p.endsWith('%')) {
+                    n->likeCore = core;
+                } else if (plain && pc == 1 && last) {
                     n->shape = Node::Prefix;
                     n->likeCore = core;
-                } else if (plain && pc == 1 && p.startsWith('%')) {
+                } else if (plain && pc == 1 && first) {
                     n->shape = Node::Suffix;
                     n->likeCore = core;
-                } else if (plain && pc == 2 && p.size() >= 2 && p.startsWith('%') && p.endsWith('%')) {
+                } else if (plain && pc == 2 && first && last) {
                     n->shape = Node::Contains;
                     n->likeCore = core;
                 }
@@ -670,6 +690,16 @@ bool FilterExpr::Matches(const std::vector<QVariant>& row) const {
 
 bool FilterExpr::Uses(int column) const {
     return std::find(columns_.begin(), columns_.end(), column) != columns_.end();
+}
+
+QString LikeEscape(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == '\\' || c == '%' || c == '_') out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 QString FilterQuote(const QString& text) {

@@ -11,7 +11,8 @@ namespace qm {
 
 // A parsed filter expression over the columns of a dataset:
 //   comparisons = != <> < <= > >= between columns, numbers and quoted texts,
-//   LIKE and NOT LIKE with % and _, IS [NOT] NULL, [NOT] IN (...), AND, OR, NOT, parentheses.
+//   LIKE and NOT LIKE with % and _ (a backslash before a character makes it plain), IS [NOT] NULL, [NOT] IN
+//   (...), AND, OR, NOT, parentheses.
 // Texts compare without regard to letter case; a text compared with a number column compares as a
 // number (HID='5' on an integer column is HID=5). Nulls satisfy no comparison.
 class FilterExpr {
@@ -34,6 +35,8 @@ private:
     std::vector<int> columns_;
 };
 
+// Makes "%", "_" and the backslash of a text stand for themselves in a LIKE pattern.
+QString LikeEscape(const QString& text);
 // Escapes a text for use inside a quoted literal of a filter expression.
 QString FilterQuote(const QString& text);
 

@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QActionGroup>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,17 +13,20 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -333,6 +335,7 @@ bool SwitchLanguage(const QString& language, const QString& folder) {
         for (TMDLang* lang : objects)
             lang->Withdraw();
         TMDLang::Reset();
+        UseQtTranslation(language);
         return true;
     }
     // The file of the language, its name compared without regard to case as on Windows.
@@ -353,68 +356,73 @@ bool SwitchLanguage(const QString& language, const QString& folder) {
     TMDLang::Load(file);
     for (TMDLang* lang : objects)
         lang->Apply();
+    UseQtTranslation(language);
     return true;
 }
 
-TLanguageMenu::TLanguageMenu(QWidget* mainWindow, TMDLang* lang)
-    : QObject(mainWindow), mainWindow_(mainWindow), lang_(lang), menu_(new QMenu(mainWindow)),
-      group_(new QActionGroup(menu_)) {
-    menu_->setObjectName(QStringLiteral("LanguageMenu"));
-    SetNoTranslate(menu_);
-    group_->setExclusive(true);
-    warn = [this](const QString& text, const QString& caption) {
-        QMessageBox::warning(mainWindow_, caption, text);
-    };
+QString TranslateText(const QString& text) {
+    const SharedLists& s = Shared();
+    if (s.sources.isEmpty() ||
+        std::none_of(s.objects.begin(), s.objects.end(), [](const TMDLang* l) { return l->Active(); }))
+        return text;
+    ListLookup lookup(true);
+    if (auto found = lookup.Find(text)) return *found;
+    if (!text.contains(QLatin1Char('\n'))) return text;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = lookup.Find(line).value_or(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
-void TLanguageMenu::Build(const QString& language, const QString& folder) {
-    folder_ = folder;
-    language_ = language;
-    for (QAction* action : group_->actions()) {
-        group_->removeAction(action);
-        delete action;
-    }
-    menu_->clear();
+namespace {
 
-    const QStringList names = InstalledLanguages(folder);
-    bool marked = false;
-    for (const QString& name : names) {
-        auto* item = new QAction(name, group_);
-        item->setToolTip(name);
-        item->setData(name);
-        item->setCheckable(true);
-        SetNoTranslate(item);
-        if (!marked && name.toUpper() == language_.toUpper()) {
-            item->setChecked(true);
-            marked = true;
-            language_ = name; // the file's own spelling
-        }
-        connect(item, &QAction::triggered, this, [this, item] { LanguageClick(item); });
-        menu_->addAction(item);
-    }
-    if (!marked) {
-        const QString fallback =
-            names.contains(QStringLiteral("Russian")) ? QStringLiteral("Russian") : kRussianLanguage;
-        for (QAction* item : group_->actions()) {
-            if (item->data().toString() == fallback) item->setChecked(true);
-        }
-        if (fallback == QStringLiteral("Russian")) language_ = fallback;
-    }
-    ApplyLanguage();
+struct QtTranslation {
+    std::unique_ptr<QTranslator> translator;
+    QString file;
+};
+
+QtTranslation& InForce() {
+    static QtTranslation t;
+    return t;
 }
 
-void TLanguageMenu::LanguageClick(QAction* item) {
-    if (!item) return;
-    item->setChecked(true);
-    language_ = item->data().toString();
-    ApplyLanguage();
-    emit LanguageChanged(language_);
+// The locale of an interface language by its name; C when the name is no language Qt knows.
+QLocale LocaleOf(const QString& language) {
+    if (language == kRussianLanguage || language.compare(QLatin1String("Russian"), Qt::CaseInsensitive) == 0)
+        return QLocale(QLocale::Russian);
+    for (int l = QLocale::C + 1; l <= int(QLocale::LastLanguage); ++l) {
+        const auto lang = QLocale::Language(l);
+        const QLocale locale(lang);
+        if (locale.language() != lang) continue;
+        if (QLocale::languageToString(lang).compare(language, Qt::CaseInsensitive) == 0 ||
+            locale.nativeLanguageName().compare(language, Qt::CaseInsensitive) == 0)
+            return locale;
+    }
+    return QLocale::c();
 }
 
-void TLanguageMenu::ApplyLanguage() {
-    if (SwitchLanguage(language_, folder_.isEmpty() ? LanguagesFolder() : folder_)) return;
-    auto tr = [this](const QString& text) { return lang_ ? lang_->Translate(text) : text; };
-    if (warn) warn(tr(QStringLiteral("Выбранный язык не найден.")), tr(QStringLiteral("Изменение языка.")));
+} // namespace
+
+QString UseQtTranslation(const QString& language, const QString& folder) {
+    QtTranslation& t = InForce();
+    if (t.translator) {
+        QCoreApplication::removeTranslator(t.translator.get());
+        t.translator.reset();
+        t.file.clear();
+    }
+    const QLocale locale = LocaleOf(language);
+    if (locale.language() == QLocale::C || locale.language() == QLocale::English) return {};
+    const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), dir)) return {};
+    t.file = translator->filePath();
+    t.translator = std::move(translator);
+    QCoreApplication::installTranslator(t.translator.get());
+    return t.file;
+}
+
+QString QtTranslationInForce() {
+    return InForce().file;
 }
 
 } // namespace qm

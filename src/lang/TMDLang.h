@@ -5,11 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
-
-class QAction;
-class QActionGroup;
-class QMenu;
 
 namespace qm {
 
@@ -83,41 +78,16 @@ QStringList InstalledLanguages(const QString& folder = LanguagesFolder());
 // false, changing nothing, when the language's file does not exist.
 bool SwitchLanguage(const QString& language, const QString& folder = LanguagesFolder());
 
-// The main window's language menu (LanguageMenu): one radio item per installed language.
-class TLanguageMenu : public QObject {
-    Q_OBJECT
-public:
-    // The menu belongs to the main window; `lang` is the main window's translation object, used
-    // for the warning.
-    TLanguageMenu(QWidget* mainWindow, TMDLang* lang);
+// A text through the interface translation in force (unchanged while the interface is Russian).
+// A text of several lines that is not listed as a whole is translated line by line.
+QString TranslateText(const QString& text);
 
-    QMenu* Menu() const { return menu_; }
-    // The current interface language (kept in "Общие параметры"/"Язык интерфейса").
-    QString Language() const { return language_; }
-
-    // Builds the items from the folder and marks the one of `language`; when none is marked,
-    // "Russian" (which then becomes the language) or "Русский" is marked. Then applies the
-    // current language to the open windows.
-    void Build(const QString& language, const QString& folder = LanguagesFolder());
-
-    // The choice of a language item.
-    void LanguageClick(QAction* item);
-
-    // Shows the warning of a missing language; the message box by default. Tests replace it.
-    std::function<void(const QString& text, const QString& caption)> warn;
-
-signals:
-    void LanguageChanged(const QString& language);
-
-private:
-    void ApplyLanguage();
-
-    QPointer<QWidget> mainWindow_;
-    QPointer<TMDLang> lang_;
-    QMenu* menu_;
-    QActionGroup* group_;
-    QString language_;
-    QString folder_;
-};
+// Qt's own translation (the buttons of message boxes, the file and folder dialogs) for an interface
+// language: Russian for "Русский" and "Russian", otherwise the language whose English or native
+// name the language's name is. None for English or where Qt ships no translation. Looked up in
+// `folder` (Qt's translations folder by default). Returns the file put in force, empty for none.
+QString UseQtTranslation(const QString& language, const QString& folder = QString());
+// The file of Qt's translation in force, empty when none.
+QString QtTranslationInForce();
 
 } // namespace qm

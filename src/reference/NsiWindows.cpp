@@ -1,6 +1,6 @@
 #include "NsiWindows.h"
 
-#include "NsiHooks.h"
+#include "Prompts.h"
 #include "TMDLang.h"
 #include "TNsiEditForm.h"
 
@@ -15,7 +15,7 @@ void OpenNsiDirectory(QWidget* owner, DBStreamer* db, const NsiDefinition& defin
     auto form = std::make_unique<TNsiEditForm>(owner, definition.Query(), definition.Table(),
                                                NsiTr(definition.Title()), db, state);
     form->SetColumns(definition.Captions(NsiTr), definition.Fields(), languages);
-    NsiHooks::Current().exec(*form);
+    Prompts::Exec(*form);
 }
 
 void FillNsiMenu(QMenu* menu, const std::function<void(const NsiDefinition&)>& chosen) {
@@ -36,9 +36,7 @@ void FillNsiMenu(QMenu* menu, const std::function<void(const NsiDefinition&)>& c
 }
 
 QString NsiTr(const QString& text) {
-    for (TMDLang* lang : TMDLang::Objects())
-        if (lang->Active()) return lang->Translate(text);
-    return text;
+    return TranslateText(text);
 }
 
 } // namespace qm

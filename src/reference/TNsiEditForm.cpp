@@ -4,10 +4,12 @@
 #include "DBError.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
+#include "Icons.h"
 #include "NsiCsv.h"
-#include "NsiHooks.h"
+#include "Prompts.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
+#include "TSearchLine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +40,7 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const char* hint, QSt
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(QString::fromUtf8(hint));
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(WithDisabledLook(parent->style()->standardIcon(icon)));
     b->setAutoRaise(true);
     return b;
 }
@@ -184,13 +186,12 @@ void TNsiEditForm::OpenRecord(bool inserting) {
         else
             rows->Edit();
     } catch (const DBError& e) {
-        NsiHooks::Current().warn(this, Tr(e.Message()),
-                                 Tr(QStringLiteral("Редактирование записи справочника")));
+        Prompts::Warn(this, e.Message(), QStringLiteral("Редактирование записи справочника"));
         return;
     }
     {
         TNsiEditDetailForm detail(this, DBGrid1);
-        NsiHooks::Current().exec(detail);
+        Prompts::Exec(detail);
     }
     // "Ок" has posted the row; every other way out drops its changes.
     if (rows->Editing()) rows->Cancel();
@@ -200,26 +201,24 @@ void TNsiEditForm::OpenRecord(bool inserting) {
 
 void TNsiEditForm::MenuItem4Click() {
     if (!CanChange()) return;
-    if (!NsiHooks::Current().ask(this, Tr(QStringLiteral("Подтверждаете удаление записи?")),
-                                 Tr(QStringLiteral("Удаление."))))
+    if (!Prompts::Ask(this, QStringLiteral("Подтверждаете удаление записи?"), QStringLiteral("Удаление.")))
         return;
     try {
         Rows()->Delete();
     } catch (const DBError& e) {
-        NsiHooks::Current().warn(this, Tr(e.Message()), Tr(QStringLiteral("Удаление.")));
+        Prompts::Warn(this, e.Message(), QStringLiteral("Удаление."));
     }
 }
 
 void TNsiEditForm::LoadFromFileClick() {
     if (!Rows() || !bound_) return;
-    const QString path =
-        NsiHooks::Current().openFile(this, Tr(QStringLiteral("Загрузить из файла")), Tr(kCsvFilter));
+    const QString path = Prompts::OpenFile(this, QStringLiteral("Загрузить из файла"), kCsvFilter);
     if (!path.isEmpty()) LoadFile(path);
 }
 
 bool TNsiEditForm::LoadFile(const QString& path) {
     if (!Rows() || !bound_) return false;
-    const QString caption = Tr(QStringLiteral("Загрузка из файла."));
+    const QString caption = QStringLiteral("Загрузка из файла.");
     const auto tr = [this](const QString& t) { return Tr(t); };
     NsiImportPlan plan;
     QString error;
@@ -227,12 +226,11 @@ bool TNsiEditForm::LoadFile(const QString& path) {
     const bool planned = ReadNsiCsvFile(path, db_, table_, &plan, &error, tr);
     QApplication::restoreOverrideCursor();
     if (!planned) {
-        NsiHooks::Current().warn(this, error + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
+        Prompts::Warn(this, error + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
         return false;
     }
     if (plan.additions.isEmpty() && plan.changes.isEmpty()) {
-        NsiHooks::Current().warn(this, Tr(QStringLiteral("В файле нет новых или изменённых записей.")),
-                                 caption);
+        Prompts::Warn(this, QStringLiteral("В файле нет новых или изменённых записей."), caption);
         return false;
     }
     const QString question =
@@ -241,12 +239,12 @@ bool TNsiEditForm::LoadFile(const QString& path) {
             .arg(plan.additions.size())
             .arg(plan.changes.size())
             .arg(plan.unchanged);
-    if (!NsiHooks::Current().ask(this, question, caption)) return false;
+    if (!Prompts::Ask(this, question, caption)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = ApplyNsiImport(db_, plan, &error);
     QApplication::restoreOverrideCursor();
     if (!written) {
-        NsiHooks::Current().warn(this, Tr(error) + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
+        Prompts::Warn(this, Tr(error) + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
         return false;
     }
     Rebind();
@@ -271,7 +269,7 @@ void TNsiEditForm::Rebind() {
 void TNsiEditForm::SaveToFileClick() {
     DBAlias* rows = Rows();
     if (!rows || !bound_) return;
-    QString path = NsiHooks::Current().saveFile(this, Tr(QStringLiteral("Сохранить в файл")), Tr(kCsvFilter));
+    QString path = Prompts::SaveFile(this, QStringLiteral("Сохранить в файл"), kCsvFilter);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
     QStringList columns;
@@ -279,7 +277,7 @@ void TNsiEditForm::SaveToFileClick() {
         columns << model_->FieldName(c);
     QString error;
     if (!SaveNsiCsv(path, rows, columns, &error))
-        NsiHooks::Current().warn(this, error, Tr(QStringLiteral("Сохранение в файл невозможно.")));
+        Prompts::Warn(this, error, QStringLiteral("Сохранение в файл невозможно."));
 }
 
 bool TNsiEditForm::eventFilter(QObject* watched, QEvent* event) {
@@ -383,19 +381,10 @@ TNsiEditDetailForm::TNsiEditDetailForm(QWidget* owner, TDBGrid* grid) : QDialog(
     ScrollBox1->viewport()->installEventFilter(this);
     column->addWidget(ScrollBox1, 1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BitBtn2 = new QPushButton(QStringLiteral("Ок"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn1 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    for (QPushButton* b : {BitBtn2, BitBtn1}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    column->addLayout(buttons);
+    auto* buttons = new TOkCancelRow(this);
+    BitBtn2 = buttons->BitBtn2;
+    BitBtn1 = buttons->BitBtn1;
+    column->addWidget(buttons);
     connect(BitBtn2, &QPushButton::clicked, this, &TNsiEditDetailForm::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -449,7 +438,7 @@ void TNsiEditDetailForm::BitBtn2Click() {
         }
         rows_->Post();
     } catch (const DBError& e) {
-        NsiHooks::Current().warn(this, Tr(e.Message()), Tr(QStringLiteral("Запись не сохранена.")));
+        Prompts::Warn(this, e.Message(), QStringLiteral("Запись не сохранена."));
         return;
     }
     accept();

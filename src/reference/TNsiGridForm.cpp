@@ -3,19 +3,14 @@
 #include "DBAlias.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
-#include "FilterExpr.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
+#include "TSearchLine.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QStyle>
-#include <QToolButton>
 #include <algorithm>
 
 namespace qm {
@@ -47,41 +42,30 @@ QString TNsiGridForm::Tr(const QString& text) const {
 }
 
 void TNsiGridForm::BuildSearchLine(QHBoxLayout* line) {
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setToolTip(QStringLiteral("Строка поиска"));
-    Edit1->setPlaceholderText(QStringLiteral("Строка поиска"));
-    Edit1->setClearButtonEnabled(true);
-    RadioButton1 = new QRadioButton(QStringLiteral("Поиск"), this);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(QStringLiteral("Фильтр"), this);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setChecked(true);
-    BitBtn3 = new QToolButton(this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setToolTip(QStringLiteral("Следующее значение поиска [Ctrl+Enter]"));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    BitBtn3->setAutoRaise(true);
-    BitBtn3->setEnabled(false);
-    line->addWidget(Edit1, 1);
-    line->addWidget(RadioButton1);
-    line->addWidget(RadioButton2);
-    line->addWidget(BitBtn3);
+    SearchLine = new TSearchLine(this, true, true);
+    Edit1 = SearchLine->Edit1;
+    RadioButton1 = SearchLine->RadioButton1;
+    RadioButton2 = SearchLine->RadioButton2;
+    BitBtn3 = SearchLine->BitBtn3;
+    line->addWidget(SearchLine, 1);
 
     DBGrid1 = new TDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    SearchLine->SetGrid(DBGrid1);
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
     StatusLabel->setStyleSheet(QStringLiteral("color: #a00000"));
     StatusLabel->setVisible(false);
 
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(Edit1); });
-    connect(RadioButton1, &QRadioButton::clicked, this, [this] { Edit1Change(RadioButton1); });
-    connect(RadioButton2, &QRadioButton::clicked, this, [this] { Edit1Change(RadioButton2); });
-    connect(BitBtn3, &QToolButton::clicked, this, [this] { BitBtn3Click(); });
-    for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(RadioButton1),
-                       static_cast<QWidget*>(RadioButton2)})
-        w->installEventFilter(this);
+    connect(SearchLine, &TSearchLine::Changed, this, &TNsiGridForm::Edit1Change);
+    connect(SearchLine, &TSearchLine::NextClicked, this, &TNsiGridForm::BitBtn3Click);
+    connect(SearchLine, &TSearchLine::EnterPressed, this, [this](Qt::KeyboardModifiers modifiers) {
+        if (modifiers & Qt::ControlModifier)
+            SearchLineCtrlEnter();
+        else
+            SearchLineEnter();
+    });
+    connect(SearchLine, &TSearchLine::EscapePressed, this, [this] { SearchLineEscape(); });
 }
 
 void TNsiGridForm::Translate(const QString& formCaption, const QString& title) {
@@ -157,68 +141,19 @@ bool TNsiGridForm::HasCurrentRow() const {
 }
 
 void TNsiGridForm::BitBtn3Click() {
-    if (RadioButton1->isChecked()) Edit1Change(BitBtn3);
+    if (SearchLine->SearchMode()) Edit1Change(nullptr);
 }
 
 // Filter mode narrows the rows to those where any shown column contains the text; search mode
 // moves to the next row holding it (from the first row on a new text or mode, from the row after
 // the current one for the next match) and stays put when there is none.
 void TNsiGridForm::Edit1Change(QObject* sender) {
-    BitBtn3->setEnabled(RadioButton1->isChecked());
-    const QString text = Edit1->text();
     DBAlias* rows = bound_ ? Rows() : nullptr;
-    if (rows) {
-        QStringList fields;
-        for (int c = 0; c < model_->columnCount(); ++c)
-            if (model_->FieldIndex(c) >= 0) fields << model_->FieldName(c);
-        if (RadioButton2->isChecked() && !text.isEmpty() && !fields.isEmpty()) {
-            QStringList parts;
-            const QString literal = FilterQuote(text);
-            for (const QString& f : fields)
-                parts << f + QStringLiteral(" LIKE '%") + literal + QStringLiteral("%'");
-            if (rows->SetFilter(parts.join(QStringLiteral(" OR ")))) rows->First();
-        } else {
-            rows->SetFilter(QString());
-            if (RadioButton1->isChecked() && !text.isEmpty() && !fields.isEmpty()) {
-                rows->BeginUpdate();
-                const int remembered = rows->CurrentRow();
-                bool moved = true;
-                if (sender == BitBtn3)
-                    moved = rows->Next() > 0;
-                else
-                    rows->First();
-                if (!moved || !rows->Search(fields.join(';'), '%' + text)) rows->MoveTo(remembered);
-                rows->EndUpdate();
-            }
-        }
-    }
-    DBGrid1->SetHighlight(text);
+    QStringList fields;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        if (model_->FieldIndex(c) >= 0) fields << model_->FieldName(c);
+    SearchLine->Apply(rows, fields, sender);
     DBGrid1->viewport()->update();
-}
-
-bool TNsiGridForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress ||
-        (watched != Edit1 && watched != RadioButton1 && watched != RadioButton2))
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (key->modifiers() & Qt::ControlModifier)
-            SearchLineCtrlEnter();
-        else
-            SearchLineEnter();
-        return true;
-    case Qt::Key_Escape:
-        SearchLineEscape();
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        DBGrid1->setFocus();
-        return true;
-    default:
-        return QDialog::eventFilter(watched, event);
-    }
 }
 
 } // namespace qm

@@ -21,6 +21,7 @@ class DBStreamer;
 class DataSourceModel;
 class TDBGrid;
 class TMDLang;
+class TSearchLine;
 
 // What the directory maintenance window and the selection dialog share: a live query of directory
 // rows under an alias name, the read-only grid over it, the search line with its two modes
@@ -46,6 +47,7 @@ public:
 
     QString Tr(const QString& text) const;
 
+    TSearchLine* SearchLine = nullptr;
     QLineEdit* Edit1 = nullptr;
     QRadioButton* RadioButton1 = nullptr; // "Поиск"
     QRadioButton* RadioButton2 = nullptr; // "Фильтр"
@@ -75,7 +77,6 @@ protected:
     virtual void SearchLineEnter() = 0;
     virtual void SearchLineCtrlEnter() {}
     virtual void SearchLineEscape() { reject(); }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     DBStreamer* db_;
     QString table_;

@@ -4,10 +4,11 @@
 #include "DBError.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
-#include "FilterExpr.h"
-#include "NsiHooks.h"
+#include "NsiFill.h"
+#include "Prompts.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
+#include "TSearchLine.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -35,25 +36,16 @@ TNsiSelectForm::TNsiSelectForm(QWidget* owner, const QString& query, const QStri
     column->addWidget(DBGrid1, 1);
     column->addWidget(StatusLabel);
 
-    auto* bottom = new QHBoxLayout();
-    boxArea_ = new QWidget(this);
+    auto* bottom = new TOkCancelRow(this);
+    boxArea_ = new QWidget(bottom);
     boxArea_->setObjectName(QStringLiteral("Panel1"));
     CheckBox1 = new QCheckBox(QStringLiteral("Очистить все слои и заполнить выбранные"), boxArea_);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
-    bottom->addWidget(boxArea_);
-    bottom->addStretch(1);
-    BitBtn2 = new QPushButton(QStringLiteral("Ок"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    BitBtn1 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    for (QPushButton* b : {BitBtn2, BitBtn1}) {
-        b->setAutoDefault(false);
-        bottom->addWidget(b);
-    }
-    column->addLayout(bottom);
+    bottom->Layout()->insertWidget(0, boxArea_);
+    BitBtn2 = bottom->BitBtn2;
+    BitBtn1 = bottom->BitBtn1;
+    column->addWidget(bottom);
     connect(BitBtn2, &QPushButton::clicked, this, &TNsiSelectForm::Confirm);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { Confirm(); });
@@ -163,117 +155,22 @@ DBAlias* TNsiSelectForm::Item(const QString& name) const {
     return db_ ? db_->FindAlias(name) : nullptr;
 }
 
-bool TNsiSelectForm::Ready(DBAlias* item, const QStringList& targets, const QStringList& sources) const {
-    DBAlias* rows = Rows();
-    return item && rows && !targets.isEmpty() && !sources.isEmpty() && rows->CurrentRow() >= 0;
-}
-
-void TNsiSelectForm::Frame(DBAlias* item, const std::function<void()>& work) {
-    item->BeginUpdate();
-    const int hid = item->FieldIndex(QStringLiteral("HID"));
-    const int lang = item->FieldIndex(QStringLiteral("LANGID"));
-    const int row = item->CurrentRow();
-    QVariantList key;
-    if (row >= 0 && hid >= 0) {
-        key << item->ValueAt(row, hid);
-        if (lang >= 0) key << item->ValueAt(row, lang);
-    }
-    const QString filter = item->Filter();
-    try {
-        item->SetFilter(QString());
-        work();
-    } catch (const DBError&) {
-        // a write the item refused leaves the rest as it was
-    }
-    if (!filter.isEmpty()) item->SetFilter(filter);
-    if (!key.isEmpty()) {
-        const QString columns = lang >= 0 ? QStringLiteral("HID;LANGID") : QStringLiteral("HID");
-        if (!item->Locate(columns, key) && row < item->RecordCount()) item->MoveTo(row);
-    } else if (row >= 0) {
-        item->MoveTo(row);
-    }
-    item->EndUpdate();
-}
-
-void TNsiSelectForm::ClearTargets(DBAlias* item, const QStringList& targets) {
-    for (const QString& t : targets) {
-        if (t.isEmpty() || item->FieldIndex(t) < 0) continue;
-        try {
-            item->SetValueAll(t, QVariant());
-        } catch (const DBError&) {
-            // an error on one target is ignored
-        }
-    }
-}
-
-static QString LayerFilter(const QString& code) {
-    return QStringLiteral("LANGID='") + FilterQuote(code) + '\'';
+NsiFillChoice TNsiSelectForm::Choice() const {
+    return NsiFillChoice{Rows(), TickedCodes(), CheckBox1->isChecked(), db_, dataSetName_};
 }
 
 void TNsiSelectForm::FillCommon(DBAlias* item, const QString& targets, const QString& sources) {
-    const QStringList t = NsiEntries(targets), s = NsiEntries(sources);
-    if (!Ready(item, t, s) || TickedCodes().isEmpty()) return; // every box cleared: not even the codes
-    DBAlias* rows = Rows();
-    Frame(item, [&] {
-        for (int i = 0; i < t.size() && i < s.size(); ++i) {
-            if (t[i].isEmpty() || s[i].isEmpty() || item->FieldIndex(t[i]) < 0 || rows->FieldIndex(s[i]) < 0)
-                continue;
-            item->SetValueAll(t[i], rows->FieldByName(s[i])->Value());
-        }
-    });
+    qm::FillCommon(Choice(), item, targets, sources);
 }
 
 void TNsiSelectForm::FillLayers(DBAlias* item, const QString& targets, const QString& bases) {
-    const QStringList t = NsiEntries(targets), b = NsiEntries(bases);
-    const QStringList ticked = TickedCodes();
-    if (!Ready(item, t, b) || ticked.isEmpty()) return;
-    DBAlias* rows = Rows();
-    Frame(item, [&] {
-        if (CheckBox1->isChecked()) ClearTargets(item, t);
-        for (const QString& code : ticked) {
-            for (int i = 0; i < t.size() && i < b.size(); ++i) {
-                const QString source = b[i] + '_' + code;
-                if (t[i].isEmpty() || b[i].isEmpty() || item->FieldIndex(t[i]) < 0 ||
-                    rows->FieldIndex(source) < 0)
-                    continue;
-                try {
-                    item->SetValueWhere(t[i], LayerFilter(code), rows->FieldByName(source)->Value());
-                } catch (const DBError&) {
-                    // an item without LANGID has no layers to fill
-                }
-            }
-        }
-    });
+    qm::FillLayers(Choice(), item, targets, bases);
 }
 
 void TNsiSelectForm::FillLayersFromLinked(DBAlias* item, const QString& targets, const QString& bases,
                                           const QString& linkedTable, const QString& linkedKey,
                                           const QString& rowKey) {
-    const QStringList t = NsiEntries(targets), b = NsiEntries(bases);
-    const QStringList ticked = TickedCodes();
-    if (!Ready(item, t, b) || ticked.isEmpty() || linkedTable.isEmpty()) return;
-    DBAlias* rows = Rows();
-    DBAlias* linked = db_->OpenTable(linkedTable, dataSetName_ + linkedTable);
-    Frame(item, [&] {
-        if (CheckBox1->isChecked()) ClearTargets(item, t);
-        if (!linked || rows->FieldIndex(rowKey) < 0 || linked->FieldIndex(linkedKey) < 0) return;
-        const QVariant keyValue = rows->FieldByName(rowKey)->Value();
-        for (const QString& code : ticked) {
-            for (int i = 0; i < t.size() && i < b.size(); ++i) {
-                const QString source = b[i] + '_' + code;
-                if (t[i].isEmpty() || b[i].isEmpty() || item->FieldIndex(t[i]) < 0 ||
-                    linked->FieldIndex(source) < 0)
-                    continue;
-                const bool found = linked->Locate(linkedKey, keyValue);
-                const QVariant value = found ? linked->FieldByName(source)->Value() : QVariant();
-                try {
-                    item->SetValueWhere(t[i], LayerFilter(code), value);
-                } catch (const DBError&) {
-                }
-            }
-        }
-    });
-    if (linked) db_->FreeAlias(linked);
+    qm::FillLayersFromLinked(Choice(), item, targets, bases, linkedTable, linkedKey, rowKey);
 }
 
 void TNsiSelectForm::FillCommon(const QString& item, const QString& targets, const QString& sources) {
@@ -298,7 +195,7 @@ bool ChooseFromNsi(QWidget* owner, DBStreamer* db, const QString& dataSetName, c
         std::make_unique<TNsiSelectForm>(owner, choice.query, choice.table, choice.title, dataSetName, db);
     form->SetColumns(choice.captions, choice.fields, choice.languages, choice.languageBases,
                      choice.languageCaptions);
-    NsiHooks::Current().exec(*form);
+    Prompts::Exec(*form);
     if (!form->Chosen()) return false;
     if (fill) fill(*form);
     return true;

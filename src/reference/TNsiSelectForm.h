@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NsiFill.h"
 #include "TNsiGridForm.h"
 
 #include <QList>
@@ -38,9 +39,8 @@ public:
     // Confirms the current row and closes ("Ок", Enter, double click); nothing without a row.
     void Confirm();
 
-    // The fill operations on the caller's item dataset (given itself or by its registered name).
-    // Each keeps the item's filter and current row, and does nothing without the item, without a
-    // chosen row or with an empty list.
+    // The fill operations on the caller's item dataset (given itself or by its registered name),
+    // with the chosen row and the ticked language boxes (NsiFill.h has the rules).
     // Language-neutral values into every row of the item.
     void FillCommon(DBAlias* item, const QString& targets, const QString& sources);
     // Each ticked language's column of the chosen row into the rows of that layer.
@@ -72,11 +72,8 @@ protected:
 
 private:
     void AddLanguageBox(const QString& code);
-    // The common frame: controls suspended, filter removed and restored, current row kept.
-    void Frame(DBAlias* item, const std::function<void()>& work);
-    bool Ready(DBAlias* item, const QStringList& targets, const QStringList& sources) const;
     DBAlias* Item(const QString& name) const;
-    void ClearTargets(DBAlias* item, const QStringList& targets);
+    NsiFillChoice Choice() const;
 
     QString dataSetName_;
     bool chosen_ = false;
@@ -98,7 +95,7 @@ struct NsiChoice {
 
 // Shows the selection dialog for the item dataset registered as `dataSetName` and, when the user
 // confirms a row, hands the dialog to `fill` (which calls the fill operations) and returns true.
-// The dialog goes through NsiHooks::exec, so tests answer it there.
+// The dialog goes through Prompts::Exec, so tests answer it there.
 bool ChooseFromNsi(QWidget* owner, DBStreamer* db, const QString& dataSetName, const NsiChoice& choice,
                    const std::function<void(TNsiSelectForm&)>& fill);
 

@@ -78,9 +78,11 @@ void DataSourceModel::OnRowInserted(int row) {
 
 void DataSourceModel::OnRowRemoved(int row) {
     if (row < 0 || row >= rows_) return;
+    removing_ = true;
     beginRemoveRows({}, row, row);
     --rows_;
     endRemoveRows();
+    removing_ = false;
 }
 
 void DataSourceModel::SetColumns(std::vector<Column> columns) {
@@ -224,7 +226,7 @@ void CurrentRowLink::OnDataSetRow(int row) {
 }
 
 void CurrentRowLink::OnViewRow(const QModelIndex& current) {
-    if (busy_ || !model_ || !current.isValid()) return;
+    if (busy_ || !model_ || !current.isValid() || model_->Removing()) return;
     DBAlias* dataSet = model_->DataSet();
     if (!dataSet || dataSet->UpdateLock() > 0 || dataSet->CurrentRow() == current.row()) return;
     busy_ = true;

@@ -58,6 +58,10 @@ public:
                        int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // True while views are told of a removed row; a view's own choice of a new current row then
+    // is not the dataset's (the dataset says which row took the removed one's place).
+    bool Removing() const { return removing_; }
+
 signals:
     // The dataset's current row (-1 without rows); also sent after every reset.
     void CurrentRowChanged(int row);
@@ -77,6 +81,7 @@ private:
     std::vector<int> fieldIndex_; // per shown column
     int rows_ = 0;                // the rows the views were told about
     int hidColumn_ = -1;
+    bool removing_ = false;
 };
 
 // Keeps a view's current row and the dataset's current row together: the view follows the dataset,

@@ -213,25 +213,65 @@ void TDBGrid::RecordHeight(int row, int height) {
     if (rowHeight(row) != *it + gridLine) setRowHeight(row, *it + gridLine);
 }
 
+void TDBGrid::MeasureRow(int row) {
+    if (isRowHidden(row)) return;
+    int height = 0;
+    for (int c = 0, n = source_->columnCount(); c < n; ++c)
+        if (!isColumnHidden(c)) height = std::max(height, MeasureCell(row, c).height);
+    RecordHeight(row, height);
+}
+
 void TDBGrid::MeasureVisibleRows() {
     if (!source_ || measuring_) return;
     measuring_ = true;
     const int rows = source_->rowCount();
-    const int columns = source_->columnCount();
     const int bottom = viewport()->height();
     // Each row may grow and push the rows below it out of view, so walk down until the view is full.
-    for (int row = std::max(0, rowAt(0)); row < rows && rowViewportPosition(row) < bottom; ++row) {
-        if (isRowHidden(row)) continue;
-        int height = 0;
-        for (int c = 0; c < columns; ++c)
-            if (!isColumnHidden(c)) height = std::max(height, MeasureCell(row, c).height);
-        RecordHeight(row, height);
-    }
+    for (int row = std::max(0, rowAt(0)); row < rows && rowViewportPosition(row) < bottom; ++row)
+        MeasureRow(row);
     measuring_ = false;
+}
+
+bool TDBGrid::RowWhollyVisible(int row) const {
+    const int top = rowViewportPosition(row);
+    if (top < 0) return false;
+    return top + rowHeight(row) <= viewport()->height() || top == 0;
+}
+
+// Rows measured on the way may grow and push the row out of view again; heights only grow, so a
+// few rounds settle it.
+void TDBGrid::EnsureRowVisible(int row) {
+    if (!source_ || ensuring_ || row < 0 || row >= source_->rowCount() || source_->columnCount() == 0) return;
+    ensuring_ = true;
+    const QModelIndex target = source_->index(row, std::max(0, currentIndex().column()));
+    for (int round = 0; round < 16; ++round) {
+        MeasureRow(row);
+        MeasureVisibleRows();
+        updateGeometries();
+        if (RowWhollyVisible(row)) break;
+        const bool tall = rowHeight(row) >= viewport()->height();
+        QTableView::scrollTo(target, rowViewportPosition(row) < 0 || tall ? PositionAtTop : EnsureVisible);
+    }
+    ensuring_ = false;
+}
+
+void TDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid() || ensuring_) return;
+    jumpRow_ = index.row();
+    if (isVisible()) EnsureRowVisible(index.row());
 }
 
 void TDBGrid::paintEvent(QPaintEvent* event) {
     MeasureVisibleRows();
+    if (jumpRow_ >= 0) {
+        const int row = jumpRow_;
+        jumpRow_ = -1;
+        if (source_ && row < source_->rowCount() && currentIndex().row() == row && !RowWhollyVisible(row)) {
+            EnsureRowVisible(row);
+            viewport()->update();
+        }
+    }
     QTableView::paintEvent(event);
 }
 

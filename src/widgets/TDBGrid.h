@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataSourceModel.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -10,7 +12,6 @@
 namespace qm {
 
 class CurrentRowLink;
-class DataSourceModel;
 
 // The grid of every list: long texts wrapped over several lines, each row as tall as its tallest
 // cell (rows are told apart by their HID, so a row keeps its height when the list is re-ordered),
@@ -49,6 +50,13 @@ public:
     void ForgetRowHeights();
     // Measures the rows in view and gives them their heights (painting does this by itself).
     void MeasureVisibleRows();
+    // Scrolls so that the row is wholly in view (its top, when it is taller than the view),
+    // measuring the rows it brings into view on the way.
+    void EnsureRowVisible(int row);
+
+    // A jump to a row (the current row moved by a key, a search or the dataset) leaves it wholly
+    // in view, even when the rows around it were not measured yet.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // The text of a cell laid out at the column's present width.
     CellMeasure MeasureCell(int row, int column) const;
@@ -74,6 +82,8 @@ private:
     void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     CellMeasure Measure(int row, int column, const QString& text, int width) const;
     void RecordHeight(int row, int height);
+    void MeasureRow(int row);
+    bool RowWhollyVisible(int row) const;
     void ApplyColumnWidths();
     void FontChanged();
     void OnSectionResized(int column, int oldSize, int newSize);
@@ -103,6 +113,8 @@ private:
     int lineHeight_ = 0;
     bool applyingWidths_ = false;
     bool measuring_ = false;
+    bool ensuring_ = false;
+    int jumpRow_ = -1; // the row of the last jump, checked again at the next paint
 };
 
 // Paints the cells of a TDBGrid.

@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <csignal>
@@ -368,6 +369,50 @@ TEST(CloseSignals, TermClosesModalWindowsThenTheMainWindow) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_FALSE(mainWindow.isVisible()) << "signal " << signal;
         EXPECT_FALSE(modal->isVisible());
+    }
+}
+
+// A logout while the program is still starting (creating its database) ends it the normal way:
+// status 0 and the settings written, never a process killed half way.
+TEST(CloseSignals, TermDuringStartUpEndsCleanly) {
+    const QString program = qEnvironmentVariable("QM_BIN_DIR") + "/quillmark";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    for (int delay : {150, 600}) {
+        SCOPED_TRACE(delay);
+        const QString home = test::FreshFolder(QStringLiteral("term-start-%1").arg(delay));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        env.insert("XDG_RUNTIME_DIR", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QThread::msleep(delay);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(ReadBytes(home + "/.config/Quillmark/quillmark.ini").contains("Статус="))
+            << "the settings are written";
+    }
+}
+
+// The sample-notes tool refuses nonsense before it opens (or creates) any database.
+TEST(SampleTool, RefusesNonsenseArguments) {
+    const QString tool = qEnvironmentVariable("QM_BIN_DIR") + "/quillmark-samples";
+    const QString folder = test::FreshFolder("samples-args") + "/DB";
+    const QStringList cases[] = {
+        {folder, "-5"}, {folder, "abc"}, {folder, "5", "0"}, {folder, "5", "7", "9"}, {folder}};
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.start(tool, args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_FALSE(QFileInfo::exists(folder)) << "no database made";
     }
 }
 

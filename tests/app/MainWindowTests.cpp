@@ -9,12 +9,16 @@
 #include "TDatePicker.h"
 #include "TMDLang.h"
 #include "TMainForm.h"
+#include "TestPrompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -39,14 +43,17 @@ qlonglong Count(DBStreamer* db, const QString& sql) {
     return db->ExecuteScalar(sql).toLongLong();
 }
 
+// The prompts start each window afresh.
+struct FreshPrompts {
+    FreshPrompts() { test::TestPrompts::Get().Clear(); }
+};
+
 // A window over the program's database, emptied of notes; messages are collected, questions answered.
-struct Window {
+struct Window : FreshPrompts {
     TMainForm form;
-    QStringList messages;
-    bool answer = true;
+    QStringList& messages = test::TestPrompts::Get().warnings;
+    bool& answer = test::TestPrompts::Get().answer;
     Window() {
-        form.warn = [this](const QString& text, const QString& caption) { messages << caption + " " + text; };
-        form.ask = [this](const QString&, const QString&) { return answer; };
         for (const char* t : {"NAKL", "NAKL_VAG", "NAKL_KONT", "NAKL_GRUZ", "NAKL_MAR", "NAKL_PLOMB"})
             db()->Execute(QString("DELETE FROM %1").arg(t));
     }
@@ -283,7 +290,7 @@ TEST(MainWindow, DeletingANoteTakesEveryLayerAndItem) {
     db->Execute("RENAME TABLE NAKL_PEREVOZ TO NAKL_PEREVOZ_AWAY");
     w.form.SmgsDeleteClick();
     db->Execute("RENAME TABLE NAKL_PEREVOZ_AWAY TO NAKL_PEREVOZ");
-    EXPECT_EQ(w.messages.value(0), "Удаление документа невозможно. Произошла ошибка при удалениии.");
+    EXPECT_EQ(w.messages.value(0), "Удаление документа невозможно. | Произошла ошибка при удалениии.");
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL"), 3);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL_VAG"), 3);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM NAKL_GRUZ"), 2);
@@ -318,7 +325,7 @@ TEST(MainWindow, DeletingRefusesOpenAndVanishedNotes) {
               nullptr);
     ASSERT_TRUE(list->Locate("HID", note));
     w.form.SmgsDeleteClick();
-    EXPECT_EQ(w.messages.value(0), "Удаление документа невозможно. Документ открыт на изменение!");
+    EXPECT_EQ(w.messages.value(0), "Удаление документа невозможно. | Документ открыт на изменение!");
     EXPECT_EQ(Count(w.db(), "SELECT COUNT(*) FROM NAKL"), 2);
 
     // A note deleted at another workstation is reported; the list stays as it was.
@@ -326,7 +333,7 @@ TEST(MainWindow, DeletingRefusesOpenAndVanishedNotes) {
     ASSERT_TRUE(list->Locate("HID", gone));
     w.form.SmgsDeleteClick();
     EXPECT_EQ(w.messages.value(1),
-              "Удаление документа невозможно. Документ был удален, обновите список документов на форме.");
+              "Удаление документа невозможно. | Документ был удален, обновите список документов на форме.");
     EXPECT_EQ(list->RecordCount(), 2);
 }
 
@@ -343,4 +350,84 @@ TEST(MainWindow, EnglishCoversEveryText) {
     }
     probe.Withdraw();
     EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
+}
+
+// A settings file naming a language whose file is missing: the window starts in Russian and says so.
+TEST(MainWindow, MissingSavedLanguageIsReportedAtStart) {
+    {
+        IniFile ini;
+        ini.Load(SettingsFilePath());
+        ini.WriteString(ini::kGeneral, ini::kLanguage, "Deutsch");
+        ASSERT_TRUE(ini.Save(SettingsFilePath()));
+    }
+    {
+        Window w;
+        EXPECT_EQ(w.messages, QStringList{"Изменение языка. | Выбранный язык не найден."});
+        EXPECT_EQ(w.form.findChild<QRadioButton*>("RadioButton2")->text(), "Фильтр");
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Да") << "Qt's own texts too";
+    }
+    IniFile ini;
+    ini.Load(SettingsFilePath());
+    ini.WriteString(ini::kGeneral, ini::kLanguage, kRussianLanguage);
+    ASSERT_TRUE(ini.Save(SettingsFilePath()));
+}
+
+// After a delete the note that took the deleted one's place is current, so two deletes take two
+// neighbouring notes.
+TEST(MainWindow, TheNextNoteTakesTheDeletedOnesPlace) {
+    Window w;
+    for (int i = 1; i <= 4; ++i)
+        w.Note(QString::number(i), Now(5 - i));
+    w.form.show();
+    w.form.RefreshClick();
+    DBAlias* list = w.list();
+    auto* grid = w.form.findChild<TDBGrid*>("DBGrid1");
+    list->MoveTo(1);
+    w.form.SmgsDeleteClick();
+    EXPECT_EQ(Cell(list, "SMGS"), "3");
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    w.form.SmgsDeleteClick();
+    EXPECT_EQ(w.Numbers(), (std::vector<QString>{"1", "4"}));
+    list->Last();
+    w.form.SmgsDeleteClick(); // the last one: the one before becomes current
+    EXPECT_EQ(Cell(list, "SMGS"), "1");
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+}
+
+// "%" and "_" typed into the search line are letters in filter mode, as the highlighting takes them.
+TEST(MainWindow, FilterTakesPercentAndUnderscoreAsTyped) {
+    Window w;
+    for (const char* number : {"10%", "100", "A_B", "AXB", "A\\B"})
+        w.Note(number, Now(1));
+    w.form.RefreshClick();
+    w.form.findChild<QRadioButton*>("RadioButton2")->click();
+    const struct {
+        const char* typed;
+        std::vector<QString> shown;
+    } cases[] = {{"0%", {"10%"}}, {"%", {"10%"}}, {"_", {"A_B"}}, {"a_", {"A_B"}}, {"\\", {"A\\B"}}};
+    for (const auto& c : cases) {
+        w.search()->setText(c.typed);
+        EXPECT_EQ(w.Numbers(), c.shown) << c.typed;
+    }
+}
+
+// A tool button that cannot be used looks so: its picture greyed and faded.
+TEST(MainWindow, DisabledToolButtonsLookDisabled) {
+    Window w;
+    auto* create = w.form.findChild<QToolButton*>("ToolButton3");
+    ASSERT_FALSE(create->isEnabled());
+    const QImage normal = create->icon().pixmap(QSize(24, 24), QIcon::Normal).toImage();
+    const QImage disabled = create->icon().pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+    ASSERT_FALSE(normal.isNull());
+    qint64 alphaNormal = 0, alphaDisabled = 0;
+    bool grey = true;
+    for (int y = 0; y < disabled.height(); ++y)
+        for (int x = 0; x < disabled.width(); ++x) {
+            const QRgb d = disabled.pixel(x, y);
+            alphaNormal += qAlpha(normal.pixel(x, y));
+            alphaDisabled += qAlpha(d);
+            grey = grey && (qAlpha(d) == 0 || (qRed(d) == qGreen(d) && qGreen(d) == qBlue(d)));
+        }
+    EXPECT_TRUE(grey);
+    EXPECT_LT(alphaDisabled * 2, alphaNormal);
 }

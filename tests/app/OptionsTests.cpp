@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -261,6 +262,44 @@ TEST_F(OptionsTest, PasswordIsKeptInAPrivateFileOnly) {
 }
 
 // Network access on the CI server (QM_TEST_NETWORK=127.0.0.1:PORT), reached as "localhost".
+// An account an older installation opened without a password is shown as the danger it is, and
+// gets the password typed without closing the access.
+TEST_F(OptionsTest, PasswordlessNetworkAccessIsShownAndMended) {
+    const QString server = test::NetworkServer();
+    if (server.isEmpty()) GTEST_SKIP() << "QM_TEST_NETWORK is not set";
+    const QString port = server.section(':', 1);
+    DBStreamer db(nullptr, "gr", false, "network=localhost:" + port);
+    ASSERT_TRUE(db.Connected()) << db.ErrorDetail().toStdString();
+    db.Execute("DROP USER IF EXISTS 'root'@'%'");
+    db.Execute("CREATE USER 'root'@'%'");
+    db.Execute("GRANT ALL ON `gr`.* TO 'root'@'%'");
+
+    auto form = Open(&db);
+    auto* danger = Child<QLabel>(*form, "LabelDanger");
+    auto* mend = Child<QPushButton>(*form, "BitBtn6");
+    EXPECT_FALSE(danger->isHidden());
+    EXPECT_FALSE(mend->isHidden());
+    EXPECT_EQ(Child<QPushButton>(*form, "BitBtn5")->text(), "Закрыть доступ по сети");
+
+    Type(*form, "EditPassword", "");
+    mend->click();
+    EXPECT_EQ(messages_, QStringList{"Настройки: Введите пароль сетевого доступа."});
+
+    messages_.clear();
+    Type(*form, "EditPassword", "Пароль-1");
+    mend->click();
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join('\n').toStdString();
+    EXPECT_TRUE(danger->isHidden());
+    EXPECT_TRUE(mend->isHidden());
+    EXPECT_EQ(LoadNetworkCredentials().password, "Пароль-1");
+    // The account now asks for that password (the server's own hash of it).
+    EXPECT_EQ(db.ExecuteScalar("SELECT authentication_string = PASSWORD('Пароль-1') FROM mysql.user "
+                               "WHERE Host='%' AND User='root'")
+                  .toInt(),
+              1);
+    db.Execute("DROP USER 'root'@'%'");
+}
+
 TEST_F(OptionsTest, NetworkAccessOpensAndClosesWithAPassword) {
     const QString server = test::NetworkServer();
     if (server.isEmpty()) GTEST_SKIP() << "QM_TEST_NETWORK is not set";

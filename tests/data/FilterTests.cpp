@@ -71,6 +71,10 @@ TEST(Filter, Expressions) {
         {"NAME LIKE 'o''b%'", {2}},
         {"NAME LIKE '_троЙ%'", {1}},
         {"NAME LIKE '100%'", {5}},
+        {"NAME LIKE '100\\%'", {}},  // an escaped % is a letter: no name is "100%"
+        {"NAME LIKE '%0\\%%'", {5}}, // ... but one holds it
+        {"NAME LIKE '%\\_%'", {}},   // and _ likewise
+        {"NAME LIKE '%' OR NAME IS NULL", {1, 2, 3, 5}},
         {"NAME NOT LIKE '%o%'", {1}}, // nulls satisfy no comparison
         {"NAME IS NULL", {3}},
         {"MNET IS NOT NULL AND MNET > 9", {1, 2}},

@@ -1,10 +1,13 @@
+#include "TLanguageMenu.h"
 #include "TMDLang.h"
+#include "TestPrompts.h"
 #include "TestSupport.h"
 #include "TextDecode.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -315,10 +318,8 @@ protected:
         window->setWindowTitle(QStringLiteral("Отмена"));
         lang = new TMDLang(window.get());
         lang->Apply();
-        menu = new TLanguageMenu(window.get(), lang);
-        menu->warn = [this](const QString& text, const QString& caption) {
-            warnings.append(caption + QStringLiteral(" | ") + text);
-        };
+        menu = new TLanguageMenu(window.get());
+        test::TestPrompts::Get().Clear();
     }
     void TearDown() override { window.reset(); }
     QStringList Items() const {
@@ -336,7 +337,7 @@ protected:
     std::unique_ptr<QWidget> window;
     TMDLang* lang = nullptr;
     TLanguageMenu* menu = nullptr;
-    QStringList warnings;
+    QStringList& warnings = test::TestPrompts::Get().warnings;
 };
 
 TEST_F(LanguageMenuTest, EmptyFolderOffersRussianOnly) {
@@ -393,6 +394,30 @@ TEST_F(LanguageMenuTest, SwitchingLanguagesTranslatesEveryOpenWindow) {
     menu->Menu()->actions().at(0)->trigger();
     EXPECT_EQ(warnings.size(), 1) << "the file went away after the menu was built";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Отмена"));
+}
+
+// Qt's own texts (the Yes and No of every question, the file dialogs) follow the interface:
+// Russian whenever the interface is Russian, the language's own where Qt ships it, none for English.
+TEST_F(LanguageMenuTest, QtsOwnTextsFollowTheInterfaceLanguage) {
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    WriteFile(folder + "/English.lng", kPairs.toUtf8());
+    WriteFile(folder + "/Deutsch.lng", QByteArray("Отмена\nAbbrechen\n"));
+    menu->Build(kRussianLanguage, folder);
+    EXPECT_TRUE(QtTranslationInForce().endsWith("qtbase_ru.qm")) << qPrintable(QtTranslationInForce());
+    EXPECT_EQ(yes(), QStringLiteral("&Да"));
+
+    menu->Menu()->actions().at(1)->trigger(); // English
+    EXPECT_TRUE(QtTranslationInForce().isEmpty());
+    EXPECT_EQ(yes(), "&Yes");
+
+    menu->Menu()->actions().at(0)->trigger(); // Deutsch
+    EXPECT_TRUE(QtTranslationInForce().endsWith("qtbase_de.qm")) << qPrintable(QtTranslationInForce());
+
+    // A saved language whose file is missing leaves the interface, and Qt's texts, Russian.
+    UseQtTranslation("English");
+    menu->Build("Français", folder);
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(QtTranslationInForce().endsWith("qtbase_ru.qm"));
 }
 
 TEST(EnglishFile, IsWellFormedAndCoversTheSharedMessages) {

@@ -275,7 +275,8 @@ TEST_F(EditForm, SearchAndFilterSurviveApostrophesAndPercentSigns) {
     const struct {
         const char* text;
         int rows;
-    } typed[] = {{"с", -1}, {"см", 1}, {"смо", 1}, {"Д'", 1}, {"'", 1}, {"%", all}, {"о%", -1}, {"", all}};
+    } typed[] = {{"с", -1}, {"см", 1}, {"смо", 1}, {"Д'", 1}, {"'", 1}, {"%", 1}, {"о%", 1}, {"", all}};
+    // "%" (and "_") stand for themselves, as the highlighting takes them.
     for (const auto& t : typed) {
         form->Edit1->setText(QString::fromUtf8(t.text));
         EXPECT_TRUE(rows->FilterError().isEmpty()) << t.text;

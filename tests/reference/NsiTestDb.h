@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DBStreamer.h"
-#include "NsiHooks.h"
 #include "TestDatabase.h"
+#include "TestPrompts.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -23,42 +23,31 @@ inline DBStreamer* NsiDb() {
     return EmbeddedDb();
 }
 
-// A directory test: the database is there, the hooks answer without a screen (messages are
+// A directory test: the database is there, the prompts answer without a screen (messages are
 // collected, questions get `answer`, modal windows go to `onExec`), and every named dataset is
 // closed afterwards.
 class NsiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(NsiDb() && NsiDb()->Connected()) << NsiDb()->ErrorDetail().toStdString();
-        NsiHooks& h = NsiHooks::Current();
-        h.warn = [this](QWidget*, const QString& text, const QString& caption) {
-            messages << caption + " | " + text;
-        };
-        h.ask = [this](QWidget*, const QString& text, const QString&) {
-            questions << text;
-            return answer;
-        };
-        h.openFile = [this](QWidget*, const QString&, const QString&) { return fileToOpen; };
-        h.saveFile = [this](QWidget*, const QString&, const QString&) { return fileToSave; };
-        h.exec = [this](QDialog& d) {
-            ++execs;
-            return onExec ? onExec(d) : int(QDialog::Rejected);
-        };
+        TestPrompts::Get().Clear();
     }
     void TearDown() override {
-        NsiHooks::Restore();
+        TestPrompts::Get().Clear();
         db()->CloseAll();
     }
     DBStreamer* db() { return NsiDb(); }
     qlonglong Count(const QString& sql) { return db()->ExecuteScalar(sql).toLongLong(); }
     QString Scalar(const QString& sql) { return db()->ExecuteScalar(sql).toString(); }
 
-    QStringList messages;
-    QStringList questions;
-    bool answer = true;
-    QString fileToOpen, fileToSave;
-    int execs = 0;
-    std::function<int(QDialog&)> onExec;
+    // What the prompts of this test program collected, and how they answer.
+    QStringList& messages = TestPrompts::Get().warnings;
+    QStringList& questions = TestPrompts::Get().questions;
+    bool& answer = TestPrompts::Get().answer;
+    QString& fileToOpen = TestPrompts::Get().fileToOpen;
+    QString& fileToSave = TestPrompts::Get().fileToSave;
+    int& execs = TestPrompts::Get().execs;
+    std::function<int(QDialog&)>& onExec = TestPrompts::Get().onExec;
 };
 
 } // namespace qm::test

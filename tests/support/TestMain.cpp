@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #if QM_TEST_APP_KIND == 2
+#include "TestPrompts.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #elif QM_TEST_APP_KIND == 1
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
     qm::test::UseFreshProfile();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+#if QM_TEST_APP_KIND == 2
+    qm::test::TestPrompts::Install(); // answers every message and question of the program
+#endif
     const int status = RUN_ALL_TESTS();
     qm::test::AtTestProgramEnd();
     return status;

@@ -3,9 +3,11 @@
 #include "Fields.h"
 #include "TDBGrid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qm {
@@ -158,6 +160,40 @@ TEST_F(GridFixture, TitleClickNamesTheFieldAndColumnsStayInPlace) {
     list.SetFilter("HID=1");
     EXPECT_EQ(grid.columnWidth(1), 321);
     EXPECT_EQ(model.ColumnWidth(1), 321);
+}
+
+// After any jump (the dataset moved, Ctrl+End, a search that holds the grid back) the current row is
+// wholly in view, though the rows around it were not measured before.
+TEST_F(GridFixture, JumpsLeaveTheCurrentRowWhollyInView) {
+    for (int i = 1; i <= 300; ++i)
+        Add(i, QString::number(i), Lines(i % 3 == 0 ? 7 : 1 + i % 2));
+    Attach();
+    Paint();
+    const auto inView = [&](int row) {
+        QCoreApplication::processEvents();
+        Paint();
+        const QRect r = Cell(row, 0);
+        return r.isValid() && r.top() >= 0 && r.bottom() < grid.viewport()->height();
+    };
+    list.Last();
+    EXPECT_TRUE(inView(299)) << "the last row";
+    list.MoveTo(150);
+    EXPECT_TRUE(inView(150));
+    grid.ForgetRowHeights();
+    list.MoveTo(40);
+    EXPECT_TRUE(inView(40)) << "heights forgotten";
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(list.CurrentRow(), 299);
+    EXPECT_TRUE(inView(299)) << "Ctrl+End";
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    // A search holds the grid back and lets it go on a row far down.
+    list.BeginUpdate();
+    list.First();
+    ASSERT_TRUE(list.Search("NAME", "%250"));
+    list.EndUpdate();
+    EXPECT_EQ(list.CurrentRow(), 249);
+    EXPECT_TRUE(inView(249)) << "a search hit";
 }
 
 } // namespace

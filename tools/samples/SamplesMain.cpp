@@ -9,8 +9,16 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
+    if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: quillmark-samples LOCATION COUNT [DAYS]\n");
+        return 2;
+    }
+    bool countOk = false;
+    bool daysOk = true;
+    const int count = QString::fromLocal8Bit(argv[2]).toInt(&countOk);
+    const int days = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt(&daysOk) : 7;
+    if (!countOk || count < 1 || count > 1000000 || !daysOk || days < 1 || days > 36500) {
+        std::fprintf(stderr, "COUNT must be a whole number from 1 to 1000000, DAYS from 1 to 36500\n");
         return 2;
     }
     qm::DBStreamer db(nullptr, "gr", false, QString::fromLocal8Bit(argv[1]));
@@ -18,8 +26,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s %s\n", qPrintable(db.LastError()), qPrintable(db.ErrorDetail()));
         return 1;
     }
-    const int count = std::atoi(argv[2]);
-    const int days = argc > 3 ? std::atoi(argv[3]) : 7;
     try {
         qm::InsertSampleNotes(&db, count, QDate::currentDate(), days);
     } catch (const qm::DBError& e) {

@@ -1,0 +1,111 @@
+#include "BoxMeasure.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextOption>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+QString plainLines(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace('\r', '\n');
+    return t;
+}
+
+} // namespace
+
+QPaintDevice* BoxMeasure::formDevice() {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(DotsPerMeterX);
+        image.setDotsPerMeterY(DotsPerMeterY);
+        return image;
+    }();
+    return &device;
+}
+
+BoxMeasure::BoxMeasure(const QFont& font, Qt::Alignment alignment, int width, int height)
+    : font_(font), alignment_(alignment), width_(width), height_(height) {
+    doc_.documentLayout()->setPaintDevice(formDevice());
+    doc_.setDocumentMargin(0);
+    doc_.setDefaultFont(font_);
+    QTextOption option(alignment_);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc_.setDefaultTextOption(option);
+    doc_.setTextWidth(qMax(1, width_));
+}
+
+BoxMeasure::BoxMeasure(const BoxPart& part)
+    : BoxMeasure(part.font(), part.alignment, part.rect.width(), part.rect.height()) {}
+
+void BoxMeasure::setWidth(int width) {
+    if (width == width_) return;
+    width_ = width;
+    doc_.setTextWidth(qMax(1, width_));
+    valid_ = false;
+}
+
+void BoxMeasure::layout(const QString& text) {
+    if (valid_ && text == laidOut_) return;
+    doc_.setPlainText(plainLines(text));
+    doc_.documentLayout()->documentSize(); // lays the whole document out now
+    laidOut_ = text;
+    valid_ = true;
+}
+
+int BoxMeasure::lineCount(const QString& text) {
+    layout(text);
+    int n = 0;
+    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
+        n += b.layout()->lineCount();
+    return n;
+}
+
+QStringList BoxMeasure::lines(const QString& text) {
+    layout(text);
+    QStringList out;
+    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
+        const QString blockText = b.text();
+        const QTextLayout* l = b.layout();
+        const int count = l->lineCount();
+        if (count == 0) {
+            out << QString();
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = l->lineAt(i);
+            QString s = blockText.mid(line.textStart(), line.textLength());
+            if (i + 1 < count) // wrapped here: the blanks at the break are not part of the line
+                while (!s.isEmpty() && s.back().isSpace())
+                    s.chop(1);
+            out << s;
+        }
+    }
+    return out;
+}
+
+qreal BoxMeasure::lineHeight() {
+    if (lineHeight_ <= 0) {
+        QTextDocument probe;
+        probe.documentLayout()->setPaintDevice(formDevice());
+        probe.setDocumentMargin(0);
+        probe.setDefaultFont(font_);
+        probe.setPlainText(QStringLiteral("Xg\nXg"));
+        lineHeight_ = probe.documentLayout()->documentSize().height() / 2;
+    }
+    return lineHeight_;
+}
+
+int BoxMeasure::capacity() {
+    const qreal h = lineHeight();
+    if (h <= 0) return 1;
+    return qMax(1, int(std::floor((height_ + 0.01) / h)));
+}
+
+} // namespace qm

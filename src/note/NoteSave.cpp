@@ -1,0 +1,399 @@
+#include "NoteSave.h"
+
+#include "DBAlias.h"
+#include "DBError.h"
+#include "DBField.h"
+#include "DBStreamer.h"
+#include "NoteListRow.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+const QString kNoteGone = QStringLiteral("Документ был удален, обновите список документов на форме.");
+
+// The tables in writing order, with the working dataset each is written from and the view dataset
+// whose keys follow its new keys.
+struct SaveStep {
+    const char* table;
+    const char* suffix;
+    const char* view;
+};
+const SaveStep kSteps[] = {
+    {"NAKL", "nakl", "nakl_view"},
+    {"NAKL_MAR", "nakl_mar", "nakl_mar_view"},
+    {"NAKL_GRUZ", "nakl_gruz", "nakl_gruz_view"},
+    {"NAKL_VAG", "nakl_vag", "nakl_vag_view"},
+    {"NAKL_KONT", "nakl_kont", "nakl_kont_view"},
+    {"NAKL_PLOMB", "nakl_plomb", "nakl_plomb_view"},
+    {"NAKL_PLAT", "nakl_plat", "nakl_plat_view"},
+    {"NAKL_PRIL_DOC", "nakl_pril_doc", "nakl_pril_doc_view"},
+    {"NAKL_PEREVOZ", "nakl_perevoz", "nakl_per_view"},
+    {"NAKL_PRN_PARAM", "nakl_prn", nullptr},
+    {"NAKL_DOC", "nakl_doc", nullptr},
+    {"NAKL_SBOR", "nakl_sbor", nullptr},
+    {"NAKL_PROV", "nakl_prov", nullptr},
+};
+
+// The item working datasets whose NAKL follows the keys of the layers.
+const char* const kItemSuffixes[] = {"nakl_mar",   "nakl_gruz", "nakl_vag",      "nakl_kont",
+                                     "nakl_plomb", "nakl_plat", "nakl_pril_doc", "nakl_doc",
+                                     "nakl_sbor",  "nakl_prov", "nakl_perevoz"};
+const char* const kItemViews[] = {"nakl_mar_view",   "nakl_gruz_view", "nakl_vag_view",      "nakl_kont_view",
+                                  "nakl_plomb_view", "nakl_plat_view", "nakl_pril_doc_view", "nakl_per_view"};
+
+bool IsKey(const QVariant& v) {
+    return v.isValid() && !v.isNull();
+}
+
+qlonglong KeyOf(const QVariant& v) {
+    return IsKey(v) ? v.toLongLong() : 0;
+}
+
+// A dataset as it stood before the save: every row's values with no filter, the filter, the current
+// row and the keys of its removed rows. Saving changes values only (keys and links), never the number
+// or order of rows, so putting the values back row by row restores it.
+struct Snapshot {
+    DBAlias* alias = nullptr;
+    QString filter;
+    int current = -1;
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<QVariant> removedKeys;
+};
+
+// Calls f with the dataset's filter lifted, and puts the filter back whatever happens.
+template <typename F> void Unfiltered(DBAlias* a, F&& f) {
+    const QString filter = a->Filter();
+    if (!filter.isEmpty()) a->SetFilter(QString());
+    try {
+        f();
+    } catch (...) {
+        if (!filter.isEmpty()) a->SetFilter(filter);
+        throw;
+    }
+    if (!filter.isEmpty()) a->SetFilter(filter);
+}
+
+Snapshot Take(DBAlias* a) {
+    Snapshot s;
+    s.alias = a;
+    if (a->Editing()) a->Post();
+    s.filter = a->Filter();
+    s.current = a->CurrentRow();
+    Unfiltered(a, [&] {
+        for (int r = 0; r < a->RecordCount(); ++r) {
+            std::vector<QVariant> values;
+            for (int c = 0; c < a->FieldCount(); ++c)
+                values.push_back(a->ValueAt(r, c));
+            s.rows.push_back(std::move(values));
+        }
+    });
+    if (DBAlias* removed = a->DeletedRows()) {
+        const int hid = removed->FieldIndex(QStringLiteral("HID"));
+        for (int r = 0; hid >= 0 && r < removed->RecordCount(); ++r)
+            s.removedKeys.push_back(removed->ValueAt(r, hid));
+    }
+    return s;
+}
+
+bool Same(const QVariant& a, const QVariant& b) {
+    if (IsKey(a) != IsKey(b)) return false;
+    return !IsKey(a) || a == b;
+}
+
+void Restore(const Snapshot& s) {
+    DBAlias* a = s.alias;
+    if (a->Editing()) a->Cancel();
+    a->SetFilter(QString());
+    for (int r = 0; r < a->RecordCount() && r < int(s.rows.size()); ++r) {
+        bool edited = false;
+        for (int c = 0; c < a->FieldCount() && c < int(s.rows[size_t(r)].size()); ++c) {
+            const QVariant& was = s.rows[size_t(r)][size_t(c)];
+            if (Same(a->ValueAt(r, c), was)) continue;
+            if (!edited) {
+                a->MoveTo(r);
+                a->Edit();
+                edited = true;
+            }
+            a->FieldByIndex(c)->SetValue(was);
+        }
+        if (edited) a->Post();
+    }
+    if (DBAlias* removed = a->DeletedRows()) {
+        const int hid = removed->FieldIndex(QStringLiteral("HID"));
+        for (int r = 0; hid >= 0 && r < removed->RecordCount() && r < int(s.removedKeys.size()); ++r) {
+            if (Same(removed->ValueAt(r, hid), s.removedKeys[size_t(r)])) continue;
+            removed->MoveTo(r);
+            removed->Edit();
+            removed->FieldByIndex(hid)->SetValue(s.removedKeys[size_t(r)]);
+            removed->Post();
+        }
+    }
+    if (!s.filter.isEmpty()) a->SetFilter(s.filter);
+    if (s.current >= 0) a->MoveTo(s.current);
+}
+
+// The values of a column in every row, filter lifted.
+std::vector<QVariant> Column(DBAlias* a, const QString& column) {
+    std::vector<QVariant> out;
+    const int c = a->FieldIndex(column);
+    if (c < 0) return out;
+    Unfiltered(a, [&] {
+        for (int r = 0; r < a->RecordCount(); ++r)
+            out.push_back(a->ValueAt(r, c));
+    });
+    return out;
+}
+
+QStringList PositiveKeys(DBAlias* a) {
+    QStringList keys;
+    for (const QVariant& v : Column(a, QStringLiteral("HID")))
+        if (KeyOf(v) > 0) keys << QString::number(KeyOf(v));
+    if (DBAlias* removed = a->DeletedRows()) {
+        const int hid = removed->FieldIndex(QStringLiteral("HID"));
+        for (int r = 0; hid >= 0 && r < removed->RecordCount(); ++r)
+            if (KeyOf(removed->ValueAt(r, hid)) > 0) keys << QString::number(KeyOf(removed->ValueAt(r, hid)));
+    }
+    return keys;
+}
+
+void SetWhere(DBAlias* a, const char* column, const QString& condition, qlonglong value) {
+    if (!a || a->FieldIndex(QLatin1String(column)) < 0) return;
+    a->SetValueWhere(QLatin1String(column), condition, value);
+}
+
+// Carries the new keys of the rows just written into the rows and view rows that point at them.
+void CarryKeys(DBStreamer* db, const QString& prefix, const SaveStep& step,
+               const std::vector<QVariant>& before, DBAlias* working) {
+    const QString suffix = QLatin1String(step.suffix);
+    auto find = [&](const char* s) { return db->FindAlias(prefix + QLatin1String(s)); };
+    const std::vector<QVariant> after = Column(working, QStringLiteral("HID"));
+    const std::vector<QVariant> parents = Column(working, QStringLiteral("PARENTID"));
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        const qlonglong was = KeyOf(before[i]), now = KeyOf(after[i]);
+        if (suffix == QLatin1String("nakl") && i < parents.size() && KeyOf(parents[i]) == 0) {
+            if (DBAlias* prn = find("nakl_prn"); prn && prn->FieldIndex(QStringLiteral("NAKL")) >= 0)
+                prn->SetValueAll(QStringLiteral("NAKL"), now);
+        }
+        // A row without a key had nothing pointing at it; a kept key changes nothing.
+        if (!IsKey(before[i]) || was == 0 || was == now) continue;
+        const QString old = QString::number(was);
+        if (suffix == QLatin1String("nakl")) {
+            for (const char* s : kItemSuffixes)
+                SetWhere(find(s), "NAKL", "NAKL=" + old, now);
+            SetWhere(find("nakl_view"), "HID", "HID=" + old, now);
+            for (const char* s : kItemViews)
+                SetWhere(find(s), "NAKL", "NAKL=" + old, now);
+            continue;
+        }
+        if (suffix == QLatin1String("nakl_vag")) {
+            SetWhere(find("nakl_kont"), "WAG", "WAG!=0 AND WAG=" + old, now);
+            SetWhere(find("nakl_plomb"), "WAG", "WAG!=0 AND WAG=" + old, now);
+        } else if (suffix == QLatin1String("nakl_kont")) {
+            SetWhere(find("nakl_plomb"), "KONT", "KONT!=0 AND KONT=" + old, now);
+        }
+        if (step.view) SetWhere(find(step.view), "HID", "HID=" + old, now);
+    }
+}
+
+// The save's own transaction, or, inside a transaction the caller holds (an import of several
+// notes), a savepoint of it: a failed save takes back its own writes and nothing of the caller's.
+class SaveTransaction {
+public:
+    explicit SaveTransaction(DBStreamer* db) : db_(db), nested_(db->InTransaction()) {
+        if (nested_)
+            db_->Execute(QStringLiteral("SAVEPOINT note_save"));
+        else
+            db_->StartTransaction();
+    }
+    ~SaveTransaction() {
+        if (!db_) return;
+        try {
+            if (nested_)
+                db_->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT note_save"));
+            else
+                db_->Rollback();
+        } catch (const DBError&) {
+        }
+    }
+    void Commit() {
+        if (nested_)
+            db_->Execute(QStringLiteral("RELEASE SAVEPOINT note_save"));
+        else
+            db_->Commit();
+        db_ = nullptr;
+    }
+    SaveTransaction(const SaveTransaction&) = delete;
+    SaveTransaction& operator=(const SaveTransaction&) = delete;
+
+private:
+    DBStreamer* db_;
+    bool nested_;
+};
+
+// Takes the rows out of the registry without writing a pending row.
+void Drop(DBStreamer* db, DBAlias* table) {
+    if (!table) return;
+    if (table->Editing()) table->Cancel();
+    db->FreeAlias(table);
+}
+
+} // namespace
+
+QString SaveMessage(const NoteSaveResult& result) {
+    switch (result.status) {
+    case NoteSaveResult::Saved:
+        return QStringLiteral("Документ сохранен.");
+    case NoteSaveResult::NoteDeleted:
+        return kNoteGone;
+    case NoteSaveResult::Failed:
+        break;
+    }
+    return QStringLiteral("Документ сохранить не удалось.");
+}
+
+DBAlias* OpenWriteTable(DBStreamer* db, const QString& table, const QString& alias, DBAlias* working) {
+    QStringList keys = PositiveKeys(working);
+    keys.prepend(QStringLiteral("0"));
+    return db->OpenQuery(QStringLiteral("SELECT * FROM %1 WHERE HID IN (%2)")
+                             .arg(DBStreamer::QuoteName(table), keys.join(QLatin1Char(','))),
+                         alias);
+}
+
+bool WriteBack(DBAlias* table, DBAlias* working, QString* error) {
+    try {
+        const QString hidName = QStringLiteral("HID");
+        if (DBAlias* removed = working->DeletedRows()) {
+            const int hid = removed->FieldIndex(hidName);
+            for (int r = 0; hid >= 0 && r < removed->RecordCount(); ++r) {
+                const QVariant key = removed->ValueAt(r, hid);
+                if (KeyOf(key) <= 0) continue;
+                if (table->Locate(hidName, key)) table->Delete();
+                removed->MoveTo(r);
+                removed->Edit();
+                removed->FieldByIndex(hid)->SetValue(0);
+                removed->Post();
+            }
+        }
+        Unfiltered(working, [&] {
+            DBField* hid = working->FieldByName(hidName);
+            const bool layered = working->FieldIndex(QStringLiteral("PARENTID")) >= 0;
+            for (int r = 0; r < working->RecordCount(); ++r) {
+                working->MoveTo(r);
+                const qlonglong h = hid->IsNull() ? 0 : hid->AsInteger();
+                if (h > 0) {
+                    // A row deleted elsewhere meanwhile is not written again.
+                    if (table->Locate(hidName, h)) table->UpdateFrom(working);
+                    continue;
+                }
+                table->AppendFrom(working);
+                const qlonglong key = table->FieldByName(hidName)->AsInteger();
+                if (key <= 0) throw DBError(QStringLiteral("Новой записи не присвоен ключ."));
+                working->Edit();
+                hid->SetValue(key);
+                working->Post();
+                if (layered && h < 0 && working->FieldByName(QStringLiteral("PARENTID"))->AsInteger() == 0)
+                    working->SetValueWhere(QStringLiteral("PARENTID"), "PARENTID=" + QString::number(h), key);
+            }
+        });
+        working->First();
+        return true;
+    } catch (const DBError& e) {
+        if (error) *error = e.Message();
+        if (table->Editing()) table->Cancel();
+        return false;
+    }
+}
+
+NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix) {
+    NoteSaveResult result;
+    DBAlias* nakl = db ? db->FindAlias(prefix + QStringLiteral("nakl")) : nullptr;
+    if (!nakl) {
+        result.error = QStringLiteral("Нет данных документа.");
+        return result;
+    }
+    // Every dataset the save may change, as it stands now.
+    // A row still pending that cannot be posted stops the save before anything is written.
+    std::vector<Snapshot> before;
+    try {
+        for (const SaveStep& step : kSteps) {
+            for (const char* s : {step.suffix, step.view}) {
+                if (!s) continue;
+                if (DBAlias* a = db->FindAlias(prefix + QLatin1String(s))) before.push_back(Take(a));
+            }
+        }
+    } catch (const DBError& e) {
+        result.error = e.Message();
+        return result;
+    }
+    for (Snapshot& s : before)
+        s.alias->BeginUpdate();
+
+    qlonglong root = 0;
+    for (const Snapshot& s : before) {
+        if (s.alias != nakl) continue;
+        const int hid = nakl->FieldIndex(QStringLiteral("HID")),
+                  parent = nakl->FieldIndex(QStringLiteral("PARENTID"));
+        for (const auto& row : s.rows)
+            if (parent >= 0 && KeyOf(row[size_t(parent)]) == 0) {
+                root = KeyOf(row[size_t(hid)]);
+                break;
+            }
+    }
+
+    DBAlias* table = nullptr;
+    try {
+        SaveTransaction tx(db);
+        // A note deleted elsewhere since it was opened is not brought back piecemeal; the lock keeps
+        // it from being deleted while it is written.
+        if (root > 0 &&
+            !db->ExecuteScalar(QStringLiteral("SELECT HID FROM NAKL WHERE HID=%1 FOR UPDATE").arg(root))
+                 .isValid()) {
+            result.status = NoteSaveResult::NoteDeleted;
+            result.error = kNoteGone;
+        } else {
+            for (const SaveStep& step : kSteps) {
+                DBAlias* working = db->FindAlias(prefix + QLatin1String(step.suffix));
+                if (!working) continue;
+                const QString tableAlias = prefix + QStringLiteral("table_") + QLatin1String(step.suffix);
+                table = OpenWriteTable(db, QLatin1String(step.table), tableAlias, working);
+                if (!table) throw DBError(db->LastError() + QLatin1Char(' ') + db->ErrorDetail());
+                const std::vector<QVariant> keys = Column(working, QStringLiteral("HID"));
+                QString error;
+                if (!WriteBack(table, working, &error)) throw DBError(error);
+                CarryKeys(db, prefix, step, keys, working);
+                Drop(db, table);
+                table = nullptr;
+            }
+            tx.Commit();
+            result.status = NoteSaveResult::Saved;
+        }
+    } catch (const DBError& e) {
+        Drop(db, table);
+        result.status = NoteSaveResult::Failed;
+        result.error = e.Message();
+    }
+    if (result.status != NoteSaveResult::Saved) {
+        for (const Snapshot& s : before) {
+            try {
+                Restore(s);
+            } catch (const DBError&) {
+            }
+        }
+    }
+    for (Snapshot& s : before)
+        s.alias->EndUpdate();
+    nakl->First();
+    for (int r = 0; r < nakl->RecordCount(); ++r)
+        if (KeyOf(nakl->ValueAt(r, nakl->FieldIndex(QStringLiteral("PARENTID")))) == 0) {
+            result.hid = KeyOf(nakl->ValueAt(r, nakl->FieldIndex(QStringLiteral("HID"))));
+            break;
+        }
+    if (result.status == NoteSaveResult::Saved) UpdateNoteListRow(db, prefix);
+    return result;
+}
+
+} // namespace qm

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace qm {
+
+class DBAlias;
+class DBStreamer;
+
+// What saving a note came to. Saved: every working dataset is in the database and carries the
+// database's keys. Failed: nothing of this save stays in the database and the working and view
+// datasets are as they were before it (error holds the database's reason, for the log). NoteDeleted:
+// the note was deleted elsewhere since it was opened; nothing was written.
+struct NoteSaveResult {
+    enum Status { Saved, Failed, NoteDeleted } status = Failed;
+    QString error;
+    qlonglong hid = 0; // the note's key (its main row) after a save
+};
+
+// The clerk's words for a result.
+QString SaveMessage(const NoteSaveResult& result);
+
+// Writes the working datasets of the note under the prefix into the note tables, table by table in
+// one transaction: removed rows are deleted, rows with a key overwritten, new rows inserted, and every
+// new key is carried into the rows and view rows that point at it. On success the note's row of the
+// list "smgs_list" (when there is one) is rebuilt. The editor suspends its controls around the call.
+NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix);
+
+// The rows of a note table a save writes into: the rows whose keys the working dataset holds (or
+// held, among its removed rows), as a live dataset under the alias; none with LastError when the table
+// cannot be read.
+DBAlias* OpenWriteTable(DBStreamer* db, const QString& table, const QString& alias, DBAlias* working);
+
+// Writes one working dataset into its table: deletes its removed rows that have a key (and clears
+// that key, so a later save does not delete again), overwrites the rows with a key, inserts the rows
+// without one and gives them the database's key, and points the layer rows of a new root row at the
+// root's new key. Raises nothing: false with the reason on the first failure (the caller rolls back).
+bool WriteBack(DBAlias* table, DBAlias* working, QString* error = nullptr);
+
+} // namespace qm

@@ -1,0 +1,83 @@
+#include "Prompts.h"
+
+#include "TMDLang.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace qm {
+
+namespace {
+
+std::unique_ptr<Prompts>& Slot() {
+    static std::unique_ptr<Prompts> current = std::make_unique<Prompts>();
+    return current;
+}
+
+} // namespace
+
+Prompts& Prompts::Current() {
+    return *Slot();
+}
+
+std::unique_ptr<Prompts> Prompts::Replace(std::unique_ptr<Prompts> prompts) {
+    std::unique_ptr<Prompts> old = std::move(Slot());
+    Slot() = prompts ? std::move(prompts) : std::make_unique<Prompts>();
+    return old;
+}
+
+void Prompts::Warn(QWidget* owner, const QString& text, const QString& caption) {
+    Current().ShowWarning(owner, TranslateText(text), TranslateText(caption));
+}
+
+bool Prompts::Ask(QWidget* owner, const QString& text, const QString& caption) {
+    return Current().ShowQuestion(owner, TranslateText(text), TranslateText(caption));
+}
+
+QString Prompts::OpenFile(QWidget* owner, const QString& caption, const QString& filter,
+                          const QString& folder) {
+    return Current().ShowOpenFile(owner, TranslateText(caption), TranslateText(filter), folder);
+}
+
+QString Prompts::SaveFile(QWidget* owner, const QString& caption, const QString& filter,
+                          const QString& folder) {
+    return Current().ShowSaveFile(owner, TranslateText(caption), TranslateText(filter), folder);
+}
+
+QString Prompts::ChooseFolder(QWidget* owner, const QString& caption, const QString& folder) {
+    return Current().ShowChooseFolder(owner, TranslateText(caption), folder);
+}
+
+int Prompts::Exec(QDialog& dialog) {
+    return Current().ShowModal(dialog);
+}
+
+void Prompts::ShowWarning(QWidget* owner, const QString& text, const QString& caption) {
+    QMessageBox::warning(owner, caption, text);
+}
+
+bool Prompts::ShowQuestion(QWidget* owner, const QString& text, const QString& caption) {
+    return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+QString Prompts::ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
+                              const QString& folder) {
+    return QFileDialog::getOpenFileName(owner, caption, folder, filter);
+}
+
+QString Prompts::ShowSaveFile(QWidget* owner, const QString& caption, const QString& filter,
+                              const QString& folder) {
+    return QFileDialog::getSaveFileName(owner, caption, folder, filter);
+}
+
+QString Prompts::ShowChooseFolder(QWidget* owner, const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(owner, caption, folder);
+}
+
+int Prompts::ShowModal(QDialog& dialog) {
+    return dialog.exec();
+}
+
+} // namespace qm

@@ -1,0 +1,62 @@
+#include "TestPrompts.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace qm::test {
+
+namespace {
+TestPrompts* g_prompts = nullptr;
+}
+
+TestPrompts& TestPrompts::Install() {
+    if (!g_prompts) {
+        auto prompts = std::make_unique<TestPrompts>();
+        g_prompts = prompts.get();
+        Prompts::Replace(std::move(prompts));
+    }
+    return *g_prompts;
+}
+
+TestPrompts& TestPrompts::Get() {
+    return Install();
+}
+
+void TestPrompts::Clear() {
+    warnings.clear();
+    questions.clear();
+    answer = true;
+    fileToOpen.clear();
+    fileToSave.clear();
+    folderToChoose.clear();
+    execs = 0;
+    onExec = nullptr;
+}
+
+void TestPrompts::ShowWarning(QWidget*, const QString& text, const QString& caption) {
+    warnings << caption + QStringLiteral(" | ") + text;
+}
+
+bool TestPrompts::ShowQuestion(QWidget*, const QString& text, const QString&) {
+    questions << text;
+    return answer;
+}
+
+QString TestPrompts::ShowOpenFile(QWidget*, const QString&, const QString&, const QString&) {
+    return fileToOpen;
+}
+
+QString TestPrompts::ShowSaveFile(QWidget*, const QString&, const QString&, const QString&) {
+    return fileToSave;
+}
+
+QString TestPrompts::ShowChooseFolder(QWidget*, const QString&, const QString&) {
+    return folderToChoose;
+}
+
+int TestPrompts::ShowModal(QDialog& dialog) {
+    ++execs;
+    return onExec ? onExec(dialog) : int(QDialog::Rejected);
+}
+
+} // namespace qm::test

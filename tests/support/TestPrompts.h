@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Prompts.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace qm::test {
+
+// The prompts of a test program: installed once in main(), they answer without a screen.
+// Warnings are collected as "caption | text", questions as their text and answered with
+// `answer`, file and folder choices return what the test set, and modal windows go to `onExec`
+// (rejected without one).
+class TestPrompts : public Prompts {
+public:
+    static TestPrompts& Install();
+    static TestPrompts& Get();
+    // Forgets what was said and puts the answers back to their defaults.
+    void Clear();
+
+    QStringList warnings;
+    QStringList questions;
+    bool answer = true;
+    QString fileToOpen, fileToSave, folderToChoose;
+    int execs = 0;
+    std::function<int(QDialog&)> onExec;
+
+protected:
+    void ShowWarning(QWidget* owner, const QString& text, const QString& caption) override;
+    bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption) override;
+    QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& folder) override;
+    QString ShowSaveFile(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& folder) override;
+    QString ShowChooseFolder(QWidget* owner, const QString& caption, const QString& folder) override;
+    int ShowModal(QDialog& dialog) override;
+};
+
+} // namespace qm::test
