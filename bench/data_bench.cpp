@@ -2,7 +2,8 @@
 //   LoadQuery of note rows against a fetch through the MariaDB C API on the same engine;
 //   filter, Locate, SetValueWhere, CopyTo and SetIndex of an in-memory dataset of 100,000 rows
 //   against a std::vector of structs with the same comparisons.
-// Each pair prints "ratio: X" at the end (dataset time / plain time).
+// Each pair prints "ratio: X" at the end (dataset time / plain time). Besides, the heap that one
+// dataset of 100,000 rows takes (mallinfo2 before and after LoadQuery).
 //
 // Environment: QM_BENCH_FOLDER keeps the database in that folder (filled once, reused later);
 // without it a temporary folder is made and removed at the end.
@@ -15,7 +16,11 @@
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -188,25 +193,87 @@ void LoadQuery(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The plain fetch produces the rows in a usable form too: numbers and moments read, texts kept as
+// UTF-8 strings, nulls marked, one struct per row.
+struct FetchedNote {
+    qint64 hid = 0, smgsdat = 0, parentid = 0;
+    std::uint32_t nulls = 0; // bit k: column k is null
+    std::string texts[14];   // the text columns in the query's order
+};
+
+qint64 ReadInteger(const char* p, unsigned long n) {
+    long long v = 0;
+    std::from_chars(p, p + n, v);
+    return v;
+}
+
+// "YYYY-MM-DD HH:MM:SS" as milliseconds of the julian day count.
+qint64 ReadMoment(const char* p, unsigned long n) {
+    const auto d = [p](int at, int len) {
+        int v = 0;
+        for (int i = 0; i < len; ++i)
+            v = v * 10 + (p[at + i] - '0');
+        return v;
+    };
+    if (n < 19) return 0;
+    return QDate(d(0, 4), d(5, 2), d(8, 2)).toJulianDay() * 86400000 +
+           (d(11, 2) * 3600 + d(14, 2) * 60 + d(17, 2)) * 1000;
+}
+
+std::vector<FetchedNote> FetchPlain(const QByteArray& sql) {
+    std::vector<FetchedNote> rows;
+    if (mysql_real_query(g_plain, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) return rows;
+    MYSQL_RES* res = mysql_use_result(g_plain);
+    if (!res) return rows;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* len = mysql_fetch_lengths(res);
+        FetchedNote& r = rows.emplace_back();
+        for (unsigned c = 0; c < 17; ++c)
+            if (!row[c]) r.nulls |= 1u << c;
+        if (row[0]) r.hid = ReadInteger(row[0], len[0]);
+        if (row[1]) r.smgsdat = ReadMoment(row[1], len[1]);
+        if (row[5]) r.parentid = ReadInteger(row[5], len[5]);
+        int t = 0;
+        for (unsigned c = 2; c < 17; ++c) {
+            if (c == 5) continue;
+            if (row[c]) r.texts[t].assign(row[c], len[c]);
+            ++t;
+        }
+    }
+    mysql_free_result(res);
+    return rows;
+}
+
 void LoadQueryPlain(benchmark::State& state) {
     const QByteArray sql = NotesQuery(int(state.range(0))).toUtf8();
     for (auto _ : state) {
-        if (mysql_real_query(g_plain, sql.constData(), sql.size()) != 0) {
+        const std::vector<FetchedNote> rows = FetchPlain(sql);
+        if (qint64(rows.size()) != state.range(0)) {
             state.SkipWithError(mysql_error(g_plain));
             break;
         }
-        MYSQL_RES* res = mysql_store_result(g_plain);
-        const unsigned n = mysql_num_fields(res);
-        unsigned long total = 0;
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            const unsigned long* lengths = mysql_fetch_lengths(res);
-            for (unsigned i = 0; i < n; ++i)
-                total += lengths[i] + (row[i] ? 1 : 0);
-        }
-        benchmark::DoNotOptimize(total);
-        mysql_free_result(res);
+        benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The heap one dataset of kRows rows takes, against the plain fetched rows. Large blocks are mapped
+// apart from the heap's arena, so both kinds are counted.
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+void ReportMemory() {
+    const size_t before = HeapInUse();
+    DBAlias* a = g_db->LoadQuery(NotesQuery(kRows), QStringLiteral("bench_memory"));
+    const size_t dataset = HeapInUse() - before;
+    const size_t before2 = HeapInUse();
+    const std::vector<FetchedNote> plain = FetchPlain(NotesQuery(kRows).toUtf8());
+    const size_t fetched = HeapInUse() - before2;
+    std::printf("heap of one %d-row dataset: %.1f MB (target 60 MB); the plain fetched rows: %.1f MB\n",
+                a ? a->RecordCount() : -1, double(dataset) / 1e6, double(fetched) / 1e6);
+    g_db->FreeAlias(a);
 }
 
 // ---------------------------------------------------------------- filter and walk
@@ -350,11 +417,12 @@ void CopyToPlain(benchmark::State& state) {
     const std::vector<NoteRow>& rows = Plain();
     size_t copied = 0;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<NoteRow>> copy;
+        std::vector<NoteRow> copy;
         copy.reserve(rows.size());
         for (const NoteRow& r : rows)
-            if (r.parentid == 0) copy.push_back(std::make_unique<NoteRow>(r));
+            if (r.parentid == 0) copy.push_back(r);
         copied = copy.size();
+        benchmark::DoNotOptimize(copy.data());
     }
     state.counters["rows"] = double(copied);
 }
@@ -369,21 +437,37 @@ void SetIndex(benchmark::State& state) {
         a->SetIndex(QStringLiteral("DATENUM"), 1 + round++ % 2); // up, then down
 }
 
+// Each row's key worked out once per sort (the moment as a number, the text case-folded), then the
+// rows ordered by it, ties in the order the rows came.
 void SetIndexPlain(benchmark::State& state) {
     const std::vector<NoteRow>& rows = Plain();
+    struct Key {
+        qint64 when;
+        QString number;
+        std::uint32_t at;
+    };
+    std::vector<Key> keys;
     std::vector<const NoteRow*> view;
     int round = 0;
     for (auto _ : state) {
         const bool down = round++ % 2 == 1;
+        keys.clear();
+        keys.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QDateTime& t = rows[i].smgsdat;
+            keys.push_back({t.date().toJulianDay() * 86400000 + t.time().msecsSinceStartOfDay(),
+                            rows[i].smgs.toCaseFolded(), std::uint32_t(i)});
+        }
+        std::sort(keys.begin(), keys.end(), [down](const Key& x, const Key& y) {
+            int o = x.when < y.when ? -1 : (x.when > y.when ? 1 : 0);
+            if (o == 0) o = x.number.compare(y.number);
+            if (o != 0) return down ? o > 0 : o < 0;
+            return x.at < y.at;
+        });
         view.clear();
         view.reserve(rows.size());
-        for (const NoteRow& r : rows)
-            view.push_back(&r);
-        std::stable_sort(view.begin(), view.end(), [down](const NoteRow* x, const NoteRow* y) {
-            int o = x->smgsdat < y->smgsdat ? -1 : (y->smgsdat < x->smgsdat ? 1 : 0);
-            if (o == 0) o = x->smgs.compare(y->smgs, Qt::CaseInsensitive);
-            return down ? o > 0 : o < 0;
-        });
+        for (const Key& k : keys)
+            view.push_back(&rows[k.at]);
     }
     benchmark::DoNotOptimize(view.data());
 }
@@ -456,6 +540,7 @@ int main(int argc, char** argv) {
 
     g_plain = db.ConnectPlain();
     if (!g_plain) return 1;
+    ReportMemory();
 
     std::vector<Pair> pairs;
     Register(&pairs, "LoadQuery", LoadQuery, LoadQueryPlain, 1.5, {10000, kRows});

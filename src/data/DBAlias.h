@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellStore.h"
 #include "DBField.h"
 #include "FilterExpr.h"
 
@@ -113,10 +114,6 @@ private:
     friend class DBField;
 
     enum class State { Browse, Insert, Edit };
-    struct Row {
-        std::vector<QVariant> values;
-        quint64 seq = 0; // natural order
-    };
     struct IndexDef {
         QString name;
         QStringList columns;
@@ -124,34 +121,48 @@ private:
         bool descending = false;
     };
 
+    // --- the current row and the pending one
     void PostPending();
+    void PostInsert();
+    void PostEdit();
     int GoToEnd(bool last);
     void ClearHits() { bofHit_ = eofHit_ = false; }
-    const QVariant& CurrentValue(int column) const;
+    RowId CurrentRowId() const; // the row under the cursor (kNoRow without one)
+    // The value a column shows for the current row, the pending row's value where one is set.
+    QVariant CurrentValue(int column) const;
+    const QVariant* PendingValue(int column) const; // null when the cell is not pending
     void SetPendingValue(int column, const QVariant& value);
     int CheckedColumn(const QString& column) const;
-    void SetColumnOf(const std::vector<Row*>& targets, int column, const QVariant& value);
+    void SetColumnOf(const std::vector<RowId>& targets, int column, const QVariant& value);
     void CopyColumnsFrom(DBAlias* other);
-    void RebuildView();
-    void SortView();
-    int IndexPosition(const QString& name) const;
-    bool Passes(const Row& row) const;
-    bool Before(const Row* a, const Row* b) const;
-    bool ViewDependsOn(int column) const;
-    int PositionOf(const Row* row) const;
-    void PlaceRow(Row* row, int oldPos);
-    void WriteInsert(Row& row);
-    void WriteUpdate(const Row& before, const Row& after);
-    void WriteDelete(const Row& row);
-    bool Writable(const FieldDef& f) const;
-    QString ColumnName(const FieldDef& f) const;
-    void RequireDatabase() const;
-    QString KeyCondition(const Row& row) const;
-    void CopyToDeleted(const Row& row);
+    void CopyToDeleted(RowId row);
     void NotifyReset();
     void NotifyCurrent();
     bool Quiet() const { return updateLock_ > 0; }
+
+    // --- order and filter (DBAliasOrder.cpp)
+    void RebuildView(RowId* follow = nullptr); // *follow: a row to be found again after compaction
+    // Rebuilds the view after a change of order, filter, columns or many rows; the cursor stays on
+    // the row it was on while that row is still shown, else on the first row.
+    void RebuildKeepingCurrent();
+    void SortView();
+    int IndexPosition(const QString& name) const;
+    bool Passes(RowId row) const;
+    bool Before(RowId a, RowId b) const;
+    bool ViewDependsOn(int column) const;
+    int PositionOf(RowId row) const;
+    void PlaceRow(RowId row, int oldPos);
     const IndexDef* ActiveIndex() const;
+    bool LocateOrdered(const std::vector<int>& cols, const std::vector<CellProbe>& probes, int* found) const;
+
+    // --- writing to the database (DBAliasWrite.cpp)
+    void WriteInsert(std::vector<QVariant>& values);
+    void WriteUpdate(RowId row, const std::vector<QVariant>& values, const std::vector<char>& set);
+    void WriteDelete(RowId row);
+    bool Writable(const FieldDef& f) const;
+    QString ColumnName(const FieldDef& f) const;
+    void RequireDatabase() const;
+    QString KeyCondition(RowId row) const;
 
     QString name_;
     QString tableName_;
@@ -161,16 +172,16 @@ private:
 
     std::vector<FieldDef> fields_;
     std::vector<std::unique_ptr<DBField>> fieldObjects_;
-    std::vector<std::unique_ptr<Row>> rows_;
-    std::vector<Row*> view_;
-    quint64 nextSeq_ = 0;
+    CellStore store_;         // every row, in the order the rows came
+    std::vector<RowId> view_; // the rows shown: those the filter lets through, in the order in use
     int pos_ = -1;
     bool atBof_ = true, atEof_ = true;
     bool bofHit_ = false, eofHit_ = false;
 
     State state_ = State::Browse;
-    Row buffer_;
-    Row* editRow_ = nullptr;
+    RowId editRow_ = kNoRow;
+    std::vector<QVariant> pending_; // values of the pending row, where pendingSet_ says so
+    std::vector<char> pendingSet_;
 
     QString filterText_;
     std::unique_ptr<FilterExpr> filter_;

@@ -2,6 +2,7 @@
 
 #include "DBAlias.h"
 #include "DBError.h"
+#include "ParseNumber.h"
 
 namespace qm {
 
@@ -13,36 +14,55 @@ QVariant DBField::Value() const {
     return owner_->CurrentValue(index_);
 }
 
-bool DBField::IsNull() const {
-    const QVariant& v = owner_->CurrentValue(index_);
+namespace {
+
+bool IsNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
-QString DBField::AsString() const {
-    const QVariant& v = owner_->CurrentValue(index_);
-    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
-    return DisplayText(v);
-}
-
-qlonglong DBField::AsInteger() const {
-    const QVariant& v = owner_->CurrentValue(index_);
-    if (v.typeId() == QMetaType::LongLong) return *static_cast<const qlonglong*>(v.constData());
-    if (!v.isValid() || v.isNull()) return 0;
-    bool ok = false;
-    qlonglong n = v.toLongLong(&ok);
-    if (ok) return n;
-    const double d = v.toString().trimmed().replace(',', '.').toDouble(&ok);
-    return ok ? qlonglong(d) : 0;
-}
-
-double DBField::AsFloat() const {
-    const QVariant v = Value();
-    if (!v.isValid() || v.isNull()) return 0;
+double FloatOf(const QVariant& v) {
+    if (IsNullValue(v)) return 0;
     bool ok = false;
     double d = v.toDouble(&ok);
     if (ok) return d;
-    d = v.toString().trimmed().replace(',', '.').toDouble(&ok);
-    return ok ? d : 0;
+    return ParseNumber(v.toString(), &d) ? d : 0;
+}
+
+} // namespace
+
+// Reads of a stored cell go to its column directly; a pending value is read as the value it is.
+bool DBField::IsNull() const {
+    if (const QVariant* p = owner_->PendingValue(index_)) return IsNullValue(*p);
+    const RowId r = owner_->CurrentRowId();
+    return r == kNoRow || owner_->store_.Column(index_).IsNull(r);
+}
+
+QString DBField::AsString() const {
+    if (const QVariant* p = owner_->PendingValue(index_))
+        return p->typeId() == QMetaType::QString ? *static_cast<const QString*>(p->constData())
+                                                 : DisplayText(*p);
+    const RowId r = owner_->CurrentRowId();
+    return r == kNoRow ? QString() : owner_->store_.Column(index_).String(r);
+}
+
+qlonglong DBField::AsInteger() const {
+    const RowId r = owner_->CurrentRowId();
+    if (!owner_->PendingValue(index_) && r != kNoRow) {
+        const CellColumn& col = owner_->store_.Column(index_);
+        if (col.IsNull(r)) return 0;
+        if (col.Kind() == CellKind::Integer && !col.Odd(r)) return col.Int(r);
+    }
+    const QVariant v = Value();
+    if (v.typeId() == QMetaType::LongLong) return *static_cast<const qlonglong*>(v.constData());
+    if (IsNullValue(v)) return 0;
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (ok) return n;
+    return qlonglong(FloatOf(v));
+}
+
+double DBField::AsFloat() const {
+    return FloatOf(Value());
 }
 
 QDateTime DBField::AsDateTime() const {
@@ -57,10 +77,6 @@ void DBField::SetValue(const QVariant& value) {
     owner_->SetPendingValue(index_, value);
 }
 
-static bool IsNullValue(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
 QVariant CoerceValue(const QVariant& value, const FieldDef& def) {
     if (IsNullValue(value)) return QVariant();
     switch (def.cls) {
@@ -71,8 +87,8 @@ QVariant CoerceValue(const QVariant& value, const FieldDef& def) {
         if (ok) return n;
         const QString text = value.toString().trimmed();
         if (text.isEmpty()) return QVariant();
-        const double d = QString(text).replace(',', '.').toDouble(&ok);
-        if (ok) return qlonglong(d);
+        double d = 0;
+        if (ParseNumber(text, &d)) return qlonglong(d);
         return value; // kept as given; the database decides
     }
     case FieldClass::Decimal: {
@@ -95,7 +111,7 @@ QVariant CoerceValue(const QVariant& value, const FieldDef& def) {
         if (value.typeId() == QMetaType::Double) return value;
         bool ok = false;
         double d = value.toDouble(&ok);
-        if (!ok) d = value.toString().trimmed().replace(',', '.').toDouble(&ok);
+        if (!ok) ok = ParseNumber(value.toString(), &d);
         if (ok) return d;
         return value.toString().trimmed().isEmpty() ? QVariant() : value;
     }

@@ -11,15 +11,28 @@ class DBAlias;
 // The classes of column values that the rest of the program (and the exchange file) tells apart.
 enum class FieldClass { Text, Integer, Decimal, Float, DateTime, Other };
 
-// Field type codes that callers pass to DBAlias::AddField.
+// The platform's field type codes that callers pass to DBAlias::AddField. The numbers are the
+// platform's own; codes not listed make a column of the class Other.
 namespace FieldType {
-constexpr int Integer = 3;
-constexpr int Float = 6;
-constexpr int DateTime = 11;
-constexpr int WideString = 24; // text with a size in characters
-constexpr int LargeInt = 25;
-constexpr int FmtBcd = 37;   // exact decimal (precision, scale)
-constexpr int WideMemo = 39; // long text, size 0
+enum Code : int {
+    String = 1, // text with a size in characters
+    SmallInt = 2,
+    Integer = 3,
+    Word = 4,
+    Boolean = 5,
+    Float = 6,
+    Currency = 7,
+    Bcd = 8, // exact decimal
+    Date = 9,
+    Time = 10,
+    DateTime = 11,
+    AutoInc = 14,
+    Memo = 16,       // long text
+    WideString = 24, // text with a size in characters
+    LargeInt = 25,
+    FmtBcd = 37,   // exact decimal (precision, scale)
+    WideMemo = 39, // long text, size 0
+};
 } // namespace FieldType
 
 // Description of one column.

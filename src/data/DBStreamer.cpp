@@ -111,6 +111,24 @@ QVariant ValueOf(const char* p, unsigned long len, const FieldDef& d, enum_field
     return QVariant();
 }
 
+FetchAs FetchAsOf(const FieldDef& d, enum_field_types type) {
+    switch (d.cls) {
+    case FieldClass::Integer:
+        return FetchAs::Integer;
+    case FieldClass::Decimal:
+        return FetchAs::Decimal;
+    case FieldClass::Float:
+        return FetchAs::Real;
+    case FieldClass::DateTime:
+        return type == MYSQL_TYPE_DATE || type == MYSQL_TYPE_NEWDATE ? FetchAs::Date : FetchAs::DateTime;
+    case FieldClass::Text:
+        return FetchAs::Text;
+    case FieldClass::Other:
+        break;
+    }
+    return type == MYSQL_TYPE_TIME ? FetchAs::Latin1Text : FetchAs::Bytes;
+}
+
 } // namespace
 
 struct DBStreamer::Result {
@@ -238,14 +256,14 @@ DBAlias* DBStreamer::Register(std::unique_ptr<DBAlias> alias) {
 
 // ---------------------------------------------------------------- opening
 
-std::unique_ptr<DBStreamer::Result> DBStreamer::Select(const QString& sql, QString* error) {
+std::unique_ptr<DBStreamer::Result> DBStreamer::Select(const QString& sql, QString* error, bool stream) {
     const QByteArray q = sql.toUtf8();
     if (mysql_real_query(mysql_, q.constData(), q.size()) != 0) {
         *error = QString::fromUtf8(mysql_error(mysql_));
         return nullptr;
     }
     auto r = std::make_unique<Result>();
-    r->res = mysql_store_result(mysql_);
+    r->res = stream ? mysql_use_result(mysql_) : mysql_store_result(mysql_);
     if (!r->res) {
         *error = mysql_field_count(mysql_) == 0 ? QStringLiteral("the statement returns no rows")
                                                 : QString::fromUtf8(mysql_error(mysql_));
@@ -254,7 +272,7 @@ std::unique_ptr<DBStreamer::Result> DBStreamer::Select(const QString& sql, QStri
     return r;
 }
 
-std::unique_ptr<DBAlias> DBStreamer::Build(Result& result, int kind, const QString& table) {
+std::unique_ptr<DBAlias> DBStreamer::Build(Result& result, int kind, const QString& table, QString* error) {
     MYSQL_RES* res = result.res;
     const unsigned int n = mysql_num_fields(res);
     MYSQL_FIELD* fs = mysql_fetch_fields(res);
@@ -286,17 +304,11 @@ std::unique_ptr<DBAlias> DBStreamer::Build(Result& result, int kind, const QStri
         }
         if (single) alias->writeTable_ = base;
     }
-    const my_ulonglong rows = mysql_num_rows(res);
-    alias->rows_.reserve(size_t(rows));
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-        const unsigned long* lengths = mysql_fetch_lengths(res);
-        auto r = std::make_unique<DBAlias::Row>();
-        r->values.reserve(n);
-        for (unsigned int i = 0; i < n; ++i)
-            r->values.push_back(ValueOf(row[i], lengths[i], defs[i], types[i]));
-        r->seq = alias->nextSeq_++;
-        alias->rows_.push_back(std::move(r));
-    }
+    // The rows go straight from the server's text into the typed columns.
+    std::vector<FetchAs> how;
+    for (unsigned int i = 0; i < n; ++i)
+        how.push_back(FetchAsOf(defs[i], types[i]));
+    if (!alias->store_.Fetch(mysql_, res, how, error)) return nullptr;
     alias->RebuildView();
     alias->pos_ = alias->view_.empty() ? -1 : 0;
     alias->deletedRows_ = std::make_unique<DBAlias>(defs);
@@ -310,13 +322,13 @@ DBAlias* DBStreamer::Open(const QString& sql, const QString& alias, int kind, co
         return nullptr;
     }
     QString error;
-    auto result = Select(sql, &error);
-    if (!result) {
+    auto result = Select(sql, &error, true);
+    std::unique_ptr<DBAlias> a = result ? Build(*result, kind, table, &error) : nullptr;
+    if (!a) {
         errorDetail_ = error;
         lastError_ = failure;
         return nullptr;
     }
-    auto a = Build(*result, kind, table);
     if (kind == DBAlias::Memory) {
         for (FieldDef& d : a->fields_) {
             d.baseTable.clear();

@@ -72,11 +72,13 @@ private:
     friend class DBAlias;
     friend class DBReader;
     struct Result;
-    std::unique_ptr<Result> Select(const QString& sql, QString* error);
+    // stream: the rows are read one by one (mysql_use_result) and must all be read before the next
+    // statement; otherwise the client keeps the whole result.
+    std::unique_ptr<Result> Select(const QString& sql, QString* error, bool stream = false);
     DBAlias* Register(std::unique_ptr<DBAlias> alias);
     DBAlias* Open(const QString& sql, const QString& alias, int kind, const QString& table,
                   const QString& failure);
-    std::unique_ptr<DBAlias> Build(Result& result, int kind, const QString& table);
+    std::unique_ptr<DBAlias> Build(Result& result, int kind, const QString& table, QString* error);
     bool Connect(const DBCredentials& credentials);
     bool EnsureSchema(QString* reason);
 

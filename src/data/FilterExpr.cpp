@@ -1,5 +1,8 @@
 #include "FilterExpr.h"
 
+#include "FilterNode.h"
+#include "ParseNumber.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <algorithm>
@@ -12,13 +15,6 @@ namespace {
 // A null value is an empty QVariant: texts and numbers are never stored as "null but typed".
 bool IsNull(const QVariant& v) {
     return !v.isValid();
-}
-
-// The text a value holds, read in place when it is a text.
-const QString& TextOf(const QVariant& v, QString* scratch) {
-    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
-    *scratch = DisplayText(v);
-    return *scratch;
 }
 
 enum class Tok { End, Name, Number, Text, Op, LParen, RParen, Comma };
@@ -141,231 +137,7 @@ private:
     const QString& s_;
 };
 
-enum class Cmp { Eq, Ne, Lt, Le, Gt, Ge };
-
-// Case-folded wildcard match: % any run, _ one character, a backslash makes the next character plain.
-bool LikeMatch(const QString& text, const QString& pattern) {
-    int t = 0, p = 0, starP = -1, starT = 0;
-    const int tn = int(text.size()), pn = int(pattern.size());
-    while (t < tn) {
-        if (p < pn && pattern[p] == '%') {
-            starP = p++;
-            starT = t;
-            continue;
-        }
-        if (p + 1 < pn && pattern[p] == '\\') { // an escaped character stands for itself
-            if (pattern[p + 1].toCaseFolded() == text[t].toCaseFolded()) {
-                p += 2;
-                ++t;
-                continue;
-            }
-        } else if (p < pn && (pattern[p] == '_' || pattern[p].toCaseFolded() == text[t].toCaseFolded())) {
-            ++p;
-            ++t;
-            continue;
-        }
-        if (starP >= 0) {
-            p = starP + 1;
-            t = ++starT;
-            continue;
-        }
-        return false;
-    }
-    while (p < pn && pattern[p] == '%')
-        ++p;
-    return p == pn;
-}
-
 } // namespace
-
-struct FilterExpr::Node {
-    enum Kind { And, Or, Not, Compare, Like, IsNullTest, In, Constant } kind;
-    // operands: column index >= 0, or a constant
-    struct Operand {
-        int column = -1;
-        QVariant value;
-        FieldClass cls = FieldClass::Text;
-    };
-    std::unique_ptr<Node> a, b;
-    Operand left, right;
-    std::vector<Operand> list;
-    Cmp cmp = Cmp::Eq;
-    bool negate = false;
-    bool constant = false;
-    // LIKE shapes worth a fast path
-    enum LikeShape { General, Exact, Prefix, Suffix, Contains } shape = General;
-    QString likeCore;
-
-    explicit Node(Kind k) : kind(k) {}
-
-    static const QVariant& Get(const Operand& o, const std::vector<QVariant>& row) {
-        return o.column >= 0 ? row[size_t(o.column)] : o.value;
-    }
-
-    static bool AsNumber(const QVariant& v, double* out) {
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-            *out = double(*static_cast<const qlonglong*>(v.constData()));
-            return true;
-        case QMetaType::QString: {
-            bool ok = false;
-            *out = static_cast<const QString*>(v.constData())->toDouble(&ok);
-            if (ok) return true;
-            *out = static_cast<const QString*>(v.constData())->trimmed().replace(',', '.').toDouble(&ok);
-            return ok;
-        }
-        case QMetaType::Int:
-            *out = v.toInt();
-            return true;
-        case QMetaType::Double:
-            *out = v.toDouble();
-            return true;
-        case QMetaType::Bool:
-            *out = v.toBool() ? 1 : 0;
-            return true;
-        default: {
-            bool ok = false;
-            *out = v.toString().trimmed().replace(',', '.').toDouble(&ok);
-            return ok;
-        }
-        }
-    }
-    static bool AsDateTime(const QVariant& v, QDateTime* out) {
-        if (v.typeId() == QMetaType::QDateTime) {
-            *out = v.toDateTime();
-            return true;
-        }
-        if (v.typeId() == QMetaType::QDate) {
-            *out = v.toDate().startOfDay();
-            return true;
-        }
-        FieldDef def;
-        def.cls = FieldClass::DateTime;
-        const QVariant c = CoerceValue(v, def);
-        if (c.typeId() == QMetaType::QDateTime) {
-            *out = c.toDateTime();
-            return true;
-        }
-        if (c.typeId() == QMetaType::QDate) {
-            *out = c.toDate().startOfDay();
-            return true;
-        }
-        return false;
-    }
-    static bool Numeric(FieldClass c) {
-        return c == FieldClass::Integer || c == FieldClass::Decimal || c == FieldClass::Float;
-    }
-
-    static int Order(const Operand& lo, const QVariant& l, const Operand& ro, const QVariant& r, bool* ok) {
-        *ok = true;
-        const bool numeric = Numeric(lo.cls) || Numeric(ro.cls);
-        if (numeric) {
-            if (l.typeId() == QMetaType::LongLong && r.typeId() == QMetaType::LongLong) {
-                const qlonglong x = *static_cast<const qlonglong*>(l.constData());
-                const qlonglong y = *static_cast<const qlonglong*>(r.constData());
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
-            double x, y;
-            if (AsNumber(l, &x) && AsNumber(r, &y)) return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        if (lo.cls == FieldClass::DateTime || ro.cls == FieldClass::DateTime) {
-            QDateTime x, y;
-            if (AsDateTime(l, &x) && AsDateTime(r, &y)) return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        QString xs, ys;
-        return TextOf(l, &xs).compare(TextOf(r, &ys), Qt::CaseInsensitive);
-    }
-
-    bool Holds(int order) const {
-        switch (cmp) {
-        case Cmp::Eq:
-            return order == 0;
-        case Cmp::Ne:
-            return order != 0;
-        case Cmp::Lt:
-            return order < 0;
-        case Cmp::Le:
-            return order <= 0;
-        case Cmp::Gt:
-            return order > 0;
-        case Cmp::Ge:
-            return order >= 0;
-        }
-        return false;
-    }
-
-    bool Eval(const std::vector<QVariant>& row) const {
-        switch (kind) {
-        case And:
-            return a->Eval(row) && b->Eval(row);
-        case Or:
-            return a->Eval(row) || b->Eval(row);
-        case Not:
-            return !a->Eval(row);
-        case Constant:
-            return constant;
-        case IsNullTest: {
-            const QVariant& v = Get(left, row);
-            const bool isNull =
-                IsNull(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty() && false);
-            return negate ? !isNull : isNull;
-        }
-        case Compare: {
-            const QVariant& l = Get(left, row);
-            const QVariant& r = Get(right, row);
-            if (l.typeId() == QMetaType::LongLong && r.typeId() == QMetaType::LongLong) {
-                const qlonglong x = *static_cast<const qlonglong*>(l.constData());
-                const qlonglong y = *static_cast<const qlonglong*>(r.constData());
-                return Holds(x < y ? -1 : (x > y ? 1 : 0));
-            }
-            if (IsNull(l) || IsNull(r)) return false;
-            bool ok;
-            return Holds(Order(left, l, right, r, &ok));
-        }
-        case Like: {
-            const QVariant& l = Get(left, row);
-            if (IsNull(l)) return false;
-            QString scratch;
-            const QString& text = TextOf(l, &scratch);
-            bool m = false;
-            switch (shape) {
-            case Exact:
-                m = text.compare(likeCore, Qt::CaseInsensitive) == 0;
-                break;
-            case Prefix:
-                m = text.startsWith(likeCore, Qt::CaseInsensitive);
-                break;
-            case Suffix:
-                m = text.endsWith(likeCore, Qt::CaseInsensitive);
-                break;
-            case Contains:
-                m = text.contains(likeCore, Qt::CaseInsensitive);
-                break;
-            case General:
-                m = LikeMatch(text, Get(right, row).toString());
-                break;
-            }
-            return negate ? !m : m;
-        }
-        case In: {
-            const QVariant& l = Get(left, row);
-            if (IsNull(l)) return negate ? false : false;
-            bool found = false;
-            for (const Operand& o : list) {
-                const QVariant& r = Get(o, row);
-                if (IsNull(r)) continue;
-                bool ok;
-                if (Order(left, l, o, r, &ok) == 0) {
-                    found = true;
-                    break;
-                }
-            }
-            return negate ? !found : found;
-        }
-        }
-        return false;
-    }
-};
 
 namespace {
 
@@ -452,7 +224,8 @@ private:
                     return true;
                 }
             }
-            const double d = t.text.toDouble(&ok);
+            double d = 0;
+            ok = ParseNumber(t.text, &d);
             if (!ok) {
                 Fail(QStringLiteral("Неверное число «%1» в выражении фильтра.").arg(t.text));
                 return false;
@@ -492,6 +265,35 @@ private:
                      .arg(t.text.isEmpty() ? QString(QChar(' ')) : t.text));
             return false;
         }
+    }
+    // The shape of a constant LIKE pattern, for the fast paths: letters only, letters then %,
+    // % then letters, or % letters %; anything else is matched in general.
+    static void Shape(Node* n) {
+        const QString p = n->right.value.toString();
+        QString core;
+        std::vector<qsizetype> percents;
+        qsizetype items = 0;
+        for (qsizetype i = 0; i < p.size(); ++i, ++items) {
+            const QChar c = p[i];
+            if (c == '\\' && i + 1 < p.size()) {
+                core += p[++i];
+            } else if (c == '_') {
+                return; // General
+            } else if (c == '%') {
+                percents.push_back(items);
+            } else {
+                core += c;
+            }
+        }
+        n->likeCore = core;
+        if (percents.empty())
+            n->shape = Node::Exact;
+        else if (percents.size() == 1 && percents[0] == items - 1)
+            n->shape = Node::Prefix;
+        else if (percents.size() == 1 && percents[0] == 0)
+            n->shape = Node::Suffix;
+        else if (percents.size() == 2 && percents[0] == 0 && percents[1] == items - 1)
+            n->shape = Node::Contains;
     }
     // A constant compared with a column takes the column's class once, not per row.
     static void Settle(Node::Operand* constant, const Node::Operand& column) {
@@ -559,38 +361,8 @@ private:
             n->left = left;
             if (!ParseOperand(&n->right)) return nullptr;
             if (n->right.column < 0) {
-                const QString p = n->right.value.toString();
-                n->right.value = p;
-                // The pattern's plain text, and where its unescaped wildcards stand.
-                QString core;
-                int pc = 0;
-                bool plain = true, first = false, last = false;
-                for (int i = 0; i < int(p.size()); ++i) {
-                    const QChar c = p[i];
-                    if (c == '\\' && i + 1 < int(p.size())) {
-                        core += p[++i];
-                    } else if (c == '%') {
-                        ++pc;
-                        first = first || i == 0;
-                        last = last || i == int(p.size()) - 1;
-                    } else {
-                        plain = plain && c != '_';
-                        core += c;
-                    }
-                }
-                if (plain && pc == 0) {
-                    n->shape = Node::Exact;
-                    n->likeCore = core;
-                } else if (plain && pc == 1 && last) {
-                    n->shape = Node::Prefix;
-                    n->likeCore = core;
-                } else if (plain && pc == 1 && first) {
-                    n->shape = Node::Suffix;
-                    n->likeCore = core;
-                } else if (plain && pc == 2 && first && last) {
-                    n->shape = Node::Contains;
-                    n->likeCore = core;
-                }
+                n->right.value = n->right.value.toString();
+                Shape(n.get());
             }
             return n;
         }
@@ -633,17 +405,17 @@ private:
         n->left = left;
         if (!ParseOperand(&n->right)) return nullptr;
         if (op == "=")
-            n->cmp = Cmp::Eq;
+            n->cmp = FilterCmp::Eq;
         else if (op == "<>")
-            n->cmp = Cmp::Ne;
+            n->cmp = FilterCmp::Ne;
         else if (op == "<")
-            n->cmp = Cmp::Lt;
+            n->cmp = FilterCmp::Lt;
         else if (op == "<=")
-            n->cmp = Cmp::Le;
+            n->cmp = FilterCmp::Le;
         else if (op == ">")
-            n->cmp = Cmp::Gt;
+            n->cmp = FilterCmp::Gt;
         else
-            n->cmp = Cmp::Ge;
+            n->cmp = FilterCmp::Ge;
         Settle(&n->right, n->left);
         Settle(&n->left, n->right);
         // Comparing with NULL selects nothing, as in SQL.
@@ -681,29 +453,30 @@ std::unique_ptr<FilterExpr> FilterExpr::Parse(const QString& text, const std::ve
         if (error->isEmpty()) *error = QStringLiteral("Неверное выражение фильтра.");
         return nullptr;
     }
+    e->root_->Compile(fields);
     return e;
 }
 
-bool FilterExpr::Matches(const std::vector<QVariant>& row) const {
-    return root_->Eval(row);
+bool FilterExpr::Matches(const CellStore& store, RowId row) const {
+    return root_->Eval(store, row);
 }
 
 bool FilterExpr::Uses(int column) const {
     return std::find(columns_.begin(), columns_.end(), column) != columns_.end();
 }
 
-QString LikeEscape(const QString& text) {
+QString FilterQuote(const QString& text) {
+    return QString(text).replace('\'', QStringLiteral("''"));
+}
+
+QString FilterLikeQuote(const QString& text) {
     QString out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 4);
     for (const QChar c : text) {
         if (c == '\\' || c == '%' || c == '_') out += '\\';
         out += c;
     }
-    return out;
-}
-
-QString FilterQuote(const QString& text) {
-    return QString(text).replace('\'', QStringLiteral("''"));
+    return FilterQuote(out);
 }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellStore.h"
 #include "DBField.h"
 
 #include <QString>
@@ -11,10 +12,12 @@ namespace qm {
 
 // A parsed filter expression over the columns of a dataset:
 //   comparisons = != <> < <= > >= between columns, numbers and quoted texts,
-//   LIKE and NOT LIKE with % and _ (a backslash before a character makes it plain), IS [NOT] NULL, [NOT] IN
-//   (...), AND, OR, NOT, parentheses.
+//   LIKE and NOT LIKE with % and _ (a backslash takes the next character as it is),
+//   IS [NOT] NULL, [NOT] IN (...), AND, OR, NOT, parentheses.
 // Texts compare without regard to letter case; a text compared with a number column compares as a
-// number (HID='5' on an integer column is HID=5). Nulls satisfy no comparison.
+// number (HID='5' on an integer column is HID=5, MNET<'8,5' reads the comma as the decimal point);
+// moments compare by the wall clock. Nulls satisfy no comparison. A comparison of a column with
+// constants is compiled once, at Parse, into a test on that column's cells.
 class FilterExpr {
 public:
     struct Node;
@@ -25,7 +28,7 @@ public:
                                              QString* error);
     ~FilterExpr();
 
-    bool Matches(const std::vector<QVariant>& row) const;
+    bool Matches(const CellStore& store, RowId row) const;
     // Whether the expression reads the column.
     bool Uses(int column) const;
 
@@ -35,9 +38,9 @@ private:
     std::vector<int> columns_;
 };
 
-// Makes "%", "_" and the backslash of a text stand for themselves in a LIKE pattern.
-QString LikeEscape(const QString& text);
 // Escapes a text for use inside a quoted literal of a filter expression.
 QString FilterQuote(const QString& text);
+// The same for a text inside a LIKE pattern: its %, _ and \ match themselves.
+QString FilterLikeQuote(const QString& text);
 
 } // namespace qm

@@ -62,7 +62,7 @@ bool TSearchLine::SearchMode() const {
 
 QString TSearchLine::FilterExpression(const QStringList& fields, const QString& text) {
     if (text.isEmpty() || fields.isEmpty()) return {};
-    const QString literal = FilterQuote(LikeEscape(text));
+    const QString literal = FilterLikeQuote(text);
     QStringList parts;
     for (const QString& f : fields)
         parts << f + QStringLiteral(" LIKE '%") + literal + QStringLiteral("%'");

@@ -292,3 +292,255 @@ TEST_F(DbTest, CopyToTakesColumnsByExactList) {
     EXPECT_EQ(src->CopyTo("C1", "", ""), nullptr); // name in use
     EXPECT_EQ(db()->FindAlias("view"), v);
 }
+
+// ---------------------------------------------------------------- the typed cells
+
+namespace {
+
+// One column of every class; row 1 all values, row 2 all nulls, row 3 values again.
+struct Typed {
+    DBAlias a{{Col("HID", FieldClass::Integer), Col("MNET", FieldClass::Decimal),
+               Col("RATE", FieldClass::Float), Col("DAT", FieldClass::DateTime),
+               Col("NAME", FieldClass::Text), Col("BLOB", FieldClass::Other)}};
+    Typed() {
+        Add({1, "10.50", 1.5, QDateTime(QDate(2026, 1, 5), QTime(10, 0)), "Ёлка", QByteArray("\x01\x02")});
+        Add({2, {}, {}, {}, {}, {}});
+        Add({3, "7", -2.0, QDate(2026, 1, 5), "ёж", QByteArray("x")});
+    }
+    void Add(const QVariantList& values) {
+        a.Append();
+        for (int c = 0; c < values.size(); ++c)
+            a.FieldByIndex(c)->SetValue(values[c]);
+        a.Post();
+    }
+    std::vector<qlonglong> Hids() {
+        std::vector<qlonglong> out;
+        for (a.First(); !a.Eof(); a.Next())
+            out.push_back(a.FieldByName("HID")->AsInteger());
+        return out;
+    }
+    std::vector<qlonglong> SortedHids() {
+        std::vector<qlonglong> out = Hids();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(AliasCells, NullIsOneRuleInEveryClass) {
+    Typed t;
+    ASSERT_TRUE(t.a.Locate("HID", 2));
+    for (int c = 1; c < t.a.FieldCount(); ++c) {
+        qm::DBField* f = t.a.FieldByIndex(c);
+        EXPECT_TRUE(f->IsNull()) << f->FieldName().toStdString();
+        EXPECT_FALSE(f->Value().isValid()) << f->FieldName().toStdString();
+        EXPECT_EQ(f->AsString(), "") << f->FieldName().toStdString();
+        EXPECT_EQ(f->AsInteger(), 0);
+        // Every class finds its null row, and a comparison never does.
+        ASSERT_TRUE(t.a.SetFilter(f->FieldName() + " IS NULL"));
+        EXPECT_EQ(t.Hids(), (std::vector<qlonglong>{2})) << f->FieldName().toStdString();
+        ASSERT_TRUE(t.a.SetFilter(f->FieldName() + " IS NOT NULL"));
+        EXPECT_EQ(t.SortedHids(), (std::vector<qlonglong>{1, 3})) << f->FieldName().toStdString();
+        t.a.SetFilter("");
+        // Nulls sort first.
+        t.a.AddIndex(f->FieldName(), f->FieldName());
+        t.a.SetIndex(f->FieldName(), 1);
+        EXPECT_EQ(t.Hids().front(), 2) << f->FieldName().toStdString();
+        // A null is found by a null, and is copied as a null.
+        EXPECT_TRUE(t.a.Locate(f->FieldName(), QVariant()));
+        EXPECT_EQ(t.a.FieldByName("HID")->AsInteger(), 2);
+    }
+    // An empty text is a value, not a null; setting a null clears a cell.
+    t.a.Locate("HID", 1);
+    t.a.SetValue("NAME", "");
+    EXPECT_FALSE(t.a.FieldByName("NAME")->IsNull());
+    t.a.SetValue("RATE", QVariant());
+    EXPECT_TRUE(t.a.FieldByName("RATE")->IsNull());
+    t.a.SetValue("DAT", QDateTime()); // an invalid moment is no moment
+    EXPECT_TRUE(t.a.FieldByName("DAT")->IsNull());
+}
+
+TEST(AliasCells, ValuesComeBackInTheirClass) {
+    Typed t;
+    t.a.Locate("HID", 1);
+    EXPECT_EQ(t.a.FieldByName("MNET")->Value(), QVariant("10.50")); // decimals keep their digits
+    EXPECT_EQ(t.a.FieldByName("RATE")->AsFloat(), 1.5);
+    EXPECT_EQ(t.a.FieldByName("DAT")->Value().toDateTime(),
+              QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(t.a.FieldByName("NAME")->AsString(), "Ёлка");
+    EXPECT_EQ(t.a.FieldByName("BLOB")->Value().toByteArray(), QByteArray("\x01\x02"));
+    t.a.Locate("HID", 3);
+    EXPECT_EQ(t.a.FieldByName("DAT")->Value().typeId(), QMetaType::QDate); // a date stays a date
+    // A date equals the same day at midnight, and sorts with it.
+    EXPECT_TRUE(t.a.Locate("DAT", QDateTime(QDate(2026, 1, 5), QTime(0, 0))));
+    EXPECT_EQ(t.a.FieldByName("HID")->AsInteger(), 3);
+    ASSERT_TRUE(t.a.SetFilter("DAT < '05.01.2026 10:00:00'"));
+    EXPECT_EQ(t.Hids(), (std::vector<qlonglong>{3}));
+    // Numbers typed with a comma.
+    ASSERT_TRUE(t.a.SetFilter("MNET > '8,5' AND RATE >= '1,5'"));
+    EXPECT_EQ(t.Hids(), (std::vector<qlonglong>{1}));
+    // A value that does not fit its column is kept as given (the database judges it on writing).
+    t.a.SetFilter("");
+    t.a.Locate("HID", 3);
+    t.a.SetValue("HID", "тридцать");
+    EXPECT_EQ(t.a.FieldByName("HID")->AsString(), "тридцать");
+    ASSERT_TRUE(t.a.SetFilter("HID <= 2"));
+    EXPECT_EQ(t.Hids(), (std::vector<qlonglong>{1, 2}));
+    t.a.SetFilter("");
+    t.a.AddIndex("HID", "HID");
+    t.a.SetIndex("HID", 2);
+    EXPECT_EQ(t.Hids(), (std::vector<qlonglong>{2, 1, 0}));
+}
+
+TEST(AliasCells, TextsBeyondAsciiFilterSortAndLocate) {
+    DBAlias a({Col("HID", FieldClass::Integer), Col("NAME", FieldClass::Text)});
+    const char* names[] = {"Стройгруз-2", "стройгруз-1", "Апельсин", "ёж",
+                           "Ёлка",        "Zeta",        "alpha",    "Стройгруз"};
+    int hid = 1;
+    for (const char* n : names) {
+        a.Append();
+        a.SetValue("HID", hid++);
+        a.SetValue("NAME", QString::fromUtf8(n));
+        a.Post();
+    }
+    auto names_ = [&] {
+        QStringList out;
+        for (a.First(); !a.Eof(); a.Next())
+            out << a.FieldByName("NAME")->AsString();
+        return out;
+    };
+    a.AddIndex("NAME", "NAME");
+    a.SetIndex("NAME", 1);
+    // Letter case aside, by code point: Latin, then Cyrillic (ё after я as in Unicode).
+    EXPECT_EQ(names_(), QStringList({"alpha", "Zeta", "Апельсин", "Стройгруз", "стройгруз-1", "Стройгруз-2",
+                                     "ёж", "Ёлка"}));
+    a.SetIndex("NAME", 2);
+    EXPECT_EQ(names_().front(), "Ёлка");
+    // The order in use finds by halving, in both directions, and Locate stays exact.
+    EXPECT_TRUE(a.Locate("NAME", "стройгруз-1"));
+    EXPECT_EQ(a.FieldByName("HID")->AsInteger(), 2);
+    EXPECT_FALSE(a.Locate("NAME", "СТРОЙГРУЗ-1"));
+    EXPECT_EQ(a.FieldByName("HID")->AsInteger(), 2);
+    a.SetIndex("NAME", 1);
+    EXPECT_TRUE(a.Locate("NAME", "Ёлка"));
+    EXPECT_EQ(a.FieldByName("HID")->AsInteger(), 5);
+    struct Case {
+        const char* expr;
+        int count;
+    };
+    for (const Case& c : std::vector<Case>{{"NAME = 'СТРОЙГРУЗ'", 1},
+                                           {"NAME LIKE 'строй%'", 3},
+                                           {"NAME LIKE '%ГРУЗ-_'", 2},
+                                           {"NAME LIKE '%ЛК%'", 1},
+                                           {"NAME > 'Ю'", 2},
+                                           {"NAME IN ('ЁЖ', 'zeta')", 2},
+                                           {"NAME <> 'ёж'", 7}}) {
+        ASSERT_TRUE(a.SetFilter(c.expr)) << c.expr;
+        EXPECT_EQ(a.RecordCount(), c.count) << c.expr;
+    }
+}
+
+TEST(AliasCells, ChangedCellsFilterSortAndCopy) {
+    Notes n;
+    // One text set in many rows, then one of them changed again: the others keep theirs.
+    n.a.SetValueAll("RNAME", "Общий получатель");
+    n.a.Locate("HID", 2);
+    n.a.SetValue("RNAME", "Свой");
+    ASSERT_TRUE(n.a.SetFilter("RNAME = 'общий получатель'"));
+    EXPECT_EQ(n.Walk(), (std::vector<qlonglong>{1, 3, 4}));
+    n.a.SetFilter("");
+    // Many rewrites of a growing cell keep every other cell as it was.
+    n.a.Locate("HID", 1);
+    QString grown;
+    for (int i = 0; i < 3000; ++i) {
+        grown += "строка ";
+        n.a.SetValue("SNAME", grown);
+    }
+    EXPECT_EQ(n.a.FieldByName("SNAME")->AsString(), grown);
+    n.a.Locate("HID", 3);
+    EXPECT_EQ(n.a.FieldByName("SNAME")->AsString(), "Запад");
+    EXPECT_EQ(n.a.FieldByName("RNAME")->AsString(), "Общий получатель");
+    // The order sees the changed cells, and a posted edit moves its row.
+    n.a.AddIndex("R", "RNAME;HID");
+    n.a.SetIndex("R", 1);
+    EXPECT_EQ(n.Walk(), (std::vector<qlonglong>{1, 3, 4, 2}));
+    n.a.Locate("HID", 4);
+    n.a.SetValue("RNAME", "Альфа");
+    EXPECT_EQ(n.a.RecNo(), 1);
+    n.a.Append();
+    n.a.SetValue("HID", 5);
+    n.a.SetValue("RNAME", "Я");
+    n.a.Post();
+    EXPECT_EQ(n.a.RecNo(), 5);
+    EXPECT_EQ(n.Walk(), (std::vector<qlonglong>{4, 1, 3, 2, 5}));
+    EXPECT_TRUE(n.a.Locate("RNAME;HID", {"Общий получатель", 3}));
+    EXPECT_EQ(n.a.RecNo(), 3);
+    // A pending edit is seen by views and posted before an order is set.
+    n.a.Edit();
+    n.a.SetValue("RNAME", "Ящик");
+    EXPECT_EQ(n.a.ValueAt(2, n.a.FieldIndex("RNAME")).toString(), "Ящик");
+    n.a.SetIndex("R", 2);
+    EXPECT_EQ(n.Walk(), (std::vector<qlonglong>{3, 5, 2, 1, 4}));
+}
+
+TEST(AliasCells, ManyDeletedRowsLeaveTheCursorOnItsRow) {
+    DBAlias a({Col("HID", FieldClass::Integer), Col("NAME", FieldClass::Text)});
+    a.BeginUpdate();
+    for (int i = 1; i <= 5000; ++i) {
+        a.Append();
+        a.SetValue("HID", i);
+        a.SetValue("NAME", QString("имя %1").arg(i));
+        a.Post();
+    }
+    a.NoDeletedRows = true;
+    ASSERT_TRUE(a.Locate("HID", 1001));
+    for (int i = 0; i < 4000; ++i)
+        a.Delete();
+    EXPECT_EQ(a.RecordCount(), 1000);
+    a.Locate("HID", 777);
+    a.AddIndex("N", "NAME");
+    a.SetIndex("N", 2); // the rows are packed anew here; the cursor keeps its row
+    EXPECT_EQ(a.FieldByName("HID")->AsInteger(), 777);
+    EXPECT_EQ(a.FieldByName("NAME")->AsString(), "имя 777");
+    a.Last();
+    EXPECT_EQ(a.FieldByName("NAME")->AsString(), "имя 1");
+    a.EndUpdate();
+}
+
+TEST_F(DbTest, LoadQueryReadsEveryColumnType) {
+    db()->Execute("DROP TABLE IF EXISTS QT_TYPES");
+    db()->Execute(
+        "CREATE TABLE QT_TYPES (HID INT PRIMARY KEY, BIG BIGINT, MNET DECIMAL(15,3), R DOUBLE, "
+        "D DATE, DT DATETIME, T TIME, NAME VARCHAR(50), NOTE TEXT, B BLOB) DEFAULT CHARSET=utf8mb4");
+    db()->Execute("INSERT INTO QT_TYPES VALUES (1, -9007199254740993, 12.345, 0.25, '2026-03-01', "
+                  "'2026-03-01 23:59:59', '12:30:00', 'Стройгруз', 'ёлка\\nвторая строка', X'00FF'), "
+                  "(2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+                  "(3, 0, -0.5, -1e300, '1999-12-31', '2000-01-01 00:00:00', '00:00:00', '', '', '')");
+    DBAlias* a = db()->LoadQuery("SELECT * FROM QT_TYPES ORDER BY HID", "types");
+    ASSERT_NE(a, nullptr) << db()->ErrorDetail().toStdString();
+    ASSERT_EQ(a->RecordCount(), 3);
+    a->First();
+    EXPECT_EQ(a->FieldByName("BIG")->AsInteger(), -9007199254740993LL);
+    EXPECT_EQ(a->FieldByName("MNET")->AsString(), "12.345");
+    EXPECT_EQ(a->FieldByName("R")->AsFloat(), 0.25);
+    EXPECT_EQ(a->FieldByName("D")->Value(), QVariant(QDate(2026, 3, 1)));
+    EXPECT_EQ(a->FieldByName("DT")->AsDateTime(), QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59), Qt::UTC));
+    EXPECT_EQ(a->FieldByName("T")->AsString(), "12:30:00");
+    EXPECT_EQ(a->FieldByName("NAME")->AsString(), "Стройгруз");
+    EXPECT_EQ(a->FieldByName("NOTE")->AsString(), "ёлка\nвторая строка");
+    EXPECT_EQ(a->FieldByName("B")->Value().toByteArray(), QByteArray("\x00\xFF", 2));
+    a->Next();
+    for (int c = 1; c < a->FieldCount(); ++c)
+        EXPECT_TRUE(a->FieldByIndex(c)->IsNull()) << c;
+    a->Next();
+    EXPECT_FALSE(a->FieldByName("NAME")->IsNull());
+    EXPECT_EQ(a->FieldByName("R")->AsFloat(), -1e300);
+    // Copies carry every class, nulls included.
+    DBAlias* c = a->CopyTo("types2", "MNET IS NULL OR MNET < 0", "");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->RecordCount(), 2);
+    c->Last();
+    EXPECT_EQ(c->FieldByName("D")->AsDateTime().date(), QDate(1999, 12, 31));
+    EXPECT_EQ(c->FieldByName("MNET")->AsFloat(), -0.5);
+}

@@ -1,6 +1,7 @@
 // The filter language the windows use, over a small set of rows.
 #include "DBAlias.h"
 #include "DBError.h"
+#include "ParseNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -110,4 +111,66 @@ TEST(Filter, MalformedExpressionIsRejectedAndTheOldFilterStays) {
     ASSERT_TRUE(r.a.SetFilter("NAME LIKE '%" + qm::FilterQuote("O'Brien") + "%'"));
     EXPECT_EQ(r.Hids(), (std::vector<int>{2}));
     EXPECT_THROW(r.a.SetValueWhere("NAME", "HID=", "x"), qm::DBError);
+}
+
+TEST(Filter, PercentAndUnderscoreMatchThemselvesWhenQuoted) {
+    Rows r;
+    struct Case {
+        QString typed;
+        std::vector<int> hids;
+    };
+    for (const Case& c : std::vector<Case>{{"100%", {5}}, // the sign itself, not "anything"
+                                           {"0%", {5}},
+                                           {"%", {5}},
+                                           {"_", {}},
+                                           {"O'B", {2}},
+                                           {"\\", {}}}) {
+        ASSERT_TRUE(r.a.SetFilter("NAME LIKE '%" + qm::FilterLikeQuote(c.typed) + "%'"))
+            << c.typed.toStdString();
+        EXPECT_EQ(r.Hids(), c.hids) << c.typed.toStdString();
+    }
+    // Unquoted, they stay wildcards.
+    ASSERT_TRUE(r.a.SetFilter("NAME LIKE '_0%'"));
+    EXPECT_EQ(r.Hids(), (std::vector<int>{5}));
+}
+
+TEST(Filter, ChangedCellsAreSeenByTheNextFilter) {
+    Rows r;
+    r.a.SetValueWhere("LANGID", "LANGID='rus'", "ENG");
+    ASSERT_TRUE(r.a.SetFilter("LANGID='eng'"));
+    EXPECT_EQ(r.Hids(), (std::vector<int>{1, 2, 5}));
+    r.a.First();
+    r.a.SetValue("LANGID", "DEU"); // leaves the filter: the next row becomes current
+    EXPECT_EQ(r.Hids(), (std::vector<int>{2, 5}));
+    ASSERT_TRUE(r.a.SetFilter("MNET IS NULL OR NAME IS NULL"));
+    EXPECT_EQ(r.Hids(), (std::vector<int>{3, 5}));
+}
+
+TEST(ParseNumber, ReadsWhatPeopleType) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"12", true, 12},      {" 12,5 ", true, 12.5}, {"-0.25", true, -0.25}, {"+3", true, 3},
+        {"1,5e3", true, 1500}, {".5", true, 0.5},      {"5.", true, 5},        {"", false, 0},
+        {" ", false, 0},       {"1.2.3", false, 0},    {"1,2,3", false, 0},    {"12 345", false, 0},
+        {"abc", false, 0},     {"1e", false, 0},       {"-", false, 0},        {"\u00a012\u00a0", true, 12},
+    };
+    for (const Case& c : cases) {
+        double d = -1;
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(qm::ParseNumber(text, &d), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(d, c.value) << c.text;
+        }
+        double u = -1;
+        const QByteArray utf8 = text.toUtf8();
+        EXPECT_EQ(qm::ParseNumber(std::string_view(utf8.constData(), size_t(utf8.size())), &u), c.ok)
+            << c.text;
+        if (c.ok) {
+            EXPECT_EQ(u, c.value) << c.text;
+        }
+    }
 }

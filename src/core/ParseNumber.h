@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringView>
+#include <string_view>
+
+namespace qm {
+
+// Reads a number the way people type it: blanks around are ignored, the decimal separator is "," or
+// "." (one of them, once), a sign and an exponent ("1,5e3") are allowed. Thousands separators and
+// anything else make the text not a number. Returns false, leaving *value untouched, when the text
+// is not a number.
+bool ParseNumber(QStringView text, double* value);
+// The same over UTF-8 or Latin-1 bytes (cells as the database gives them).
+bool ParseNumber(std::string_view text, double* value);
+
+} // namespace qm
