@@ -1,11 +1,14 @@
 // The document list (RefreshDocumentList) in one process:
 //   - 10,000 notes (three layers, two wagons, two containers, three cargo lines in every layer)
-//     against the same five SELECTs through the MariaDB C API, only fetching the rows;
-//   - peak memory of the list of 100,000 such notes (QM_BENCH_100K=1);
-//   - a 7-day range in a database of 200,000 notes over four years, against the 10,000-note list
-//     (QM_BENCH_200K=1).
-// Notes are dated 2021-01-01 .. 2024-12-31. QM_BENCH_FOLDER keeps the database in that folder so
-// that a later run reuses the notes; without it a temporary folder is used.
+//     against the same five SELECTs through the MariaDB C API, fetching every row;
+//   - QM_BENCH_100K=1: the list of 100,000 notes against its five SELECTs, and, in a fresh process,
+//     its time and the peak growth of the process from a cold start;
+//   - QM_BENCH_200K=1: a 7-day range in a database of 200,000 notes, cold (each in a fresh process,
+//     two runs) and warm, against its five SELECTs.
+// Notes are dated in key order, as clerks make them, from 2021-01-01 on (200,000 notes fill four
+// years). The big cases keep their notes in QM_BENCH_FOLDER (default /tmp/quillmark-list-bench), made
+// once and reused by later runs; the 10,000-note case uses a temporary folder unless QM_BENCH_FOLDER
+// is given.
 #include "BenchSupport.h"
 #include "DBStreamer.h"
 #include "DocumentList.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
@@ -105,7 +109,14 @@ qlonglong NoteCount() {
     return g_db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM NAKL WHERE PARENTID=0")).toLongLong();
 }
 
-// Adds notes until the database holds `total` notes, dated at random over the four years: three
+// The moment the note with this number (from 0) was made: clerks make notes one after another, so
+// newer notes have higher keys; 200,000 notes fill the four years evenly.
+QDateTime NoteTime(qlonglong number) {
+    constexpr qlonglong kSecondsPerNote = qlonglong(kDays) * 86400 / 200000;
+    return QDateTime(kFirstDay, QTime(0, 0)).addSecs(number * kSecondsPerNote);
+}
+
+// Adds notes until the database holds `total` notes, dated in key order over the four years: three
 // layers (RUS, ENG, DEU), each with two wagons, two containers and three cargo lines; the items of
 // the further layers point at the main layer's items. Returns the seconds it took.
 double FillNotes(int total) {
@@ -131,8 +142,7 @@ double FillNotes(int total) {
         Batch cargo("NAKL_GRUZ", "HID, NAKL, PARENTID, GNGC, GNGN, ETSNGC, MNET, PLACES");
         for (int i = 0; i < chunk; ++i) {
             const QString when =
-                "'" + kFirstDay.addDays(pick(kDays)).toString(QStringLiteral("yyyy-MM-dd")) +
-                QStringLiteral(" %1:%2:00'").arg(8 + pick(10)).arg(pick(60), 2, 10, QChar('0'));
+                "'" + NoteTime(done + i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + "'";
             const Station& from = kStations[pick(7)];
             const Station& to = kStations[pick(7)];
             const Party& sender = kParties[pick(5)];
@@ -247,6 +257,10 @@ int PlainQueries(benchmark::State& state, const ListRange& range) {
                 return 0;
             }
             MYSQL_RES* res = mysql_store_result(g_plain);
+            if (!res) {
+                state.SkipWithError(mysql_error(g_plain));
+                return 0;
+            }
             const unsigned n = mysql_num_fields(res);
             unsigned long bytes = 0;
             while (MYSQL_ROW row = mysql_fetch_row(res)) {
@@ -300,45 +314,90 @@ bool ResetPeak() {
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-// The range from the first day to the day of the 100,000th note (every note in a database of 100,000).
+// The range from the first day to the day of the 100,000th note: every note in a database of
+// 100,000, the oldest 100,000 (and the rest of that day) in a larger one.
 ListRange HundredThousand() {
     ListRange r;
     r.fromChecked = r.toChecked = true;
     r.from = kFirstDay;
-    r.to = g_db->ExecuteScalar(
-                   QStringLiteral("SELECT SMGSDAT FROM NAKL WHERE PARENTID=0 ORDER BY SMGSDAT LIMIT 1 "
-                                  "OFFSET 99999"))
-               .toDateTime()
-               .date();
+    r.to = NoteTime(99999).date();
     return r;
 }
 
-void ListMemory100k(benchmark::State& state) {
-    FillNotes(100000);
+// Run in a fresh process on the kept folder: the list of 100,000 notes, its time and the growth of
+// the whole process (the server's buffers included) from a cold start.
+int MemoryChild() {
     const ListRange range = HundredThousand();
-    g_db->CloseAll();
     const bool reset = ResetPeak();
-    const double before = StatusMB("VmRSS:"), peakBefore = StatusMB("VmHWM:");
-    int rows = 0;
-    for (auto _ : state)
-        rows = RefreshDocumentList(g_db, range)->RecordCount();
+    const double before = StatusMB("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    DBAlias* list = RefreshDocumentList(g_db, range);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const int rows = list ? list->RecordCount() : 0;
     const double peak = StatusMB("VmHWM:"), after = StatusMB("VmRSS:");
-    // What the list itself keeps once the freed query results are handed back to the system.
     malloc_trim(0);
     const double kept = StatusMB("VmRSS:");
-    g_db->CloseAlias(QStringLiteral("smgs_list"));
-    state.counters["notes"] = rows;
-    state.counters["rss_list_trimmed_MB"] = kept;
-    state.counters["rss_before_MB"] = before;
-    state.counters["peak_MB"] = peak;
-    state.counters["rss_with_list_MB"] = after;
-    state.counters["peak_growth_MB"] = peak - before;
-    std::printf("list of %d notes: RSS before %.0f MB, peak %.0f MB%s, RSS holding the list %.0f MB, "
-                "peak growth %.0f MB (aim: under 300 MB)\n",
-                rows, before, peak, reset ? "" : " (peak not reset: lifetime peak)", after, peak - before);
-    std::printf("  RSS holding the list after malloc_trim: %.0f MB (the list itself: about %.0f MB)\n", kept,
-                kept - before);
-    if (!reset) std::printf("  lifetime peak before the list: %.0f MB\n", peakBefore);
+    std::printf(
+        "list of %d notes, cold: %.0f ms; RSS before %.0f MB, peak %.0f MB%s, holding the list %.0f MB "
+        "(%.0f MB after malloc_trim)\n",
+        rows, ms, before, peak, reset ? "" : " (lifetime peak)", after, kept);
+    std::printf("peak growth of the process for 100,000 notes: %.0f MB (aim: under 300 MB; the server's page "
+                "cache is %lld MB)\n",
+                peak - before,
+                g_db->ExecuteScalar(QStringLiteral("SELECT @@innodb_buffer_pool_size")).toLongLong() >> 20);
+    return rows > 0 ? 0 : 1;
+}
+
+// Run in a fresh process on the kept folder: the week's list, or its five SELECTs, from a cold start.
+int ColdWeekChild(bool plain) {
+    QElapsedTimer timer;
+    timer.start();
+    int rows = 0;
+    if (plain) {
+        for (const QByteArray& q : ListQueries(Week())) {
+            if (mysql_real_query(g_plain, q.constData(), q.size()) != 0) return 1;
+            MYSQL_RES* res = mysql_store_result(g_plain);
+            if (!res) {
+                std::printf("cold week of 200k, its five SELECTs failed: %s\n", mysql_error(g_plain));
+                return 1;
+            }
+            while (mysql_fetch_row(res))
+                ++rows;
+            mysql_free_result(res);
+        }
+    } else if (DBAlias* list = RefreshDocumentList(g_db, Week())) {
+        rows = list->RecordCount();
+    }
+    std::printf("cold week of 200k, %-30s %8.1f ms (%d %s)%s\n",
+                plain ? "its five SELECTs:" : "RefreshDocumentList:", timer.nsecsElapsed() / 1e6, rows,
+                plain ? "rows" : "notes", plain ? "" : "  (aim: under 300 ms)");
+    return rows > 0 ? 0 : 1;
+}
+
+// Runs this program again on the folder with one of the jobs above and passes on what it prints. The
+// pages the server kept of its last run are forgotten first, so that the child starts really cold.
+bool RunChild(const QString& folder, const QString& job) {
+    QFile::remove(folder + "/data/ib_buffer_pool");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QM_BENCH_FOLDER"), folder);
+    env.insert(QStringLiteral("QM_LIST_CHILD"), job);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(3600 * 1000)) return false;
+    std::fputs(child.readAllStandardOutput().constData(), stdout);
+    std::fflush(stdout);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+void List100k(benchmark::State& state) {
+    Refresh(state, HundredThousand());
+}
+
+void List100kPlain(benchmark::State& state) {
+    PlainQueries(state, HundredThousand());
 }
 
 // ---------------------------------------------------------------- ratios
@@ -358,9 +417,54 @@ bool Flag(const char* name) {
 
 } // namespace
 
+// The big cases need the notes kept in a folder between processes: QM_BENCH_FOLDER, or this one.
+QString BigFolder() {
+    const QString folder = qEnvironmentVariable("QM_BENCH_FOLDER");
+    return folder.isEmpty() ? QStringLiteral("/tmp/quillmark-list-bench") : folder;
+}
+
+// In a child: fill, or one cold measurement, then end.
+int Child(const QString& job) {
+    BenchDatabase db;
+    g_db = db.Get();
+    if (!g_db) return 1;
+    g_plain = db.ConnectPlain();
+    if (!g_plain) return 1;
+    int status = 0;
+    if (job.startsWith(QStringLiteral("fill:")))
+        FillNotes(job.mid(5).toInt());
+    else if (job == QStringLiteral("memory"))
+        status = MemoryChild();
+    else
+        status = ColdWeekChild(job == QStringLiteral("cold-plain"));
+    g_plain = nullptr;
+    g_db = nullptr;
+    return status;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QString job = qEnvironmentVariable("QM_LIST_CHILD");
+    if (!job.isEmpty()) return Child(job);
     benchmark::Initialize(&argc, argv);
+
+    // The big cases: the notes are made once in a kept folder; the cold figures come from fresh
+    // processes on it, before this one opens the folder for the warm ones.
+    const bool big = Flag("QM_BENCH_200K") || Flag("QM_BENCH_100K");
+    if (big) {
+        const QString folder = BigFolder();
+        qputenv("QM_BENCH_FOLDER", folder.toLocal8Bit());
+        if (!RunChild(folder,
+                      Flag("QM_BENCH_200K") ? QStringLiteral("fill:200000") : QStringLiteral("fill:100000")))
+            return 1;
+        if (Flag("QM_BENCH_100K") && !RunChild(folder, QStringLiteral("memory"))) return 1;
+        if (Flag("QM_BENCH_200K")) {
+            for (int run = 0; run < 2; ++run)
+                if (!RunChild(folder, QStringLiteral("cold-list")) ||
+                    !RunChild(folder, QStringLiteral("cold-plain")))
+                    return 1;
+        }
+    }
 
     BenchDatabase db;
     g_db = db.Get();
@@ -375,18 +479,33 @@ int main(int argc, char** argv) {
 
     // The cases run in this order, each adding notes up to its size.
     if (NoteCount() <= 10000) {
+        // The notes are made and both sides run once before the clock starts, so that neither
+        // pays for the server still writing the new notes away.
+        FillNotes(10000);
+        RefreshDocumentList(g_db, Everything());
+        g_db->CloseAlias(QStringLiteral("smgs_list"));
+        for (const QByteArray& q : ListQueries(Everything()))
+            if (mysql_real_query(g_plain, q.constData(), q.size()) == 0)
+                if (MYSQL_RES* res = mysql_store_result(g_plain)) mysql_free_result(res);
         benchmark::RegisterBenchmark("RefreshDocumentList/10k", List10k)
+            ->MinTime(1.0)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("FiveSelects_CApi/10k", List10kPlain)
+            ->MinTime(1.0)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
-    if (Flag("QM_BENCH_100K"))
-        benchmark::RegisterBenchmark("RefreshDocumentList_memory/100k", ListMemory100k)
-            ->Iterations(1)
+    if (Flag("QM_BENCH_100K")) {
+        benchmark::RegisterBenchmark("RefreshDocumentList/100k", List100k)
+            ->Iterations(2)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FiveSelects_CApi/100k", List100kPlain)
+            ->Iterations(2)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     if (Flag("QM_BENCH_200K")) {
         benchmark::RegisterBenchmark("RefreshDocumentList/week_of_200k", ListWeekOf200k)
             ->UseRealTime()
@@ -399,11 +518,15 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio(reporter, "RefreshDocumentList 10k / five SELECTs", "RefreshDocumentList/10k/real_time",
-               "FiveSelects_CApi/10k/real_time", "target at most 2");
+    PrintRatio(reporter, "RefreshDocumentList 10k / five SELECTs",
+               "RefreshDocumentList/10k/min_time:1.000/real_time",
+               "FiveSelects_CApi/10k/min_time:1.000/real_time", "target at most 2");
+    PrintRatio(reporter, "RefreshDocumentList 100k / five SELECTs",
+               "RefreshDocumentList/100k/iterations:2/real_time",
+               "FiveSelects_CApi/100k/iterations:2/real_time", "target at most 2");
     PrintRatio(reporter, "week of 200k / RefreshDocumentList 10k",
-               "RefreshDocumentList/week_of_200k/real_time", "RefreshDocumentList/10k/real_time",
-               "the week's notes only");
+               "RefreshDocumentList/week_of_200k/real_time",
+               "RefreshDocumentList/10k/min_time:1.000/real_time", "the week's notes only");
     PrintRatio(reporter, "week of 200k / its five SELECTs", "RefreshDocumentList/week_of_200k/real_time",
                "FiveSelects_CApi/week_of_200k/real_time", "for comparison");
     std::fflush(stdout);

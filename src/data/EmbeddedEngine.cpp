@@ -191,6 +191,14 @@ QStringList EmbeddedArguments(const QString& location, const QString& dataDir, b
     // Without the server's own system tables the statistics the optimizer plans with must be
     // worked out when a table opens; kept statistics would need those tables and stay empty.
     args << QStringLiteral("--innodb-stats-persistent=0");
+    // The server's page cache lives in this process and counts in its memory, so it is sized on
+    // purpose. 64 MB keeps a busy office's week of notes warm with room to spare (a note of three
+    // layers with its wagons, containers and cargo takes about 3 KB of pages: even 5,000 notes a
+    // week are some 15 MB) together with the directories, while a list of 100,000 notes (about
+    // 300 MB of pages) read through it costs the process no more than these 64 MB. The pages in use
+    // at close are listed and read back in the background at the next start (the server's
+    // default), so the week's list is warm again after a restart.
+    args << QStringLiteral("--innodb-buffer-pool-size=64M");
     args << QStringLiteral("--character-set-server=utf8mb4")
          << QStringLiteral("--collation-server=utf8mb4_general_ci");
     if (QFileInfo::exists(QStringLiteral("/usr/share/mysql/english/errmsg.sys")))

@@ -2,9 +2,9 @@
 
 #include "DBStreamer.h"
 
-#include <QHash>
-
-#include <functional>
+#include <algorithm>
+#include <numeric>
+#include <tuple>
 
 namespace qm {
 
@@ -16,30 +16,347 @@ QString Day(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// Puts the list on the note's row; consecutive item rows of one note skip the search.
-bool OnNote(DBAlias* list, DBField* hid, qlonglong note) {
-    if (list->RecordCount() > 0 && hid->AsInteger() == note) return true;
-    return list->Locate(QStringLiteral("HID"), note);
+// The conditions of a range on the notes' date, each in front of " AND": "" when both ends are off.
+QString DateConditions(const ListRange& r) {
+    QString sql;
+    if (r.fromChecked) sql += " AND (SMGSDAT>='" + Day(r.from) + " 00:00:00')";
+    if (r.toChecked) sql += " AND (SMGSDAT<='" + Day(r.to) + " 23:59:59')";
+    return sql;
 }
 
-// Adds one line per item row to a cell of its note's row. The rows are read one at a time and
-// never kept: a list of a hundred thousand notes holds only itself.
-void FoldItems(DBStreamer* db, DBAlias* list, const QString& sql, const char* cell,
-               const std::function<QString(const DBReader&)>& line) {
-    DBReader items(db, sql);
-    if (!items.Ok()) return;
-    const int note = items.Column(QStringLiteral("NAKL"));
-    DBField* hid = list->FieldByName(QStringLiteral("HID"));
-    DBField* target = list->FieldByName(QLatin1String(cell));
-    while (items.Next()) {
-        const QString text = line(items);
-        if (text.isEmpty()) continue;
-        if (!OnNote(list, hid, items.Integer(note))) continue;
-        list->Edit();
-        target->SetValue(AddLine(target->AsString(), text));
-        list->Post();
+// Keys as the list of an IN condition.
+QString KeyList(const std::vector<qlonglong>& keys) {
+    QString list;
+    list.reserve(qsizetype(keys.size()) * 8);
+    for (qlonglong k : keys) {
+        if (!list.isEmpty()) list += QChar(',');
+        list += QString::number(k);
     }
+    return list;
 }
+
+// Appends a line to a cell the way AddLine does, in place.
+void AddLineTo(QString& cell, const QString& line) {
+    if (!cell.isEmpty()) cell += QChar(10);
+    cell += line;
+}
+
+// Appends a part to a line the way JoinParts does, in place.
+void JoinTo(QString& line, const QString& part) {
+    if (part.isEmpty()) return;
+    if (!line.isEmpty()) line += QChar(' ');
+    line += part;
+}
+
+// One row of the list while its slice is read: the note's own values and its folded cells.
+struct NoteRow {
+    qlonglong hid = 0;
+    QVariant date, number, train, status;
+    QString lang, from, to, sender, recipient, wagons, containers, cargo;
+};
+
+// The notes of one slice in key order. The item queries deliver their rows in the order of the
+// note key too, so a cursor that only moves forward finds each row's note.
+class SliceCursor {
+public:
+    explicit SliceCursor(std::vector<NoteRow>& notes) : notes_(notes) {}
+    NoteRow* Find(qlonglong key) {
+        while (at_ < notes_.size() && notes_[at_].hid < key)
+            ++at_;
+        return at_ < notes_.size() && notes_[at_].hid == key ? &notes_[at_] : nullptr;
+    }
+
+private:
+    std::vector<NoteRow>& notes_;
+    size_t at_ = 0;
+};
+
+// The list is read in slices of notes by key, so that neither the server nor this process ever
+// holds more than one slice's rows of the big item tables. A slice is a run of keys of the range's
+// layers. Rows are made with their note, so a slice's layers and, as a rule, its cargo lie in runs
+// of keys that one pass reads in key order; what was made elsewhere is asked for besides. Wagons
+// and containers are asked for by the keys of the slice's notes.
+class ListBuilder {
+public:
+    // `layers`: the keys of every layer dated within the range, in order.
+    ListBuilder(DBStreamer* db, DBAlias* list, const ListRange& range, const std::vector<qlonglong>& layers)
+        : db_(db), list_(list), range_(range), layers_(layers), dated_(range.fromChecked || range.toChecked) {
+        auto F = [list](const char* c) { return list->FieldByName(QLatin1String(c)); };
+        for (const char* c : {"HID", "SMGSDAT", "SMGS", "TRAIN", "STATUS", "LANGID", "STATIONO", "STATIONN",
+                              "SNAME", "RNAME", "WAG", "KONT", "GRUZ"})
+            fields_.push_back(F(c));
+    }
+
+    void Slice(qlonglong lo, qlonglong hi) {
+        notes_.clear();
+        ReadLayers(lo, hi);
+        if (notes_.empty()) return;
+        std::vector<qlonglong> keys;
+        keys.reserve(notes_.size());
+        for (const NoteRow& n : notes_)
+            keys.push_back(n.hid);
+        const QString notes = KeyList(keys);
+        ReadWagons(notes);
+        ReadContainers(notes);
+        ReadCargo(notes, lo, hi);
+        for (NoteRow& n : notes_)
+            Append(n);
+    }
+
+private:
+    // A further layer of a note: the lines it adds to the language, station and party cells.
+    struct Layer {
+        qlonglong parent, hid;
+        QString lang, from, to, sender, recipient;
+    };
+
+    // The layers of the slice's run of keys in one pass: the main layers make the rows (HID, date,
+    // number, train, status and the first lines); the further layers, together with those of the
+    // slice's notes made outside the run, then add their lines in the order of their keys.
+    void ReadLayers(qlonglong lo, qlonglong hi) {
+        std::vector<Layer> further;
+        {
+            DBReader r(db_,
+                       QStringLiteral("SELECT HID, COALESCE(PARENTID,-1), SMGSDAT, SMGS, TRAIN, STATUS, "
+                                      "LANGID, STATIONOC, STATIONON, ADMON, STATIONNC, STATIONNN, ADMNN, "
+                                      "SCODE, SNAME, RCODE, RNAME FROM NAKL WHERE (HID BETWEEN %1 AND %2)")
+                               .arg(lo)
+                               .arg(hi) +
+                           DateConditions(range_) + QStringLiteral(" ORDER BY HID"));
+            while (r.Next()) {
+                const qlonglong parent = r.Integer(1);
+                if (parent > 0) {
+                    further.push_back(FurtherLayer(r, parent, 0, 6, 8, 9, 11, 12, 14, 16));
+                    continue;
+                }
+                if (parent != 0) continue;
+                NoteRow& n = notes_.emplace_back();
+                n.hid = r.Integer(0);
+                n.date = r.Value(2);
+                n.number = r.Value(3);
+                n.train = r.Value(4);
+                n.status = r.Value(5);
+                n.lang = r.Text(6);
+                for (int c : {7, 8, 9})
+                    JoinTo(n.from, r.Text(c));
+                for (int c : {10, 11, 12})
+                    JoinTo(n.to, r.Text(c));
+                for (int c : {13, 14})
+                    JoinTo(n.sender, r.Text(c));
+                for (int c : {15, 16})
+                    JoinTo(n.recipient, r.Text(c));
+            }
+        }
+        if (notes_.empty()) return;
+        {
+            DBReader r(db_,
+                       QStringLiteral("SELECT PARENTID, HID, LANGID, STATIONON, ADMON, STATIONNN, ADMNN, "
+                                      "SNAME, RNAME FROM NAKL WHERE (PARENTID BETWEEN %1 AND %2) AND "
+                                      "(HID<%3 OR HID>%4)")
+                               .arg(notes_.front().hid)
+                               .arg(notes_.back().hid)
+                               .arg(lo)
+                               .arg(hi) +
+                           DateConditions(range_));
+            while (r.Next())
+                further.push_back(FurtherLayer(r, r.Integer(0), 1, 2, 3, 4, 5, 6, 7, 8));
+        }
+        std::sort(further.begin(), further.end(), [](const Layer& a, const Layer& b) {
+            return std::tie(a.parent, a.hid) < std::tie(b.parent, b.hid);
+        });
+        SliceCursor cursor(notes_);
+        for (const Layer& l : further) {
+            NoteRow* n = cursor.Find(l.parent);
+            if (!n) continue;
+            AddLineTo(n->lang, l.lang);
+            AddLineTo(n->from, l.from);
+            AddLineTo(n->to, l.to);
+            AddLineTo(n->sender, l.sender);
+            AddLineTo(n->recipient, l.recipient);
+        }
+    }
+
+    // Columns: key, language, station of departure and its railway, of destination and its railway,
+    // sender, recipient.
+    static Layer FurtherLayer(const DBReader& r, qlonglong parent, int hid, int lang, int from, int fromAdm,
+                              int to, int toAdm, int sender, int recipient) {
+        Layer l{parent,     r.Integer(hid), r.Text(lang),     r.Text(from),
+                r.Text(to), r.Text(sender), r.Text(recipient)};
+        JoinTo(l.from, r.Text(fromAdm));
+        JoinTo(l.to, r.Text(toAdm));
+        return l;
+    }
+
+    // Wagons in the order of their order numbers, empty numbers left out.
+    void ReadWagons(const QString& keys) {
+        DBReader r(db_, "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + keys +
+                            ") ORDER BY NAKL, PRIORITY, HID");
+        SliceCursor cursor(notes_);
+        while (r.Next()) {
+            NoteRow* n = cursor.Find(r.Integer(0));
+            if (!n) continue;
+            const QString number = r.Text(1);
+            if (!number.isEmpty()) AddLineTo(n->wagons, number);
+        }
+    }
+
+    // Containers: owner prefix and number, both empty left out.
+    void ReadContainers(const QString& keys) {
+        DBReader r(db_,
+                   "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + keys + ") ORDER BY NAKL, HID");
+        SliceCursor cursor(notes_);
+        while (r.Next()) {
+            NoteRow* n = cursor.Find(r.Integer(0));
+            if (!n) continue;
+            const QString line = r.Text(1) + r.Text(2);
+            if (!line.isEmpty()) AddLineTo(n->containers, line);
+        }
+    }
+
+    // Cargo: the GNG code, the ETSNG code in brackets, the name, then the name in every further layer.
+    // The slice's main cargo lines and the translations bound to them are gathered first, then the
+    // translations are added to their lines in the order the cargo query gives them (by layer,
+    // then key), and the lines to their notes in key order.
+    struct CargoLine {
+        qlonglong hid;
+        NoteRow* note;
+        QString text;
+    };
+    struct Translation {
+        qlonglong parent, layer, hid;
+        QString name;
+    };
+
+    void ReadCargo(const QString& keys, qlonglong lo, qlonglong hi) {
+        std::vector<CargoLine> lines;
+        std::vector<Translation> translations;
+        if (!ReadCargoRun(lo, hi, lines, translations)) ReadCargoOfNotes(keys, lines, translations);
+        if (lines.empty()) return;
+        std::vector<size_t> byKey(lines.size());
+        std::iota(byKey.begin(), byKey.end(), size_t(0));
+        std::sort(byKey.begin(), byKey.end(),
+                  [&lines](size_t a, size_t b) { return lines[a].hid < lines[b].hid; });
+        std::sort(translations.begin(), translations.end(), [](const Translation& a, const Translation& b) {
+            return std::tie(a.parent, a.layer, a.hid) < std::tie(b.parent, b.layer, b.hid);
+        });
+        size_t at = 0;
+        for (Translation& t : translations) {
+            // A translation counts only when its own layer is dated within the range.
+            if (dated_ && !std::binary_search(layers_.begin(), layers_.end(), t.layer)) continue;
+            while (at < byKey.size() && lines[byKey[at]].hid < t.parent)
+                ++at;
+            if (at == byKey.size()) break;
+            if (lines[byKey[at]].hid == t.parent) JoinTo(lines[byKey[at]].text, t.name);
+        }
+        for (CargoLine& line : lines)
+            AddLineTo(line.note->cargo, line.text);
+    }
+
+    void AddCargoLine(std::vector<CargoLine>& lines, NoteRow* note, const DBReader& r, int hid, int gngc,
+                      int gngn, int etsngc) {
+        CargoLine& line = lines.emplace_back(CargoLine{r.Integer(hid), note, r.Text(gngc)});
+        const QString etsng = r.Text(etsngc);
+        if (!etsng.isEmpty()) JoinTo(line.text, "(" + etsng + ")");
+        JoinTo(line.text, r.Text(gngn));
+    }
+
+    // Cargo rows are made with their note, so the cargo of a run of notes lies in a run of cargo
+    // keys: one pass over that run in key order reads the lines and their translations at once,
+    // and only translations made elsewhere are asked for besides. Returns false, reading nothing,
+    // when the slice's cargo is spread too thinly over the keys for that to pay.
+    bool ReadCargoRun(qlonglong lo, qlonglong hi, std::vector<CargoLine>& lines,
+                      std::vector<Translation>& translations) {
+        qlonglong count = 0, first = 0, last = 0;
+        {
+            DBReader r(db_, QStringLiteral("SELECT COUNT(*), MIN(HID), MAX(HID) FROM NAKL_GRUZ WHERE NAKL "
+                                           "BETWEEN %1 AND %2")
+                                .arg(lo)
+                                .arg(hi));
+            if (!r.Next()) return false;
+            count = r.Integer(0);
+            first = r.Integer(1);
+            last = r.Integer(2);
+        }
+        if (count == 0) return true;
+        if (last - first + 1 > 2 * count) return false;
+        const QString run = QStringLiteral("%1 AND %2").arg(first).arg(last);
+        {
+            DBReader r(db_, "SELECT HID, COALESCE(NAKL,-1), COALESCE(PARENTID,-1), GNGC, GNGN, ETSNGC FROM "
+                            "NAKL_GRUZ WHERE HID BETWEEN " +
+                                run + " ORDER BY HID");
+            while (r.Next()) {
+                const qlonglong parent = r.Integer(2);
+                if (parent > 0) {
+                    translations.push_back({parent, r.Integer(1), r.Integer(0), r.Text(4)});
+                } else if (parent == 0) {
+                    if (NoteRow* n = FindNote(r.Integer(1))) AddCargoLine(lines, n, r, 0, 3, 4, 5);
+                }
+            }
+        }
+        if (lines.empty()) return true;
+        qlonglong lowest = lines.front().hid, highest = lines.back().hid; // the run is read in key order
+        DBReader r(db_, QStringLiteral("SELECT PARENTID, COALESCE(NAKL,-1), HID, GNGN FROM NAKL_GRUZ WHERE "
+                                       "(PARENTID BETWEEN %1 AND %2) AND (HID<%3 OR HID>%4)")
+                            .arg(lowest)
+                            .arg(highest)
+                            .arg(first)
+                            .arg(last));
+        while (r.Next())
+            translations.push_back({r.Integer(0), r.Integer(1), r.Integer(2), r.Text(3)});
+        return true;
+    }
+
+    // The cargo of the slice's notes asked for by their keys, for notes whose cargo is spread out.
+    void ReadCargoOfNotes(const QString& keys, std::vector<CargoLine>& lines,
+                          std::vector<Translation>& translations) {
+        {
+            DBReader r(db_, "SELECT HID, NAKL, GNGC, GNGN, ETSNGC FROM NAKL_GRUZ WHERE (NAKL IN (" + keys +
+                                ")) AND (PARENTID=0) ORDER BY NAKL, HID");
+            SliceCursor cursor(notes_);
+            while (r.Next())
+                if (NoteRow* n = cursor.Find(r.Integer(1))) AddCargoLine(lines, n, r, 0, 2, 3, 4);
+        }
+        if (lines.empty()) return;
+        std::vector<qlonglong> lineKeys;
+        lineKeys.reserve(lines.size());
+        for (const CargoLine& line : lines)
+            lineKeys.push_back(line.hid);
+        DBReader r(db_, "SELECT PARENTID, COALESCE(NAKL,-1), HID, GNGN FROM NAKL_GRUZ WHERE PARENTID IN (" +
+                            KeyList(lineKeys) + ")");
+        while (r.Next())
+            translations.push_back({r.Integer(0), r.Integer(1), r.Integer(2), r.Text(3)});
+    }
+
+    NoteRow* FindNote(qlonglong key) {
+        auto it = std::lower_bound(notes_.begin(), notes_.end(), key,
+                                   [](const NoteRow& n, qlonglong k) { return n.hid < k; });
+        return it != notes_.end() && it->hid == key ? &*it : nullptr;
+    }
+
+    void Append(NoteRow& n) {
+        list_->Append();
+        fields_[0]->SetValue(n.hid);
+        fields_[1]->SetValue(n.date);
+        fields_[2]->SetValue(n.number);
+        fields_[3]->SetValue(n.train);
+        fields_[4]->SetValue(n.status);
+        QString* cells[] = {&n.lang,      &n.from,   &n.to,         &n.sender,
+                            &n.recipient, &n.wagons, &n.containers, &n.cargo};
+        for (size_t i = 0; i < 8; ++i) {
+            cells[i]->squeeze(); // a cell grown line by line keeps no spare room in the list
+            fields_[5 + i]->SetValue(std::move(*cells[i]));
+        }
+        list_->Post();
+    }
+
+    DBStreamer* db_;
+    DBAlias* list_;
+    ListRange range_;
+    const std::vector<qlonglong>& layers_;
+    bool dated_;
+    std::vector<DBField*> fields_;
+    std::vector<NoteRow> notes_;
+};
 
 } // namespace
 
@@ -49,10 +366,10 @@ QString AddLine(const QString& cell, const QString& line) {
 }
 
 QString JoinParts(const QStringList& parts) {
-    QStringList kept;
+    QString joined;
     for (const QString& p : parts)
-        if (!p.isEmpty()) kept << p;
-    return kept.join(QChar(' '));
+        JoinTo(joined, p);
+    return joined;
 }
 
 QString DocumentListQuery(const ListRange& r) {
@@ -69,10 +386,7 @@ QString DocumentListQuery(const ListRange& r) {
 }
 
 QString ItemNotesQuery(const ListRange& r) {
-    QString sql = QStringLiteral("SELECT HID FROM NAKL WHERE (PARENTID=0)");
-    if (r.fromChecked) sql += " AND (SMGSDAT>='" + Day(r.from) + " 00:00:00')";
-    if (r.toChecked) sql += " AND (SMGSDAT<='" + Day(r.to) + " 23:59:59')";
-    return sql;
+    return "SELECT HID FROM NAKL WHERE (PARENTID=0)" + DateConditions(r);
 }
 
 QString CargoNotesCondition(const ListRange& r) {
@@ -86,7 +400,7 @@ QString CargoNotesCondition(const ListRange& r) {
     return c;
 }
 
-DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
+DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceRows) {
     db->CloseAlias(kList);
     DBAlias* list = db->LoadQuery(
         QStringLiteral("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"), kList);
@@ -96,93 +410,23 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range) {
     list->NoDeletedRows = true;
     list->AddIndex(QStringLiteral("HID"), QStringLiteral("HID"));
     list->AddIndex(QStringLiteral("SMGSDAT"), QStringLiteral("SMGSDAT;SMGS"));
-    list->SetIndex(QStringLiteral("HID"), 1);
     list->BeginUpdate();
-    auto F = [list](const char* c) { return list->FieldByName(QLatin1String(c)); };
-    DBField *hid = F("HID"), *langCell = F("LANGID"), *fromCell = F("STATIONO"), *toCell = F("STATIONN"),
-            *senderCell = F("SNAME"), *recipientCell = F("RNAME");
 
-    // The notes: the main layers come first (the query orders by PARENTID) and make the rows; every
-    // further layer adds its lines to its note's row.
+    // The keys of every layer of the range (the date's index alone answers), then the notes slice
+    // by slice in key order: each row is appended once, with its cells complete.
+    std::vector<qlonglong> keys;
     {
-        DBReader layers(db, DocumentListQuery(range));
-        auto L = [&layers](const char* c) { return layers.Column(QLatin1String(c)); };
-        const int parent = L("PARENTID"), lang = L("LANGID"), fromCode = L("STATIONOC"),
-                  fromName = L("STATIONON"), fromAdm = L("ADMON"), toCode = L("STATIONNC"),
-                  toName = L("STATIONNN"), toAdm = L("ADMNN"), senderCode = L("SCODE"), sender = L("SNAME"),
-                  recipientCode = L("RCODE"), recipient = L("RNAME");
-        std::vector<std::pair<DBField*, int>> copied; // list column, query column
-        for (const char* c : {"HID", "SMGSDAT", "SMGS", "STATUS", "TRAIN", "LANGID"})
-            copied.emplace_back(F(c), L(c));
-        while (layers.Next()) {
-            if (layers.Integer(parent) == 0) {
-                list->Append();
-                for (auto& [to, from] : copied)
-                    to->SetValue(layers.Value(from));
-                fromCell->SetValue(
-                    JoinParts({layers.Text(fromCode), layers.Text(fromName), layers.Text(fromAdm)}));
-                toCell->SetValue(JoinParts({layers.Text(toCode), layers.Text(toName), layers.Text(toAdm)}));
-                senderCell->SetValue(JoinParts({layers.Text(senderCode), layers.Text(sender)}));
-                recipientCell->SetValue(JoinParts({layers.Text(recipientCode), layers.Text(recipient)}));
-                list->Post();
-                continue;
-            }
-            if (!OnNote(list, hid, layers.Integer(parent))) continue;
-            list->Edit();
-            langCell->SetValue(AddLine(langCell->AsString(), layers.Text(lang)));
-            fromCell->SetValue(
-                AddLine(fromCell->AsString(), JoinParts({layers.Text(fromName), layers.Text(fromAdm)})));
-            toCell->SetValue(
-                AddLine(toCell->AsString(), JoinParts({layers.Text(toName), layers.Text(toAdm)})));
-            senderCell->SetValue(AddLine(senderCell->AsString(), layers.Text(sender)));
-            recipientCell->SetValue(AddLine(recipientCell->AsString(), layers.Text(recipient)));
-            list->Post();
-        }
+        QString dates = DateConditions(range);
+        if (!dates.isEmpty()) dates.replace(0, 4, QStringLiteral(" WHERE"));
+        DBReader r(db, "SELECT HID FROM NAKL" + dates);
+        while (r.Next())
+            keys.push_back(r.Integer(0));
     }
-
-    // Wagons and containers of the main layers.
-    const QString s = ItemNotesQuery(range);
-    FoldItems(db, list,
-              "SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + s + ") ORDER BY  PRIORITY, NAKL, HID",
-              "WAG", [](const DBReader& r) { return r.Text(1); });
-    FoldItems(db, list, "SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID",
-              "KONT", [](const DBReader& r) { return r.Text(1) + r.Text(2); });
-
-    // Cargo: the GNG code, the ETSNG code in brackets, the name in every layer. The query orders by
-    // PARENTID: the main lines first, then the translations grouped by the main line they belong to.
-    const QString c = CargoNotesCondition(range);
-    QString cargoSql =
-        QStringLiteral("SELECT HID, NAKL, GNGC, GNGN, ETSNGC, ETSNGN, PARENTID FROM NAKL_GRUZ");
-    if (!c.isEmpty()) cargoSql += " WHERE NAKL IN (" + c + ")";
-    cargoSql += QStringLiteral(" ORDER BY PARENTID, NAKL, HID");
-    struct CargoLine {
-        qlonglong key, note;
-        QStringList parts;
-    };
-    std::vector<CargoLine> lines;
-    QHash<qlonglong, QStringList> translations;
-    {
-        DBReader cargo(db, cargoSql);
-        while (cargo.Next()) {
-            const qlonglong parent = cargo.Integer(6);
-            if (parent != 0) {
-                translations[parent] << cargo.Text(3);
-                continue;
-            }
-            CargoLine line{cargo.Integer(0), cargo.Integer(1), {cargo.Text(2)}};
-            if (!cargo.Text(4).isEmpty()) line.parts << "(" + cargo.Text(4) + ")";
-            line.parts << cargo.Text(3);
-            lines.push_back(std::move(line));
-        }
-    }
-    DBField* cargoCell = F("GRUZ");
-    for (CargoLine& line : lines) {
-        if (!OnNote(list, hid, line.note)) continue;
-        line.parts << translations.value(line.key);
-        list->Edit();
-        cargoCell->SetValue(AddLine(cargoCell->AsString(), JoinParts(line.parts)));
-        list->Post();
-    }
+    std::sort(keys.begin(), keys.end());
+    ListBuilder builder(db, list, range, keys);
+    const size_t slice = size_t(std::max(sliceRows, 1));
+    for (size_t first = 0; first < keys.size(); first += slice)
+        builder.Slice(keys[first], keys[std::min(first + slice, keys.size()) - 1]);
 
     list->SetIndex(QStringLiteral("SMGSDAT"), 1);
     list->First();

@@ -32,8 +32,10 @@ QString CargoNotesCondition(const ListRange& range);
 
 // Builds the list "smgs_list": one row per note of the range with its languages, stations,
 // parties, wagons, containers and cargo folded into multi-line cells, ordered by date and number.
-// Returns none when the list cannot be made (no connection); a failing item query leaves its
-// cells empty.
-DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range);
+// The notes are read in slices of `sliceRows` layers by key, each row appended once with its cells
+// complete, so that memory stays bounded by one slice besides the list. Returns none when the list
+// cannot be made (no connection); a failing item query leaves its cells empty.
+constexpr int kListSliceRows = 12288;
+DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceRows = kListSliceRows);
 
 } // namespace qm

@@ -66,8 +66,11 @@ qlonglong InsertSampleNotes(DBStreamer* db, int count, const QDate& last, int da
     auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
     qlonglong first = 0;
     DBTransaction tx(db);
+    // Dated in the order they are made, as a clerk makes them: newer notes have higher keys.
+    const qlonglong span = qlonglong(std::max(days, 1)) * 86400 - 1;
+    const QDateTime start(last.addDays(1 - std::max(days, 1)), QTime(0, 0));
     for (int i = 0; i < count; ++i) {
-        const QDateTime when(last.addDays(-pick(std::max(days, 1))), QTime(8 + pick(10), pick(60), pick(60)));
+        const QDateTime when = start.addSecs(span * i / std::max(count, 1));
         const Station& from = kStations[pick(7)];
         const Station& to = kStations[pick(7)];
         const Party& sender = kParties[pick(5)];

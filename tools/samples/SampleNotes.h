@@ -8,7 +8,8 @@ class DBStreamer;
 
 // Inserts `count` notes with believable contents: each note has the layers RUS, ENG and (every
 // third one) DEU, two wagons, two containers and three cargo lines in every layer; their dates are
-// spread over `days` days ending with `last`. Returns the HID of the first main row inserted.
+// spread evenly over `days` days ending with `last`, in the order the notes are made (newer notes,
+// higher keys). Returns the HID of the first main row inserted.
 // Runs in one transaction.
 qlonglong InsertSampleNotes(DBStreamer* db, int count, const QDate& last, int days, int seed = 1);
 
