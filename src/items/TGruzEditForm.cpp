@@ -25,7 +25,7 @@ double Typed(const QLineEdit* edit) {
 TGruzEditForm::TGruzEditForm(QWidget* owner, DBAlias* item, DBStreamer* db, int editable)
     : TItemDialog(owner, QStringLiteral("Груз"), item, db, editable) {
     setObjectName(QStringLiteral("GruzEditForm"));
-    resize(720, 660);
+    resize(720, 580);
 
     auto* gngc = Edit("GNGC", true, 110);
     auto* gngn = Memo("GNGN", 2);
@@ -137,6 +137,7 @@ TGruzEditForm::TGruzEditForm(QWidget* owner, DBAlias* item, DBStreamer* db, int 
     auto* avcardLine = new QHBoxLayout(avcardBox);
     avcardLine->setContentsMargins(0, 0, 0, 0);
     avcardLine->addWidget(avcard);
+    avcardLine->addStretch(1);
     AddRow(groupLabel, {packingg, avcardBox});
     // The packing group stays open; the emergency card goes with the danger data.
     danger_ = {dangerLabel, oonLabel, groupLabel, signLabel, dangerRow, oonRow, signRow, avcardBox};

@@ -124,6 +124,7 @@ DBMemo* TItemDialog::Memo(const QString& column, int lines, DBAlias* data) {
 DBDateEdit* TItemDialog::DateEdit(const QString& column, DBAlias* data) {
     auto* d = new DBDateEdit(this);
     d->setObjectName(column);
+    d->setMinimumWidth(150);
     d->SetDataField(data ? data : item_, column);
     OnLeave(d, [this, d] { ApplySingleValue(d); });
     d->Editor()->installEventFilter(this);
@@ -183,6 +184,10 @@ void TItemDialog::RunWarnings() {
         const QString text = w.message ? w.message() : QString();
         w.label->setText(text.isEmpty() ? QString() : Tr(text));
         w.label->setToolTip(w.label->text());
+        // A warning on a line of its own takes no room while all is well.
+        QWidget* panel = w.label->parentWidget();
+        if (panel && panel != this && panel->layout() && panel->layout()->count() == 1)
+            panel->setVisible(!text.isEmpty());
     }
 }
 
@@ -204,9 +209,16 @@ QWidget* TItemDialog::AddRow(QWidget* captionWidget, const QList<QWidget*>& cont
     auto* line = new QHBoxLayout(panel);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    for (QWidget* w : controls)
-        line->addWidget(w, qobject_cast<QLabel*>(w) || w->maximumWidth() < 2000 ? 0 : 1);
-    if (controls.size() == 1 && controls.front()->maximumWidth() < 2000) line->addStretch(1);
+    // Fixed-width controls and labels keep their size; the wide ones take the room left.
+    bool stretched = false;
+    for (QWidget* w : controls) {
+        const bool wide =
+            w->objectName().startsWith(QLatin1String("Warn")) ||
+            ((w->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) && w->maximumWidth() >= 2000);
+        line->addWidget(w, wide ? 1 : 0);
+        stretched = stretched || wide;
+    }
+    if (!stretched) line->addStretch(1);
     form_->addWidget(panel, row, 1);
     return panel;
 }
