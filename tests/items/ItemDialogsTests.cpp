@@ -4,6 +4,7 @@
 #include "TGruzEditForm.h"
 #include "TKontEditForm.h"
 #include "TMarEditForm.h"
+#include "TPlombEditForm.h"
 #include "TSimpleItemForms.h"
 #include "TVagEditForm.h"
 
@@ -134,21 +135,44 @@ TEST_F(ItemDialogs, AGngChoiceOffersTheCorrespondingEtsngCodes) {
     }
 }
 
-TEST_F(ItemDialogs, AnEmptyGngCodeOpensNoEtsngChoice) {
-    DBAlias* gng = db()->OpenQuery("SELECT * FROM PNSI_CARGO_GNG WHERE CODE='10019900'", "gng_row");
-    ASSERT_TRUE(gng);
+// A directory row kept for its name only: present for one test, removed afterwards.
+struct ExtraRow {
+    DBStreamer* db;
+    QString table, key;
+    ExtraRow(DBStreamer* d, const QString& t, const QString& columns, const QString& values, const QString& k)
+        : db(d), table(t), key(k) {
+        db->Execute("INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")");
+    }
+    ~ExtraRow() { db->Execute("DELETE FROM " + table + " WHERE " + key); }
+};
+
+TEST_F(ItemDialogs, AGngRowWithAnEmptyCodeOpensNoEtsngChoice) {
+    ExtraRow row(db(), "PNSI_CARGO_GNG", "CODE, NAME_RUS", "'', 'Без кода'", "NAME_RUS='Без кода'");
     TGruzEditForm dialog(nullptr, Item("NAKL_GRUZ", {"RUS"}, "RUS"), db(), 1);
-    // The directory row chosen has no code (a row kept for its name only).
-    onExec = [&](QDialog& d) {
-        auto* form = dynamic_cast<TNsiSelectForm*>(&d);
-        titles << form->windowTitle();
-        form->Rows()->SetValue("CODE", QVariant());
-        form->Confirm();
-        return int(QDialog::Accepted);
-    };
+    Answer("NAME_RUS", {"Без кода", "554043"});
     Click(dialog, "nsiButton1");
     EXPECT_EQ(titles.size(), 1);
-    EXPECT_EQ(At(dialog.Item(), "RUS", "GNGC"), "<null>");
+    EXPECT_EQ(At(dialog.Item(), "RUS", "GNGN"), "Без кода");
+    EXPECT_EQ(At(dialog.Item(), "RUS", "ETSNGC"), "<null>");
+}
+
+TEST_F(ItemDialogs, ASealStationWhoseAdministrationIsUnknownLeavesItsNameEmpty) {
+    ExtraRow row(db(), "PNSI_STA", "ADMC, CODE, NAME_RUS, NAME_ENG", "'99', '999999', 'Нигде', 'Nowhere'",
+                 "CODE='999999'");
+    DBAlias* wagons = Item("NAKL_VAG", {"RUS", "ENG"}, "RUS", -1, "_vag_nsi");
+    DBAlias* containers = Item("NAKL_KONT", {"RUS", "ENG"}, "RUS", -5, "_kont_nsi");
+    DBAlias* item = Item("NAKL_PLOMB", {"RUS", "ENG"}, "RUS");
+    for (const char* layer : {"RUS", "ENG"})
+        Put(item, layer, "ADMN", "old");
+    TPlombEditForm dialog(nullptr, containers, wagons, item, db(), 1);
+    Answer("CODE", {"999999"});
+    Click(dialog, "nsiButton3");
+    for (const char* layer : {"RUS", "ENG"}) {
+        EXPECT_EQ(At(item, layer, "STATIONC"), "999999") << layer;
+        EXPECT_EQ(At(item, layer, "ADMC"), "99") << layer;
+        EXPECT_EQ(At(item, layer, "ADMN"), "<null>") << layer;
+    }
+    EXPECT_EQ(At(item, "ENG", "STATIONN"), "Nowhere");
 }
 
 TEST_F(ItemDialogs, WagonMassesAndOutOfGaugeCode) {

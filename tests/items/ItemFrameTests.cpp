@@ -229,6 +229,10 @@ TEST_F(ItemFrame, ASealIsOnAWagonOrOnAContainerNeverBoth) {
 TEST_F(ItemFrame, OwnershipLookupNamesTheTypeInEveryLayer) {
     auto dialog = Open("wagon", {"RUS", "ENG"}, "ENG", 1);
     auto* own = dialog->findChild<DBLookupComboBox*>("OWNTYPE");
+    // A new wagon comes as the carrier's own (the number column shows the directory's text code).
+    for (const char* layer : {"RUS", "ENG"})
+        Put(dialog->Item(), layer, "OWNTYPE", 3);
+    EXPECT_EQ(own->currentText(), "Парк перевозчика");
     const int at = own->findText("Собственный");
     ASSERT_GE(at, 0);
     own->setCurrentIndex(at);
