@@ -359,6 +359,15 @@ void TItemDialog::SelectLangClick(QToolButton* button) {
 void TItemDialog::Finish() {
     lang_ = new TMDLang(this);
     lang_->Apply();
+    // Captions of two lines are listed line by line.
+    if (lang_->Active())
+        for (QLabel* l : findChildren<QLabel*>()) {
+            if (!l->text().contains(QLatin1Char('\n')) || IsNoTranslate(l)) continue;
+            QStringList lines = l->text().split(QLatin1Char('\n'));
+            for (QString& line : lines)
+                line = lang_->Translate(line);
+            l->setText(lines.join(QLatin1Char('\n')));
+        }
 
     if (!editable_) {
         BitBtn2->hide();

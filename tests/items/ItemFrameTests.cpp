@@ -250,6 +250,7 @@ TEST_F(ItemFrame, OwnershipLookupNamesTheTypeInEveryLayer) {
 #include "CheckDigits.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSet>
 
 namespace qm {
@@ -299,6 +300,32 @@ TEST_F(ItemFrame, EnglishTranslationCoversTheItemDialogs) {
         for (const QString& line : t.split('\n'))
             EXPECT_TRUE(sources.contains(line.toCaseFolded())) << line.toStdString();
     }
+}
+
+// In English every caption is translated, captions of two lines line by line, and the view mode's
+// button reads "Close"; layer codes stay as they are.
+TEST_F(ItemFrame, DialogsShowInTheInterfaceLanguage) {
+    const QString source = qEnvironmentVariable("QM_SOURCE_DIR", QStringLiteral(QM_SOURCE_FALLBACK));
+    QWidget mainWindow; // the translation lists live while a window of the program does
+    (new TMDLang(&mainWindow))->Apply();
+    ASSERT_TRUE(SwitchLanguage("English", source + "/resources/Languages"));
+    auto dialog = Open("cargo", {"RUS", "ENG"}, "RUS", 0);
+    QStringList labels;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains("Transport\ndevices")) << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("NET mass, kg"));
+    EXPECT_EQ(dialog->BitBtn1->text(), TranslateText("Закрыть"));
+    EXPECT_NE(dialog->BitBtn1->text(), "Закрыть");
+    EXPECT_EQ(dialog->LayerButtons().front()->text(), "RUS");
+    Type(*dialog, "ETSNGC", "554044"); // read-only: the warning stays away
+    EXPECT_EQ(dialog->WarningText("WarnETSNGC"), "");
+    dialog.reset();
+    db()->CloseAll();
+    auto wagon = Open("wagon", {"RUS"}, "RUS", 1);
+    Type(*wagon, "NWAG", "61234564");
+    EXPECT_EQ(wagon->WarningText("WarnNWAG"), "The check digit of the wagon number does not match.");
+    SwitchLanguage(kRussianLanguage);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ItemTestDb.h"
 #include "TGruzEditForm.h"
 #include "TKontEditForm.h"
+#include "TMDLang.h"
 #include "TMarEditForm.h"
 #include "TPlombEditForm.h"
 #include "TSimpleItemForms.h"
@@ -116,6 +117,27 @@ TEST_F(ItemShots, Pictures) {
         Shot(d, folder, "document_view");
         db()->CloseAll();
     }
+    // The same windows in English.
+    const QString source = qEnvironmentVariable("QM_SOURCE_DIR", QStringLiteral(QM_SOURCE_FALLBACK));
+    QWidget mainWindow; // the translation lists live while a window of the program does
+    (new TMDLang(&mainWindow))->Apply();
+    ASSERT_TRUE(SwitchLanguage("English", source + "/resources/Languages"));
+    {
+        DBAlias* item = Item("NAKL_GRUZ", layers, "ENG");
+        for (const QString& l : layers) {
+            Put(item, l, "ETSNGC", "554044");
+            Put(item, l, "DANGSIGN", 1);
+        }
+        TGruzEditForm d(nullptr, item, db(), 1);
+        Shot(d, folder, "cargo_english");
+        db()->CloseAll();
+    }
+    {
+        TPlatEditForm d(nullptr, Item("NAKL_PLAT", layers, "RUS"), db(), 0);
+        Shot(d, folder, "payer_english_view");
+        db()->CloseAll();
+    }
+    SwitchLanguage(kRussianLanguage);
 }
 
 } // namespace
