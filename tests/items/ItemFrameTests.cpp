@@ -167,6 +167,27 @@ TEST_F(ItemFrame, OkConfirmsAndSpreadsTheFieldInUseCancelDoesNotConfirm) {
     EXPECT_FALSE(other->Confirmed());
 }
 
+// On screen: the value typed into a field is spread when the focus leaves it for a layer button,
+// and the field has the focus again on the other layer.
+TEST_F(ItemFrame, LeavingAFieldForAnotherLayerSpreadsItsValue) {
+    auto dialog = Open("wagon", {"RUS", "ENG"}, "RUS", 1);
+    dialog->show();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog.get())) GTEST_SKIP() << "no active window on this platform";
+    auto* nwag = dialog->findChild<QLineEdit*>("NWAG");
+    nwag->setFocus();
+    QTest::keyClicks(nwag, "73910572");
+    QTest::mouseClick(dialog->LayerButton("ENG"), Qt::LeftButton);
+    EXPECT_EQ(dialog->ShownLayer(), "ENG");
+    EXPECT_EQ(At(dialog->Item(), "ENG", "NWAG"), "73910572");
+    EXPECT_EQ(nwag->text(), "73910572");
+    EXPECT_EQ(dialog->focusWidget(), nwag);
+    QTest::keyClick(nwag, Qt::Key_Backspace);
+    QTest::keyClick(nwag, Qt::Key_1);
+    dialog->BitBtn2->setFocus(); // as a click on "Ок" does
+    EXPECT_EQ(At(dialog->Item(), "RUS", "NWAG"), "73910571");
+}
+
 TEST_F(ItemFrame, AWagonLookupWithNoWagonsInTheShownLayerClearsTheLinkInEveryLayer) {
     for (const char* kind : {"container", "seal"}) {
         SCOPED_TRACE(kind);
