@@ -117,6 +117,10 @@ TEST_F(ItemShots, Pictures) {
         Shot(d, folder, "document_view");
         db()->CloseAll();
     }
+    {
+        TCalendarDialog calendar(nullptr, QDate(2026, 3, 14));
+        Shot(calendar, folder, "calendar");
+    }
     // The same windows in English.
     const QString source = qEnvironmentVariable("QM_SOURCE_DIR", QStringLiteral(QM_SOURCE_FALLBACK));
     QWidget mainWindow; // the translation lists live while a window of the program does
