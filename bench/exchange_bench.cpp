@@ -14,6 +14,7 @@
 #include <mysql.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ QString g_folder;
 QStringList g_files;
 std::vector<long long> g_notes;
 std::vector<qlonglong> g_kept;
+// Seconds of processor time this thread spent in the last import and the last plain run (the embedded
+// server works in the calling thread): steadier than the clock on a machine shared with other work.
+double g_importCpu = -1, g_plainCpu = -1;
+
+double ThreadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 bool Run(const std::string& sql) {
     return mysql_real_query(g_plain, sql.data(), sql.size()) == 0;
@@ -111,7 +121,9 @@ void ExportBench(benchmark::State& state) {
 
 void ImportBench(benchmark::State& state) {
     for (auto _ : state) {
+        const double cpu = ThreadCpu();
         const ImportResult r = ImportFiles(g_db, g_files);
+        g_importCpu = ThreadCpu() - cpu;
         state.PauseTiming();
         if (!r.ok || r.notes.size() != size_t(kNotes)) {
             state.SkipWithError(qPrintable(r.error));
@@ -125,7 +137,9 @@ void ImportBench(benchmark::State& state) {
 void PlainBench(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<long long> notes;
+        const double cpu = ThreadCpu();
         const bool ok = InsertPlain(&notes);
+        g_plainCpu = ThreadCpu() - cpu;
         state.PauseTiming();
         if (!ok) {
             state.SkipWithError(mysql_error(g_plain));
@@ -177,6 +191,9 @@ int main(int argc, char** argv) {
                 reporter.Time("import_1000_notes/iterations:1/real_time") * 1e3);
     PrintRatio("import_1000_notes", reporter.Ratio("import_1000_notes/iterations:1/real_time",
                                                    "inserts_plain/iterations:1/real_time"));
+    std::printf("processor time of this thread: import %.0f ms, plain inserts %.0f ms\n", g_importCpu * 1e3,
+                g_plainCpu * 1e3);
+    PrintRatio("import_1000_notes_cpu", g_importCpu > 0 && g_plainCpu > 0 ? g_importCpu / g_plainCpu : -1);
     g_db = nullptr;
     return 0;
 }

@@ -122,7 +122,7 @@ bool Convert(const QString& text, const ColumnInfo& c, QVariant* out, QString* w
 class FileReader {
 public:
     FileReader(QIODevice* device, const QString& fileName, ImportSet* set, const ReaderLimits& limits)
-        : x_(device), fileName_(fileName), set_(set), limits_(limits) {
+        : device_(device), fileName_(fileName), set_(set), limits_(limits) {
         x_.setNamespaceProcessing(false);
         x_.setEntityExpansionLimit(1024);
     }
@@ -134,7 +134,7 @@ public:
         bool inDoc = false;
         int table = -1;
         while (!x_.atEnd()) {
-            const QXmlStreamReader::TokenType token = x_.readNext();
+            const QXmlStreamReader::TokenType token = Next();
             if (token == QXmlStreamReader::DTD) {
                 if (!x_.entityDeclarations().isEmpty() || !x_.notationDeclarations().isEmpty())
                     return Fail(error,
@@ -157,14 +157,38 @@ public:
                 --depth;
             }
         }
-        if (x_.hasError())
-            return Fail(
-                error,
-                QStringLiteral("файл повреждён или не является файлом обмена: %1").arg(x_.errorString()));
+        if (tooLong_ || x_.hasError()) return Fail(error, ParseError());
         return true;
     }
 
 private:
+    // The next token; the file is fed to the parser piece by piece, and a stretch of text without
+    // markup longer than any value may be ends the reading before it is held in memory.
+    QXmlStreamReader::TokenType Next() {
+        while (true) {
+            const QXmlStreamReader::TokenType token = x_.readNext();
+            if (token != QXmlStreamReader::Invalid ||
+                x_.error() != QXmlStreamReader::PrematureEndOfDocumentError || device_->atEnd() || tooLong_)
+                return token;
+            const QByteArray chunk = device_->read(1 << 16);
+            if (chunk.isEmpty()) return token;
+            for (const char c : chunk) {
+                run_ = c == '<' ? 0 : run_ + 1;
+                if (run_ > limits_.maxValueChars * 4 + 1024) {
+                    tooLong_ = true;
+                    return token;
+                }
+            }
+            x_.addData(chunk);
+        }
+    }
+
+    QString ParseError() const {
+        if (tooLong_) return QStringLiteral("слишком длинное значение");
+        if (!x_.hasError()) return QStringLiteral("файл оборван");
+        return QStringLiteral("файл повреждён или не является файлом обмена: %1").arg(x_.errorString());
+    }
+
     QString Attribute(const char* name) const {
         for (const QXmlStreamAttribute& a : x_.attributes())
             if (Named(a.name(), name)) return a.value().toString();
@@ -181,7 +205,7 @@ private:
     bool ElementText(QString* text, QString* error) {
         text->clear();
         while (!x_.atEnd()) {
-            const QXmlStreamReader::TokenType token = x_.readNext();
+            const QXmlStreamReader::TokenType token = Next();
             if (token == QXmlStreamReader::Characters) {
                 *text += x_.text();
                 if (text->size() > limits_.maxValueChars)
@@ -194,7 +218,7 @@ private:
                 return Fail(error, QStringLiteral("ссылка на неизвестную сущность «%1»").arg(x_.name()));
             }
         }
-        return Fail(error, x_.hasError() ? x_.errorString() : QStringLiteral("файл оборван"));
+        return Fail(error, ParseError());
     }
 
     bool ReadRow(size_t t, QString* error) {
@@ -205,7 +229,7 @@ private:
         row.file = fileIndex_;
         std::vector<char> seen(table.columns.size(), 0);
         while (!x_.atEnd()) {
-            const QXmlStreamReader::TokenType token = x_.readNext();
+            const QXmlStreamReader::TokenType token = Next();
             if (token == QXmlStreamReader::EndElement) break;
             if (token == QXmlStreamReader::EntityReference)
                 return Fail(error, QStringLiteral("ссылка на неизвестную сущность «%1»").arg(x_.name()));
@@ -224,7 +248,7 @@ private:
                 return Fail(error, QStringLiteral("поле %1 таблицы %2: %3")
                                        .arg(table.columns[size_t(c)].name, tableName, why));
         }
-        if (x_.hasError()) return Fail(error, QStringLiteral("файл повреждён: %1").arg(x_.errorString()));
+        if (tooLong_ || x_.hasError()) return Fail(error, ParseError());
         const int hid = table.Column(QStringLiteral("HID"));
         if (hid < 0 || !seen[size_t(hid)]) return true; // a row without a key is not taken
         if (IsNull(row.values[size_t(hid)]))
@@ -251,7 +275,10 @@ private:
         return true;
     }
 
+    QIODevice* device_;
     QXmlStreamReader x_;
+    qsizetype run_ = 0; // bytes since the last "<"
+    bool tooLong_ = false;
     QString fileName_;
     ImportSet* set_;
     ReaderLimits limits_;

@@ -219,6 +219,18 @@ TEST_F(ReaderTest, HostileAndDamagedFilesAreRefused) {
     }
 }
 
+TEST_F(ReaderTest, AValueLongerThanAnyColumnEndsTheReadBeforeItIsHeld) {
+    ReaderLimits limits;
+    limits.maxValueChars = 100;
+    for (const QByteArray& value : {QByteArray(300, 'a'), QByteArray(3000000, 'a')}) {
+        QString error;
+        EXPECT_FALSE(ReadExchangeData("<doc><table name=\"NAKL\"><data><HID>1</HID><SNAME>" + value +
+                                          "</SNAME></data></table></doc>",
+                                      "long.xml", &set, &error, limits));
+        EXPECT_TRUE(error.contains("слишком длинное значение")) << error.toStdString();
+    }
+}
+
 TEST_F(ReaderTest, TheSameRowIsTakenOnceAndADifferentOneUnderTheSameKeyIsRefused) {
     const QString a =
         "<doc><table "
