@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
+#include "ExchangeCommands.h"
 #include "Icons.h"
 #include "NetworkAccount.h"
 #include "NoteDelete.h"
@@ -453,10 +454,12 @@ void TMainForm::SmgsEditClick() {
 
 void TMainForm::ToolButtonExportClick() {
     if (!Enabled(this, "ToolButton9")) return;
+    if (HasCurrentNote()) ExportNoteCommand(this, db_.get(), CurrentNote());
 }
 
 void TMainForm::ToolButtonImportClick() {
     if (!Enabled(this, "ToolButton10")) return;
+    ImportNotesCommand(this, db_.get());
 }
 
 // Deleting a note removes every layer and the items of every layer in one transaction; the row

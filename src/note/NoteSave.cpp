@@ -160,6 +160,13 @@ QStringList PositiveKeys(DBAlias* a) {
     return keys;
 }
 
+// A working dataset without rows and without removed rows to delete leaves its table as it is.
+bool NothingToWrite(DBAlias* a) {
+    int rows = 0;
+    Unfiltered(a, [&] { rows = a->RecordCount(); });
+    return rows == 0 && PositiveKeys(a).isEmpty();
+}
+
 void SetWhere(DBAlias* a, const char* column, const QString& condition, qlonglong value) {
     if (!a || a->FieldIndex(QLatin1String(column)) < 0) return;
     a->SetValueWhere(QLatin1String(column), condition, value);
@@ -357,7 +364,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix) {
         } else {
             for (const SaveStep& step : kSteps) {
                 DBAlias* working = db->FindAlias(prefix + QLatin1String(step.suffix));
-                if (!working) continue;
+                if (!working || NothingToWrite(working)) continue;
                 const QString tableAlias = prefix + QStringLiteral("table_") + QLatin1String(step.suffix);
                 table = OpenWriteTable(db, QLatin1String(step.table), tableAlias, working);
                 if (!table) throw DBError(db->LastError() + QLatin1Char(' ') + db->ErrorDetail());

@@ -1,0 +1,29 @@
+#include "ExchangeCommands.h"
+
+#include "ExchangeExport.h"
+#include "ExchangeImport.h"
+#include "Prompts.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace qm {
+
+void ExportNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
+    const QString file =
+        Prompts::SaveFile(owner, QStringLiteral("Экспорт документа в файл"), QStringLiteral("XML (*.xml)"),
+                          QDir::current().filePath("smgs.xml"));
+    if (file.isEmpty()) return;
+    const ExportResult r = ExportNote(db, hid, file);
+    if (r.status != ExportResult::Done) Prompts::Warn(owner, r.error, ExportFailedCaption());
+}
+
+void ImportNotesCommand(QWidget* owner, DBStreamer* db) {
+    const QString file = Prompts::OpenFile(owner, QStringLiteral("Импорт документа из файла"),
+                                           QStringLiteral("Все файлы (*)"));
+    if (file.isEmpty()) return;
+    const ImportResult r = ImportFiles(db, QStringList{file});
+    if (!r.ok) Prompts::Warn(owner, r.error, ImportFailedCaption());
+}
+
+} // namespace qm

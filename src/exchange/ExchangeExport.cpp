@@ -1,0 +1,239 @@
+#include "ExchangeExport.h"
+
+#include "DBAlias.h"
+#include "DBError.h"
+#include "DBStreamer.h"
+#include "ExchangeTypes.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringList>
+#include <QVariant>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+const QString kNoteGone = QStringLiteral("Документ был удален, обновите список документов на форме.");
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// The statement that loads the rows of one table of the note with layers L.
+QString RowsQuery(const NoteTable& t, const QString& layers) {
+    const QString name = QLatin1String(t.name);
+    if (name == QLatin1String("NAKL_MAR") || name == QLatin1String("NAKL_VAG"))
+        return QStringLiteral("SELECT * FROM %1 WHERE (NAKL IN (%2)) ORDER BY PRIORITY,PARENTID,NAKL,HID")
+            .arg(name, layers);
+    return QStringLiteral("SELECT * FROM %1 WHERE (NAKL IN (%2)) ORDER BY PARENTID,NAKL,HID")
+        .arg(name, layers);
+}
+
+QString ValueText(const QVariant& v, ExchangeClass cls) {
+    if (IsNull(v)) return QString();
+    switch (cls) {
+    case ExchangeClass::Text:
+        return EscapeXml(v.toString());
+    case ExchangeClass::Whole:
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            return QString::number(v.toLongLong());
+        return WholeNumberText(v.toDouble());
+    case ExchangeClass::Decimal: {
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        return ok ? DecimalText(d) : QString();
+    }
+    case ExchangeClass::DateTime:
+        return DateTimeText(v);
+    case ExchangeClass::Unknown:
+        break;
+    }
+    return QString();
+}
+
+// Frees every dataset of the export when it goes out of scope.
+class ExportDatasets {
+public:
+    ExportDatasets(DBStreamer* db, qlonglong hid) : db_(db), prefix_(QStringLiteral("export%1_").arg(hid)) {}
+    ~ExportDatasets() {
+        for (const QString& name : names_)
+            db_->CloseAlias(name);
+    }
+    DBAlias* Load(const QString& sql, const char* suffix) {
+        const QString name = prefix_ + QLatin1String(suffix);
+        db_->CloseAlias(name);
+        DBAlias* a = db_->LoadQuery(sql, name);
+        if (a) names_ << name;
+        return a;
+    }
+    ExportDatasets(const ExportDatasets&) = delete;
+    ExportDatasets& operator=(const ExportDatasets&) = delete;
+
+private:
+    DBStreamer* db_;
+    QString prefix_;
+    QStringList names_;
+};
+
+ExportResult Failed(const QString& error) {
+    ExportResult r;
+    r.status = ExportResult::Failed;
+    r.error = error;
+    return r;
+}
+
+} // namespace
+
+QString ExportFailedCaption() {
+    return QStringLiteral("Экспорт документа невозможен.");
+}
+
+QString EscapeXml(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString WholeNumberText(double value) {
+    if (!std::isfinite(value)) return QString();
+    // The default rounding of the floating point unit: to the nearest, halves to the even number.
+    const double r = std::nearbyint(value);
+    if (std::fabs(r) < 9.2e18) return QString::number(qlonglong(r));
+    return QString::number(r, 'f', 0);
+}
+
+QString DecimalText(double value) {
+    if (!std::isfinite(value)) return QString();
+    QString s = QString::number(value, 'g', 15);
+    const QString point = QLocale().decimalPoint();
+    if (point == QLatin1String(",")) s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+QString DateTimeText(const QVariant& value) {
+    if (IsNull(value)) return QString();
+    QDateTime dt;
+    if (value.typeId() == QMetaType::QDate)
+        dt = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+    else if (value.typeId() == QMetaType::QDateTime)
+        dt = value.toDateTime();
+    else
+        return QString();
+    if (!dt.isValid()) return QString();
+    return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
+    if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
+    std::vector<std::vector<ColumnInfo>> columns;
+    QString error;
+    if (!LoadNoteColumns(db, &columns, &error)) return Failed(error);
+
+    ExportDatasets sets(db, hid);
+    const std::vector<NoteTable>& tables = NoteTables();
+    std::vector<DBAlias*> rows(tables.size(), nullptr);
+    rows[0] = sets.Load(
+        QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID").arg(hid),
+        "nakl");
+    if (!rows[0]) return Failed(db->LastError());
+    // The main row must be among them: layers whose main row is gone are not a note.
+    bool found = false;
+    const int hidColumn = rows[0]->FieldIndex(QStringLiteral("HID"));
+    const int parentColumn = rows[0]->FieldIndex(QStringLiteral("PARENTID"));
+    QStringList layers;
+    for (int r = 0; hidColumn >= 0 && parentColumn >= 0 && r < rows[0]->RecordCount(); ++r) {
+        const qlonglong key = rows[0]->ValueAt(r, hidColumn).toLongLong();
+        found = found || (key == hid && rows[0]->ValueAt(r, parentColumn).toLongLong() == 0);
+        layers << QString::number(key);
+    }
+    if (!found) {
+        ExportResult r;
+        r.status = ExportResult::NoteDeleted;
+        r.error = kNoteGone;
+        return r;
+    }
+    const QString list = layers.join(QLatin1Char(','));
+    for (size_t t = 1; t < tables.size(); ++t) {
+        rows[t] = sets.Load(RowsQuery(tables[t], list), tables[t].suffix);
+        if (!rows[t]) return Failed(db->LastError());
+    }
+
+    QString out;
+    out.reserve(4096);
+    out += QLatin1String(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><doc name=\"SMGS_MULTI_LANG\" version=\"1\">");
+    for (size_t t = 0; t < tables.size(); ++t) {
+        DBAlias* a = rows[t];
+        std::vector<ExchangeClass> classes;
+        QStringList names;
+        for (const FieldDef& f : a->Fields()) {
+            ExchangeClass cls = ExchangeClass::Unknown;
+            for (const ColumnInfo& c : columns[t])
+                if (c.name == f.name) cls = c.cls;
+            classes.push_back(cls);
+            names << f.name;
+        }
+        out += QLatin1String("<table name=\"") + QLatin1String(tables[t].name) + QLatin1String("\"><types>");
+        for (size_t c = 0; c < classes.size(); ++c)
+            out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') + TypeCode(classes[c]) +
+                   QLatin1String("</") + names[qsizetype(c)] + QLatin1Char('>');
+        out += QLatin1String("</types>");
+        for (int r = 0; r < a->RecordCount(); ++r) {
+            out += QLatin1String("<data>");
+            for (size_t c = 0; c < classes.size(); ++c)
+                out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') +
+                       ValueText(a->ValueAt(r, int(c)), classes[c]) + QLatin1String("</") +
+                       names[qsizetype(c)] + QLatin1Char('>');
+            out += QLatin1String("</data>");
+        }
+        out += QLatin1String("</table>");
+    }
+    out += QLatin1String("</doc>");
+    *text = out.toUtf8();
+    ExportResult r;
+    r.status = ExportResult::Done;
+    return r;
+}
+
+ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName) {
+    QByteArray text;
+    ExportResult r = BuildNoteXml(db, hid, &text);
+    if (r.status != ExportResult::Done) return r;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failed(QStringLiteral("Не удалось создать файл «%1»: %2").arg(fileName, file.errorString()));
+    if (file.write(text) != text.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Failed(QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, why));
+    }
+    if (!file.commit())
+        return Failed(QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, file.errorString()));
+    return r;
+}
+
+} // namespace qm

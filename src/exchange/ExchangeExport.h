@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qm {
+
+class DBStreamer;
+
+// The caption of every message about a failed export.
+QString ExportFailedCaption(); // "Экспорт документа невозможен."
+
+// What an export came to. NoteDeleted: the note is no longer in the database (deleted elsewhere);
+// Failed: error holds the reason in the clerk's words. Nothing is written unless Done.
+struct ExportResult {
+    enum Status { Done, NoteDeleted, Failed } status = Failed;
+    QString error;
+};
+
+// The exchange text of the note whose main row has the key hid: every layer and every item row of
+// the thirteen note tables, without indentation or line breaks between elements, in UTF-8.
+ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text);
+
+// Writes the note into the file through a temporary file renamed into place, so that a failure never
+// leaves a truncated file; an existing file is replaced.
+ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName);
+
+// The exchange form of single values (for the file and its tests).
+QString EscapeXml(const QString& text);
+QString WholeNumberText(double value);       // rounded to the nearest whole number, halves to even
+QString DecimalText(double value);           // at most 15 significant digits, the locale's separator
+QString DateTimeText(const QVariant& value); // "dd.mm.yyyy hh:nn:ss", empty for null
+
+} // namespace qm

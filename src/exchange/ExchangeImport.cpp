@@ -1,0 +1,271 @@
+#include "ExchangeImport.h"
+
+#include "DBAlias.h"
+#include "DBError.h"
+#include "DBField.h"
+#include "DBStreamer.h"
+#include "ExchangeReader.h"
+#include "NoteSave.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace qm {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("import_");
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+qlonglong KeyOf(const QVariant& v) {
+    return IsNull(v) ? 0 : v.toLongLong();
+}
+
+// One note of the set: the positions of its rows in each table, main rows before the rows that
+// translate them.
+struct ImportNote {
+    std::vector<std::vector<int>> rows;
+    int file = 0;
+};
+
+class Grouper {
+public:
+    explicit Grouper(ImportSet* set) : set_(set) {}
+
+    // Splits the set into notes; false with the reason when a row belongs to no note of the files or
+    // points at a row that is not there.
+    bool Group(std::vector<ImportNote>* notes, QString* error, QString* file) {
+        const std::vector<NoteTable>& tables = NoteTables();
+        ImportTable& nakl = set_->tables[0];
+        const int hid = nakl.Column(QStringLiteral("HID")), parent = nakl.Column(QStringLiteral("PARENTID"));
+        if (hid < 0 || parent < 0) return Fail(error, QStringLiteral("нет ключей в таблице NAKL"), file, 0);
+        QHash<qlonglong, int> noteOfLayer; // a layer's key -> its note
+        for (size_t r = 0; r < nakl.rows.size(); ++r) {
+            ImportRow& row = nakl.rows[r];
+            if (KeyOf(row.values[size_t(parent)]) != 0) continue;
+            row.values[size_t(parent)] = qlonglong(0);
+            ImportNote note;
+            note.rows.resize(tables.size());
+            note.rows[0].push_back(int(r));
+            note.file = row.file;
+            noteOfLayer.insert(KeyOf(row.values[size_t(hid)]), int(notes->size()));
+            notes->push_back(std::move(note));
+        }
+        for (size_t r = 0; r < nakl.rows.size(); ++r) {
+            const ImportRow& row = nakl.rows[r];
+            const qlonglong p = KeyOf(row.values[size_t(parent)]);
+            if (p == 0) continue;
+            const int n = noteOfLayer.value(p, -1);
+            if (n < 0 || KeyOf(nakl.rows[size_t((*notes)[size_t(n)].rows[0][0])].values[size_t(hid)]) != p)
+                return Fail(error, QStringLiteral("языковой слой без основной записи документа"), file,
+                            row.file);
+            (*notes)[size_t(n)].rows[0].push_back(int(r));
+            noteOfLayer.insert(KeyOf(row.values[size_t(hid)]), n);
+        }
+        for (size_t t = 1; t < tables.size(); ++t)
+            if (!GroupItems(t, noteOfLayer, notes, error, file)) return false;
+        return true;
+    }
+
+private:
+    bool Fail(QString* error, const QString& why, QString* file, int fileIndex) const {
+        *file = set_->files.value(fileIndex);
+        *error = QStringLiteral("Файл «%1»: %2.").arg(*file, why);
+        return false;
+    }
+
+    bool GroupItems(size_t t, const QHash<qlonglong, int>& noteOfLayer, std::vector<ImportNote>* notes,
+                    QString* error, QString* file) {
+        ImportTable& table = set_->tables[t];
+        const QString name = QLatin1String(NoteTables()[t].name);
+        const int hid = table.Column(QStringLiteral("HID")), nakl = table.Column(QStringLiteral("NAKL")),
+                  parent = table.Column(QStringLiteral("PARENTID"));
+        if (table.rows.empty()) return true;
+        if (hid < 0 || nakl < 0)
+            return Fail(error, QStringLiteral("нет ключей в таблице %1").arg(name), file, 0);
+        std::vector<int> noteOfRow(table.rows.size(), -1);
+        for (size_t r = 0; r < table.rows.size(); ++r) {
+            ImportRow& row = table.rows[r];
+            const int n = noteOfLayer.value(KeyOf(row.values[size_t(nakl)]), -1);
+            if (KeyOf(row.values[size_t(nakl)]) == 0 || n < 0)
+                return Fail(error,
+                            QStringLiteral("запись таблицы %1 не относится ни к одному документу").arg(name),
+                            file, row.file);
+            noteOfRow[r] = n;
+            if (parent >= 0 && IsNull(row.values[size_t(parent)])) row.values[size_t(parent)] = qlonglong(0);
+        }
+        // Main rows first, then the rows of further layers, each pointing at a main row of its note.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t r = 0; r < table.rows.size(); ++r) {
+                const ImportRow& row = table.rows[r];
+                const qlonglong p = parent >= 0 ? KeyOf(row.values[size_t(parent)]) : 0;
+                if ((p == 0) != (pass == 0)) continue;
+                if (p != 0) {
+                    const int main = table.byKey.value(p, -1);
+                    if (main < 0 || KeyOf(table.rows[size_t(main)].values[size_t(parent)]) != 0 ||
+                        noteOfRow[size_t(main)] != noteOfRow[r])
+                        return Fail(
+                            error,
+                            QStringLiteral("запись таблицы %1 переводит запись, которой нет").arg(name), file,
+                            row.file);
+                }
+                (*notes)[size_t(noteOfRow[r])].rows[t].push_back(int(r));
+            }
+        }
+        return true;
+    }
+
+    ImportSet* set_;
+};
+
+// A container or seal whose wagon (or container) is not a row of its note is not on one: the link
+// is cleared rather than written as a key that means nothing here.
+void ClearDanglingLinks(ImportSet* set, const std::vector<ImportNote>& notes) {
+    const int vag = NoteTableIndex(QStringLiteral("NAKL_VAG")),
+              kont = NoteTableIndex(QStringLiteral("NAKL_KONT")),
+              plomb = NoteTableIndex(QStringLiteral("NAKL_PLOMB"));
+    for (const ImportNote& note : notes) {
+        auto keys = [&](int t) {
+            QSet<qlonglong> out;
+            const ImportTable& table = set->tables[size_t(t)];
+            const int hid = table.Column(QStringLiteral("HID"));
+            for (int r : note.rows[size_t(t)])
+                out.insert(KeyOf(table.rows[size_t(r)].values[size_t(hid)]));
+            return out;
+        };
+        const QSet<qlonglong> wagons = keys(vag), containers = keys(kont);
+        auto clear = [&](int t, const char* column, const QSet<qlonglong>& targets) {
+            ImportTable& table = set->tables[size_t(t)];
+            const int c = table.Column(QLatin1String(column));
+            if (c < 0) return;
+            for (int r : note.rows[size_t(t)]) {
+                QVariant& v = table.rows[size_t(r)].values[size_t(c)];
+                if (KeyOf(v) != 0 && !targets.contains(KeyOf(v))) v = qlonglong(0);
+            }
+        };
+        clear(kont, "WAG", wagons);
+        clear(plomb, "WAG", wagons);
+        clear(plomb, "KONT", containers);
+    }
+}
+
+// The import datasets, freed whatever happens.
+class ImportDatasets {
+public:
+    explicit ImportDatasets(DBStreamer* db) : db_(db) {}
+    ~ImportDatasets() {
+        for (DBAlias* a : sets_)
+            if (a) db_->CloseAlias(a->Name());
+    }
+    bool Open(QString* error) {
+        for (const NoteTable& t : NoteTables()) {
+            const QString name = kPrefix + QLatin1String(t.suffix);
+            db_->CloseAlias(name);
+            DBAlias* a = db_->LoadQuery(
+                QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(QLatin1String(t.name)), name);
+            if (!a) {
+                *error = db_->LastError();
+                return false;
+            }
+            a->NoDeletedRows = true;
+            sets_.push_back(a);
+        }
+        return true;
+    }
+    // Puts the rows of one note into the datasets, as the editor would hold a new note.
+    void Fill(const ImportSet& set, const ImportNote& note) {
+        for (size_t t = 0; t < sets_.size(); ++t) {
+            DBAlias* a = sets_[t];
+            a->SetFilter(QString());
+            a->DeleteAll();
+            const ImportTable& table = set.tables[t];
+            std::vector<int> to(table.columns.size(), -1);
+            for (size_t c = 0; c < table.columns.size(); ++c)
+                to[c] = a->FieldIndex(table.columns[c].name);
+            a->BeginUpdate();
+            for (int r : note.rows[t]) {
+                const ImportRow& row = table.rows[size_t(r)];
+                a->Append();
+                for (size_t c = 0; c < row.values.size(); ++c)
+                    if (to[c] >= 0 && !IsNull(row.values[c])) a->FieldByIndex(to[c])->SetValue(row.values[c]);
+                a->Post();
+            }
+            a->EndUpdate();
+        }
+    }
+    ImportDatasets(const ImportDatasets&) = delete;
+    ImportDatasets& operator=(const ImportDatasets&) = delete;
+
+private:
+    DBStreamer* db_;
+    std::vector<DBAlias*> sets_;
+};
+
+// The list rows a failed import added are taken out again.
+void DropListRows(DBStreamer* db, const std::vector<qlonglong>& notes) {
+    DBAlias* list = db->FindAlias(QStringLiteral("smgs_list"));
+    if (!list) return;
+    try {
+        for (qlonglong hid : notes)
+            if (list->Locate(QStringLiteral("HID"), hid)) list->Delete();
+    } catch (const DBError&) {
+    }
+}
+
+} // namespace
+
+QString ImportFailedCaption() {
+    return QStringLiteral("Импорт документа невозможен.");
+}
+
+ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
+    ImportResult result;
+    if (!db || !db->Connected()) {
+        result.error = QStringLiteral("Нет соединения с БД.");
+        return result;
+    }
+    std::vector<std::vector<ColumnInfo>> columns;
+    if (!LoadNoteColumns(db, &columns, &result.error)) return result;
+    ImportSet set = MakeImportSet(columns);
+    for (const QString& file : files) {
+        if (!ReadExchangeFile(file, &set, &result.error)) {
+            result.file = file;
+            return result;
+        }
+    }
+    std::vector<ImportNote> notes;
+    if (!Grouper(&set).Group(&notes, &result.error, &result.file)) return result;
+    ClearDanglingLinks(&set, notes);
+
+    ImportDatasets datasets(db);
+    if (!datasets.Open(&result.error)) return result;
+    std::vector<qlonglong> saved;
+    try {
+        DBTransaction tx(db);
+        for (const ImportNote& note : notes) {
+            datasets.Fill(set, note);
+            const NoteSaveResult r = SaveNote(db, kPrefix);
+            if (r.status != NoteSaveResult::Saved) {
+                result.file = set.files.value(note.file);
+                result.error = QStringLiteral("Файл «%1»: документ не записан в базу данных: %2")
+                                   .arg(result.file, r.error.isEmpty() ? SaveMessage(r) : r.error);
+                DropListRows(db, saved);
+                return result;
+            }
+            saved.push_back(r.hid);
+        }
+        tx.Commit();
+    } catch (const DBError& e) {
+        DropListRows(db, saved);
+        result.error = QStringLiteral("Документы не записаны в базу данных: %1").arg(e.Message());
+        return result;
+    }
+    result.ok = true;
+    result.notes = std::move(saved);
+    return result;
+}
+
+} // namespace qm

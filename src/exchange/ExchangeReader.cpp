@@ -1,0 +1,325 @@
+#include "ExchangeReader.h"
+
+#include "ParseNumber.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+bool Named(QStringView name, const char* what) {
+    return name.compare(QLatin1String(what), Qt::CaseInsensitive) == 0;
+}
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// Two fields of the text at 1-based positions as a number; -1 when they are not two digits.
+int Field(const QString& text, int from, int length) {
+    int v = 0;
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text[from - 1 + i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+// A whole number written in decimal digits with an optional sign.
+bool WholeNumber(const QString& text, qlonglong* value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 20) return false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if ((c < QLatin1Char('0') || c > QLatin1Char('9')) &&
+            !(i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'))))
+            return false;
+    }
+    bool ok = false;
+    *value = t.toLongLong(&ok, 10);
+    return ok;
+}
+
+// The value of one element for a column, or the reason it cannot be taken.
+bool Convert(const QString& text, const ColumnInfo& c, QVariant* out, QString* why) {
+    switch (c.cls) {
+    case ExchangeClass::Text:
+        if ((c.maxChars > 0 && text.size() > c.maxChars) ||
+            (c.maxBytes > 0 && text.toUtf8().size() > c.maxBytes)) {
+            *why = QStringLiteral("текст длиннее допустимого (%1 знаков)").arg(c.maxChars);
+            return false;
+        }
+        *out = text;
+        return true;
+    case ExchangeClass::Whole: {
+        qlonglong v = 0;
+        if (!WholeNumber(text, &v)) {
+            *why = QStringLiteral("«%1» не целое число").arg(text.left(40));
+            return false;
+        }
+        if (IsKeyColumn(c.name)) {
+            // Keys of the exporting database become temporary keys here: 0 stays 0.
+            if (v < 0 || (v == 0 && c.name == QLatin1String("HID"))) {
+                *why = QStringLiteral("недопустимый ключ %1").arg(v);
+                return false;
+            }
+            v = -v;
+        }
+        if (v < c.min || v > c.max) {
+            *why = QStringLiteral("число %1 вне допустимого диапазона").arg(text.trimmed().left(40));
+            return false;
+        }
+        *out = v;
+        return true;
+    }
+    case ExchangeClass::Decimal: {
+        double d = 0;
+        const int whole = std::max(c.precision - c.scale, 0);
+        if (!ParseNumber(text, &d) || !std::isfinite(d)) {
+            *why = QStringLiteral("«%1» не число").arg(text.left(40));
+            return false;
+        }
+        if (c.precision > 0 && std::fabs(d) >= std::pow(10.0, whole)) {
+            *why = QStringLiteral("число %1 вне допустимого диапазона").arg(text.trimmed().left(40));
+            return false;
+        }
+        *out = d;
+        return true;
+    }
+    case ExchangeClass::DateTime: {
+        // The fields are taken by position; the separators between them are not looked at.
+        const bool dateOnly = text.size() == 10;
+        if (text.size() < 19 && !dateOnly) {
+            *why = QStringLiteral("«%1» не дата").arg(text.left(40));
+            return false;
+        }
+        const QDate date(Field(text, 7, 4), Field(text, 4, 2), Field(text, 1, 2));
+        const QTime time =
+            dateOnly ? QTime(0, 0) : QTime(Field(text, 12, 2), Field(text, 15, 2), Field(text, 18, 2));
+        if (!date.isValid() || !time.isValid() || date.year() < 1000) {
+            *why = QStringLiteral("«%1» не дата").arg(text.left(40));
+            return false;
+        }
+        if (c.dateOnly)
+            *out = date;
+        else
+            *out = QDateTime(date, time, Qt::UTC);
+        return true;
+    }
+    case ExchangeClass::Unknown:
+        break;
+    }
+    return true; // not set
+}
+
+class FileReader {
+public:
+    FileReader(QIODevice* device, const QString& fileName, ImportSet* set, const ReaderLimits& limits)
+        : device_(device), fileName_(fileName), set_(set), limits_(limits) {
+        x_.setNamespaceProcessing(false);
+        x_.setEntityExpansionLimit(1024);
+    }
+
+    bool Read(QString* error) {
+        fileIndex_ = int(set_->files.size());
+        set_->files << fileName_;
+        int depth = 0;
+        bool inDoc = false;
+        int table = -1;
+        while (!x_.atEnd()) {
+            const QXmlStreamReader::TokenType token = Next();
+            if (token == QXmlStreamReader::DTD) {
+                if (!x_.entityDeclarations().isEmpty() || !x_.notationDeclarations().isEmpty())
+                    return Fail(error,
+                                QStringLiteral("файл объявляет свои сущности, такие файлы не принимаются"));
+            } else if (token == QXmlStreamReader::EntityReference) {
+                return Fail(error, QStringLiteral("ссылка на неизвестную сущность «%1»").arg(x_.name()));
+            } else if (token == QXmlStreamReader::StartElement) {
+                if (++depth > limits_.maxDepth)
+                    return Fail(error, QStringLiteral("слишком глубокая вложенность"));
+                if (depth == 1) {
+                    inDoc = Named(x_.name(), "doc");
+                } else if (depth == 2 && inDoc && Named(x_.name(), "table")) {
+                    table = NoteTableIndex(Attribute("name"));
+                } else if (depth == 3 && table >= 0 && Named(x_.name(), "data")) {
+                    if (!ReadRow(size_t(table), error)) return false;
+                    --depth; // the row's end element was read with it
+                }
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (depth == 2) table = -1;
+                --depth;
+            }
+        }
+        if (tooLong_ || x_.hasError()) return Fail(error, ParseError());
+        return true;
+    }
+
+private:
+    // The next token; the file is fed to the parser piece by piece, and a stretch of text without
+    // markup longer than any value may be ends the reading before it is held in memory.
+    QXmlStreamReader::TokenType Next() {
+        while (true) {
+            const QXmlStreamReader::TokenType token = x_.readNext();
+            if (token != QXmlStreamReader::Invalid ||
+                x_.error() != QXmlStreamReader::PrematureEndOfDocumentError || device_->atEnd() || tooLong_)
+                return token;
+            const QByteArray chunk = device_->read(1 << 16);
+            if (chunk.isEmpty()) return token;
+            for (const char c : chunk) {
+                run_ = c == '<' ? 0 : run_ + 1;
+                if (run_ > limits_.maxValueChars * 4 + 1024) {
+                    tooLong_ = true;
+                    return token;
+                }
+            }
+            x_.addData(chunk);
+        }
+    }
+
+    QString ParseError() const {
+        if (tooLong_) return QStringLiteral("слишком длинное значение");
+        if (!x_.hasError()) return QStringLiteral("файл оборван");
+        return QStringLiteral("файл повреждён или не является файлом обмена: %1").arg(x_.errorString());
+    }
+
+    QString Attribute(const char* name) const {
+        for (const QXmlStreamAttribute& a : x_.attributes())
+            if (Named(a.name(), name)) return a.value().toString();
+        return QString();
+    }
+
+    bool Fail(QString* error, const QString& why) const {
+        if (error)
+            *error = QStringLiteral("Файл «%1», строка %2: %3.").arg(fileName_).arg(x_.lineNumber()).arg(why);
+        return false;
+    }
+
+    // The text of the current element (no child elements), bounded in length.
+    bool ElementText(QString* text, QString* error) {
+        text->clear();
+        while (!x_.atEnd()) {
+            const QXmlStreamReader::TokenType token = Next();
+            if (token == QXmlStreamReader::Characters) {
+                *text += x_.text();
+                if (text->size() > limits_.maxValueChars)
+                    return Fail(error, QStringLiteral("слишком длинное значение"));
+            } else if (token == QXmlStreamReader::EndElement) {
+                return true;
+            } else if (token == QXmlStreamReader::StartElement) {
+                return Fail(error, QStringLiteral("элемент «%1» внутри значения").arg(x_.name()));
+            } else if (token == QXmlStreamReader::EntityReference) {
+                return Fail(error, QStringLiteral("ссылка на неизвестную сущность «%1»").arg(x_.name()));
+            }
+        }
+        return Fail(error, ParseError());
+    }
+
+    bool ReadRow(size_t t, QString* error) {
+        ImportTable& table = set_->tables[t];
+        const QString tableName = QLatin1String(NoteTables()[t].name);
+        ImportRow row;
+        row.values.assign(table.columns.size(), QVariant());
+        row.file = fileIndex_;
+        std::vector<char> seen(table.columns.size(), 0);
+        while (!x_.atEnd()) {
+            const QXmlStreamReader::TokenType token = Next();
+            if (token == QXmlStreamReader::EndElement) break;
+            if (token == QXmlStreamReader::EntityReference)
+                return Fail(error, QStringLiteral("ссылка на неизвестную сущность «%1»").arg(x_.name()));
+            if (token != QXmlStreamReader::StartElement) continue;
+            const int c = table.Column(x_.name().toString().toUpper());
+            QString text;
+            if (!ElementText(&text, error)) return false;
+            if (c < 0) continue; // a column this database does not have
+            if (seen[size_t(c)])
+                return Fail(error, QStringLiteral("поле %1 таблицы %2 повторяется")
+                                       .arg(table.columns[size_t(c)].name, tableName));
+            seen[size_t(c)] = 1;
+            if (text.isEmpty()) continue;
+            QString why;
+            if (!Convert(text, table.columns[size_t(c)], &row.values[size_t(c)], &why))
+                return Fail(error, QStringLiteral("поле %1 таблицы %2: %3")
+                                       .arg(table.columns[size_t(c)].name, tableName, why));
+        }
+        if (tooLong_ || x_.hasError()) return Fail(error, ParseError());
+        const int hid = table.Column(QStringLiteral("HID"));
+        if (hid < 0 || !seen[size_t(hid)]) return true; // a row without a key is not taken
+        if (IsNull(row.values[size_t(hid)]))
+            return Fail(error, QStringLiteral("пустой ключ в таблице %1").arg(tableName));
+        const qlonglong key = row.values[size_t(hid)].toLongLong();
+        const auto known = table.byKey.constFind(key);
+        if (known != table.byKey.constEnd()) {
+            // The same row read from another file, or twice, is taken once; a different row under the
+            // same key would mix two notes.
+            const ImportRow& was = table.rows[size_t(*known)];
+            if (was.values != row.values)
+                return Fail(
+                    error,
+                    QStringLiteral(
+                        "запись таблицы %1 с ключом %2 отличается от записи файла «%3» с тем же ключом")
+                        .arg(tableName)
+                        .arg(-key)
+                        .arg(set_->files.value(was.file)));
+            return true;
+        }
+        if (++rowCount_ > limits_.maxRows) return Fail(error, QStringLiteral("слишком много записей"));
+        table.byKey.insert(key, int(table.rows.size()));
+        table.rows.push_back(std::move(row));
+        return true;
+    }
+
+    QIODevice* device_;
+    QXmlStreamReader x_;
+    qsizetype run_ = 0; // bytes since the last "<"
+    bool tooLong_ = false;
+    QString fileName_;
+    ImportSet* set_;
+    ReaderLimits limits_;
+    int fileIndex_ = 0;
+    qsizetype rowCount_ = 0;
+};
+
+} // namespace
+
+int ImportTable::Column(const QString& upperName) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name == upperName) return int(i);
+    return -1;
+}
+
+ImportSet MakeImportSet(const std::vector<std::vector<ColumnInfo>>& columns) {
+    ImportSet set;
+    set.tables.resize(columns.size());
+    for (size_t t = 0; t < columns.size(); ++t)
+        set.tables[t].columns = columns[t];
+    return set;
+}
+
+bool ReadExchangeData(const QByteArray& data, const QString& fileName, ImportSet* set, QString* error,
+                      const ReaderLimits& limits) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    FileReader reader(&buffer, fileName, set, limits);
+    return reader.Read(error);
+}
+
+bool ReadExchangeFile(const QString& fileName, ImportSet* set, QString* error, const ReaderLimits& limits) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Не удалось открыть файл «%1»: %2.").arg(fileName, file.errorString());
+        return false;
+    }
+    FileReader reader(&file, fileName, set, limits);
+    return reader.Read(error);
+}
+
+} // namespace qm

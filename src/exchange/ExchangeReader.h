@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ExchangeTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace qm {
+
+// One row read from an exchange file: a value per column of the receiving table (null where the file
+// has none), keys and links already turned into temporary keys (negated).
+struct ImportRow {
+    std::vector<QVariant> values;
+    int file = 0; // position of the file it came from
+};
+
+struct ImportTable {
+    std::vector<ColumnInfo> columns; // the receiving table's columns
+    std::vector<ImportRow> rows;     // in the order read
+    QHash<qlonglong, int> byKey;     // HID -> position in rows
+    int Column(const QString& upperName) const;
+};
+
+// The rows of every note table read from one or more files, the same row (same key, same values)
+// taken once.
+struct ImportSet {
+    std::vector<ImportTable> tables; // in the order of NoteTables()
+    QStringList files;
+};
+
+// An empty set for the receiving database's columns.
+ImportSet MakeImportSet(const std::vector<std::vector<ColumnInfo>>& columns);
+
+// Limits that keep a hostile file from exhausting the machine.
+struct ReaderLimits {
+    int maxDepth = 16;                 // element nesting
+    qsizetype maxValueChars = 1 << 20; // characters of one value
+    qsizetype maxRows = 2000000;       // rows of one command
+};
+
+// Adds the rows of one exchange file to the set. Element names are compared without regard to case;
+// unknown elements and tables are skipped; a file without a "doc" root adds nothing. False with the
+// reason in the clerk's words on anything that is not a well-formed exchange file with sound values
+// (the set may then hold part of the file and must not be written).
+bool ReadExchangeFile(const QString& fileName, ImportSet* set, QString* error,
+                      const ReaderLimits& limits = {});
+// The same over bytes already in memory (fileName names them in messages).
+bool ReadExchangeData(const QByteArray& data, const QString& fileName, ImportSet* set, QString* error,
+                      const ReaderLimits& limits = {});
+
+} // namespace qm

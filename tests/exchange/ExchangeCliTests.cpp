@@ -1,0 +1,68 @@
+// quillmark-exchange on a database folder of its own (the test program's own database is held by
+// this process).
+#include "ExchangeExport.h"
+#include "ExchangeTestDb.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace qm::test {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out, err;
+};
+
+CliRun Exchange(const QStringList& args) {
+    QProcess p;
+    p.start(qEnvironmentVariable("QM_BIN_DIR") + "/quillmark-exchange", args);
+    CliRun r;
+    if (!p.waitForFinished(120000)) return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+using CliTest = ExchangeTest;
+
+TEST_F(CliTest, ImportsExportsAndSaysWhyItCannot) {
+    const qlonglong hid = SampleNote("777");
+    ASSERT_EQ(ExportNote(db(), hid, Path("a.xml")).status, ExportResult::Done);
+    static const QString base = FreshFolder("exchange-cli-db");
+    ASSERT_TRUE(QDir().mkpath(base));
+
+    CliRun r = Exchange({"--db", base, "import", Path("a.xml")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const qlonglong key = r.out.trimmed().toLongLong();
+    EXPECT_GT(key, 0) << r.out.toStdString();
+
+    r = Exchange({"--db", base, "export", "--note", "777", Path("b.xml")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    r = Exchange({"--db", base, "export", "--hid", QString::number(key), Path("c.xml")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(Read(Path("b.xml")), Read(Path("c.xml")));
+    EXPECT_TRUE(Read(Path("b.xml")).contains("<SMGS>777</SMGS>"));
+
+    const struct {
+        QStringList args;
+        const char* says;
+    } failures[] = {
+        {{"--db", base, "export", "--note", "no-such", Path("d.xml")}, "не найден"},
+        {{"--db", base, "export", "--hid", "999999", Path("d.xml")}, "Документ был удален"},
+        {{"--db", base, "import", Path("missing.xml")}, "missing.xml"},
+        {{"--db", Path("no-such-folder"), "import", Path("a.xml")}, "no-such-folder"},
+        {{"--db", base, "export", "--hid", QString::number(key), Path("no/folder/e.xml")}, "e.xml"},
+    };
+    for (const auto& f : failures) {
+        r = Exchange(f.args);
+        EXPECT_EQ(r.status, 1) << f.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(f.says))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Path("d.xml")));
+    EXPECT_EQ(Exchange({"frobnicate"}).status, 2);
+}
+
+} // namespace
+} // namespace qm::test

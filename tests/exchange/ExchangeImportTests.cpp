@@ -1,0 +1,234 @@
+// Exchange files into the database as new notes: one command, one transaction.
+#include "DBField.h"
+#include "DocumentList.h"
+#include "ExchangeExport.h"
+#include "ExchangeImport.h"
+#include "ExchangeTestDb.h"
+
+#include <QHash>
+#include <vector>
+
+namespace qm::test {
+namespace {
+
+using ImportTest = ExchangeTest;
+
+const char* const kTables[] = {"NAKL",       "NAKL_MAR",     "NAKL_GRUZ",     "NAKL_VAG",      "NAKL_KONT",
+                               "NAKL_PLOMB", "NAKL_PLAT",    "NAKL_DOC",      "NAKL_PRIL_DOC", "NAKL_SBOR",
+                               "NAKL_PROV",  "NAKL_PEREVOZ", "NAKL_PRN_PARAM"};
+
+// Every row of every table of a note with its links turned into positions: HID, NAKL, PARENTID, WAG
+// and KONT become "the n-th row of that table in this note", so two copies of a note compare equal.
+QStringList NoteDump(DBStreamer* db, qlonglong hid) {
+    QStringList out;
+    QStringList layers;
+    {
+        DBReader r(db,
+                   QStringLiteral("SELECT HID FROM NAKL WHERE HID=%1 OR PARENTID=%1 ORDER BY PARENTID, HID")
+                       .arg(hid));
+        while (r.Next())
+            layers << r.Text(0);
+    }
+    QHash<QString, QHash<qlonglong, int>> position; // table -> key -> position
+    auto where = [&](const char* t) {
+        return QLatin1String(t) == QLatin1String("NAKL")
+                   ? QStringLiteral("HID=%1 OR PARENTID=%1 ORDER BY PARENTID, HID").arg(hid)
+                   : QStringLiteral("NAKL IN (%1) ORDER BY PARENTID, NAKL, HID").arg(layers.join(','));
+    };
+    for (const char* t : kTables) {
+        DBReader r(db, QStringLiteral("SELECT HID FROM %1 WHERE %2").arg(QLatin1String(t), where(t)));
+        int n = 0;
+        while (r.Next())
+            position[t].insert(r.Integer(0), ++n);
+    }
+    auto link = [&](const char* table, const QString& value) {
+        if (value.isEmpty() || value == "0") return value;
+        return QStringLiteral("#%1").arg(position[table].value(value.toLongLong(), -1));
+    };
+    for (const char* t : kTables) {
+        DBReader r(db, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QLatin1String(t), where(t)));
+        while (r.Next()) {
+            QStringList cells;
+            for (const char* c : {"HID", "PARENTID"})
+                cells << QStringLiteral("%1=%2").arg(c, link(t, r.Text(r.Column(c))));
+            if (r.Column("NAKL") >= 0) cells << "NAKL=" + link("NAKL", r.Text(r.Column("NAKL")));
+            if (r.Column("WAG") >= 0) cells << "WAG=" + link("NAKL_VAG", r.Text(r.Column("WAG")));
+            if (r.Column("KONT") >= 0) cells << "KONT=" + link("NAKL_KONT", r.Text(r.Column("KONT")));
+            out << QLatin1String(t) + ": " + cells.join(' ');
+        }
+    }
+    return out;
+}
+
+// Every column of every row of a note, keys and links by position (see NoteDump), as text.
+QStringList FullDump(DBStreamer* db, qlonglong hid) {
+    QStringList out = NoteDump(db, hid);
+    QStringList layers;
+    {
+        DBReader r(db, QStringLiteral("SELECT HID FROM NAKL WHERE HID=%1 OR PARENTID=%1").arg(hid));
+        while (r.Next())
+            layers << r.Text(0);
+    }
+    for (const char* t : kTables) {
+        const QString where =
+            QLatin1String(t) == QLatin1String("NAKL")
+                ? QStringLiteral("HID=%1 OR PARENTID=%1 ORDER BY PARENTID, HID").arg(hid)
+                : QStringLiteral("NAKL IN (%1) ORDER BY PARENTID, NAKL, HID").arg(layers.join(','));
+        DBAlias* a =
+            db->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QLatin1String(t), where), "dump");
+        EXPECT_TRUE(a);
+        if (!a) continue;
+        for (int r = 0; r < a->RecordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < a->FieldCount(); ++c) {
+                const QString name = a->Fields()[size_t(c)].name;
+                if (QStringList{"HID", "PARENTID", "NAKL", "WAG", "KONT"}.contains(name)) continue;
+                cells << name + "=" + DisplayText(a->ValueAt(r, c));
+            }
+            out << QLatin1String(t) + ": " + cells.join('|');
+        }
+        db->CloseAlias("dump");
+    }
+    return out;
+}
+
+TEST_F(ImportTest, ANoteComesBackEqualUnderNewKeys) {
+    const qlonglong hid = SampleNote();
+    ASSERT_EQ(ExportNote(db(), hid, Path("a.xml")).status, ExportResult::Done);
+    const qlonglong before = AllRows();
+    const ImportResult r = ImportFiles(db(), {Path("a.xml")});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.notes.size(), 1u);
+    const qlonglong copy = r.notes[0];
+    EXPECT_GT(copy, hid);
+    EXPECT_EQ(AllRows(), before * 2);
+    // Every column of every table, except that floating columns lose their fractions.
+    QStringList want = FullDump(db(), hid), got = FullDump(db(), copy);
+    want.replaceInStrings("RATE=2.5", "RATE=2").replaceInStrings("RATE=3.5", "RATE=4");
+    EXPECT_EQ(got, want);
+    // The links point at the new rows: the layer at the new main row, the seal at the new wagon.
+    const qlonglong layer =
+        db()->ExecuteScalar(QStringLiteral("SELECT HID FROM NAKL WHERE PARENTID=%1").arg(copy)).toLongLong();
+    EXPECT_GT(layer, copy);
+    const qlonglong wagon =
+        db()->ExecuteScalar(QStringLiteral("SELECT HID FROM NAKL_VAG WHERE NAKL=%1 AND PARENTID=0").arg(copy))
+            .toLongLong();
+    EXPECT_EQ(db()->ExecuteScalar(QStringLiteral("SELECT WAG FROM NAKL_PLOMB WHERE NAKL=%1").arg(copy))
+                  .toLongLong(),
+              wagon);
+    EXPECT_EQ(Count(QStringLiteral("NAKL_VAG WHERE NAKL=%1 AND PARENTID=%2").arg(layer).arg(wagon)), 1);
+    // A container on no wagon stays on none; print parameters belong to the new note.
+    EXPECT_EQ(Count(QStringLiteral("NAKL_KONT WHERE NAKL IN (%1,%2) AND WAG=0").arg(copy).arg(layer)), 2);
+    EXPECT_EQ(Count(QStringLiteral("NAKL_PRN_PARAM WHERE NAKL=%1").arg(copy)), 1);
+    EXPECT_EQ(Count("NAKL WHERE HID<=0 OR PARENTID<0"), 0);
+}
+
+TEST_F(ImportTest, TheSameFileTwiceIsOneNoteAndTwoNotesGiveTwoListRows) {
+    const qlonglong a = SampleNote("111"), b = SampleNote("222");
+    ASSERT_EQ(ExportNote(db(), a, Path("a.xml")).status, ExportResult::Done);
+    ASSERT_EQ(ExportNote(db(), b, Path("b.xml")).status, ExportResult::Done);
+    ListRange range;
+    range.from = QDate(2000, 1, 1);
+    DBAlias* list = RefreshDocumentList(db(), range);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->RecordCount(), 2);
+
+    ImportResult r = ImportFiles(db(), {Path("a.xml"), Path("a.xml")});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(Count("NAKL WHERE PARENTID=0"), 3);
+
+    r = ImportFiles(db(), {Path("a.xml"), Path("b.xml")});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.notes.size(), 2u);
+    EXPECT_EQ(list->RecordCount(), 5);
+    for (qlonglong hid : r.notes) {
+        ASSERT_TRUE(list->Locate("HID", hid));
+        EXPECT_EQ(list->FieldByName("LANGID")->AsString(), "RUS\nENG");
+        EXPECT_EQ(list->FieldByName("WAG")->AsString(), "12345678");
+    }
+    ASSERT_TRUE(list->Locate("HID", r.notes[1]));
+    EXPECT_EQ(list->FieldByName("SMGS")->AsString(), "222");
+}
+
+TEST_F(ImportTest, AFileWithoutDocImportsNothing) {
+    Write(Path("other.xml"),
+          "<?xml version=\"1.0\"?><smgs><table name=\"NAKL\"><data><HID>1</HID></data></table></smgs>");
+    const ImportResult r = ImportFiles(db(), {Path("other.xml")});
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_EQ(AllRows(), 0);
+}
+
+TEST_F(ImportTest, AFailureInTheThirdFileWritesNoneAndNamesIt) {
+    const qlonglong a = SampleNote("111"), b = SampleNote("222"), c = SampleNote("333");
+    for (auto [hid, name] : {std::pair{a, "a.xml"}, {b, "b.xml"}, {c, "c.xml"}})
+        ASSERT_EQ(ExportNote(db(), hid, Path(name)).status, ExportResult::Done);
+    QByteArray third = Read(Path("c.xml"));
+    third.replace("<PLACES>12</PLACES>", "<PLACES>двенадцать</PLACES>");
+    Write(Path("c.xml"), third);
+    const qlonglong before = AllRows();
+    ImportResult r = ImportFiles(db(), {Path("a.xml"), Path("b.xml"), Path("c.xml")});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.file, Path("c.xml"));
+    EXPECT_TRUE(r.error.contains("c.xml") && r.error.contains("PLACES")) << r.error.toStdString();
+    EXPECT_EQ(AllRows(), before);
+
+    // A failure while writing (the database refuses a row) takes back the notes written before it.
+    db()->Execute("ALTER TABLE NAKL_PRN_PARAM ADD CONSTRAINT test_no_g13 CHECK (NAME <> 'G13')");
+    Write(Path("c.xml"), QByteArray(Read(Path("c.xml")))
+                             .replace("двенадцать", "12")
+                             .replace("<NAME>G4_2</NAME>", "<NAME>G13</NAME>"));
+    ListRange range;
+    range.from = QDate(2000, 1, 1);
+    DBAlias* list = RefreshDocumentList(db(), range);
+    ASSERT_TRUE(list);
+    const int listRows = list->RecordCount();
+    r = ImportFiles(db(), {Path("a.xml"), Path("b.xml"), Path("c.xml")});
+    db()->Execute("ALTER TABLE NAKL_PRN_PARAM DROP CONSTRAINT test_no_g13");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.file, Path("c.xml"));
+    EXPECT_TRUE(r.error.contains("c.xml")) << r.error.toStdString();
+    EXPECT_EQ(AllRows(), before);
+    EXPECT_EQ(list->RecordCount(), listRows);
+}
+
+TEST_F(ImportTest, RowsOfNoNoteAreRefusedAndLinksToMissingWagonsCleared) {
+    const QString head = "<doc><table name=\"NAKL\"><data><HID>10</HID><PARENTID>0</PARENTID></data>"
+                         "<data><HID>11</HID><PARENTID>10</PARENTID></data></table>";
+    const struct {
+        const char* body;
+        bool ok;
+    } cases[] = {
+        {"<table name=\"NAKL_VAG\"><data><HID>1</HID><NAKL>99</NAKL><PARENTID>0</PARENTID></data></table>",
+         false},
+        {"<table name=\"NAKL_VAG\"><data><HID>1</HID><PARENTID>0</PARENTID></data></table>", false},
+        {"<table name=\"NAKL_VAG\"><data><HID>2</HID><NAKL>11</NAKL><PARENTID>7</PARENTID></data></table>",
+         false},
+        {"<table name=\"NAKL\"><data><HID>12</HID><PARENTID>11</PARENTID></data></table>", false},
+        // A translation listed before its main row is still written after it.
+        {"<table name=\"NAKL_VAG\"><data><HID>2</HID><NAKL>11</NAKL><PARENTID>1</PARENTID></data>"
+         "<data><HID>1</HID><NAKL>10</NAKL><PARENTID>0</PARENTID></data></table>"
+         "<table "
+         "name=\"NAKL_KONT\"><data><HID>3</HID><NAKL>10</NAKL><PARENTID>0</PARENTID><WAG>55</WAG></data></"
+         "table>",
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = Path(QStringLiteral("case%1.xml").arg(++n));
+        Write(name, (head + c.body + "</doc>").toUtf8());
+        const ImportResult r = ImportFiles(db(), {name});
+        EXPECT_EQ(r.ok, c.ok) << c.body << " " << r.error.toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(r.error.contains(name)) << r.error.toStdString();
+            EXPECT_EQ(AllRows(), 0);
+        }
+    }
+    EXPECT_EQ(Count("NAKL_VAG WHERE PARENTID<0 OR NAKL<=0"), 0);
+    EXPECT_EQ(Count("NAKL_VAG v JOIN NAKL_VAG m ON v.PARENTID=m.HID"), 1);
+    EXPECT_EQ(Count("NAKL_KONT WHERE WAG=0"), 1);
+}
+
+} // namespace
+} // namespace qm::test
