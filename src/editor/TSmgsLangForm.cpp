@@ -214,6 +214,7 @@ void TSmgsLangForm::FocusCode(bool edit) {
 }
 
 void TSmgsLangForm::BitBtn3Click() {
+    Grid(DBGrid1)->Commit();
     if (!editable_ || !langs_) return;
     langs_->Append();
     langs_->SetValue(QStringLiteral("HID"), 0);
@@ -222,6 +223,7 @@ void TSmgsLangForm::BitBtn3Click() {
 }
 
 void TSmgsLangForm::BitBtn4Click() {
+    Grid(DBGrid1)->Commit();
     if (!editable_ || !langs_ || !db_) return;
     NsiChoice choice;
     choice.query = QStringLiteral("SELECT A.* FROM NSI_LANGS A");
@@ -256,6 +258,7 @@ bool TSmgsLangForm::AfterEditLang() {
 }
 
 void TSmgsLangForm::BitBtn5Click() {
+    Grid(DBGrid1)->Commit();
     if (!editable_ || !langs_) return;
     if (langs_->RecordCount() == 0 || langs_->CurrentRow() < 0) return;
     if (langs_->FieldByName(QStringLiteral("LANGID"))->AsString() == kMain) {
