@@ -279,7 +279,8 @@ void TSmgsLangForm::BitBtn2Click() {
     DBGrid1->setFocus();
     if (langs_) {
         QString code;
-        const QString problem = CheckLayerList(db_, langs_, &code);
+        const QString problem =
+            CheckLayerList(db_, langs_, &code, db_ ? db_->FindAlias(prefix_ + "nakl") : nullptr);
         if (!problem.isEmpty()) {
             Prompts::Warn(this, code.isEmpty() ? Tr(problem) : Tr(problem) + " (" + code + ")",
                           Tr(QStringLiteral("Языковые слои документа")));

@@ -193,7 +193,7 @@ bool ApplyLayerList(DBStreamer* db, const QString& prefix, DBAlias* list) {
     return true;
 }
 
-QString CheckLayerList(DBStreamer* db, DBAlias* list, QString* code) {
+QString CheckLayerList(DBStreamer* db, DBAlias* list, QString* code, DBAlias* nakl) {
     if (!list) return QString();
     if (list->Editing()) list->Post();
     const int lang = list->FieldIndex(QStringLiteral("LANGID"));
@@ -208,17 +208,34 @@ QString CheckLayerList(DBStreamer* db, DBAlias* list, QString* code) {
             db->FreeAlias(langs);
         }
     }
-    if (known.isEmpty()) return QStringLiteral("Справочник языков недоступен, языковые слои не изменены.");
+    // The codes the layers have in the note now, by their keys.
+    QHash<qlonglong, QString> kept;
+    if (nakl) {
+        const int hid = nakl->FieldIndex(QStringLiteral("HID"));
+        const int naklLang = nakl->FieldIndex(QStringLiteral("LANGID"));
+        for (int r = 0; hid >= 0 && naklLang >= 0 && r < nakl->RecordCount(); ++r)
+            kept.insert(KeyAt(nakl, r, hid), nakl->ValueAt(r, naklLang).toString());
+    }
+    const int listHid = list->FieldIndex(QStringLiteral("HID"));
+    if (known.isEmpty() && kept.isEmpty())
+        return QStringLiteral("Справочник языков недоступен, языковые слои не изменены.");
     QStringList seen;
     for (int r = 0; r < list->RecordCount(); ++r) {
         const QString typed = list->ValueAt(r, lang).toString().trimmed();
         if (code) *code = typed;
         if (typed.isEmpty()) return QStringLiteral("Не указан код языкового слоя!");
+        const qlonglong key = KeyAt(list, r, listHid);
         QString spelled;
+        if (key != 0 && kept.contains(key) && kept.value(key) == list->ValueAt(r, lang).toString())
+            spelled = kept.value(key);
         for (const QString& k : known)
-            if (k.compare(typed, Qt::CaseInsensitive) == 0) spelled = k;
-        if (spelled.isEmpty()) return QStringLiteral("Языка с таким кодом нет в справочнике языков!");
-        if (seen.contains(spelled)) return QStringLiteral("Языковой слой с таким кодом уже есть!");
+            if (spelled.isEmpty() && k.compare(typed, Qt::CaseInsensitive) == 0) spelled = k;
+        if (spelled.isEmpty())
+            return known.isEmpty()
+                       ? QStringLiteral("Справочник языков недоступен, языковые слои не изменены.")
+                       : QStringLiteral("Языка с таким кодом нет в справочнике языков!");
+        if (seen.contains(spelled, Qt::CaseInsensitive))
+            return QStringLiteral("Языковой слой с таким кодом уже есть!");
         seen << spelled;
         if (list->ValueAt(r, lang).toString() != spelled) {
             list->MoveTo(r);

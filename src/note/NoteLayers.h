@@ -41,7 +41,8 @@ bool ApplyLayerList(DBStreamer* db, const QString& prefix, DBAlias* list);
 // Why a layer list cannot be carried out, in the clerk's words (empty when it can): a layer without
 // a code, a code given twice, or a code the directory of languages does not know. `code` gets the
 // code at fault. Codes are matched without regard to case; a known code is rewritten in the
-// directory's spelling.
-QString CheckLayerList(DBStreamer* db, DBAlias* list, QString* code = nullptr);
+// directory's spelling. With the note's "nakl" given, a layer that keeps the code it has in the note
+// is taken as it is, known or not (a note from elsewhere may carry a code the directory lacks).
+QString CheckLayerList(DBStreamer* db, DBAlias* list, QString* code = nullptr, DBAlias* nakl = nullptr);
 
 } // namespace qm

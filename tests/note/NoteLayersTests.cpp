@@ -213,6 +213,23 @@ TEST_F(NoteLayersTest, ACodeTwiceEmptyOrUnknownIsRefused) {
     }
 }
 
+TEST_F(NoteLayersTest, ALayerKeepingACodeTheDirectoryLacksIsTakenAsItIs) {
+    ASSERT_NE(AddNoteLayer(db(), P, "ENGL"), 0);
+    DBAlias* langs = Langs();
+    EXPECT_EQ(CheckLayerList(db(), langs, nullptr, A("nakl")), QString());
+    Add(langs, {{"HID", 0}, {"LANGID", "ENGL"}});
+    EXPECT_EQ(CheckLayerList(db(), langs, nullptr, A("nakl")),
+              "Языка с таким кодом нет в справочнике языков!");
+    langs = Langs();
+    ASSERT_TRUE(langs->Locate("LANGID", "ENGL"));
+    langs->Edit();
+    langs->SetValue("LANGID", "ENGX");
+    langs->Post();
+    EXPECT_EQ(CheckLayerList(db(), langs, nullptr, A("nakl")),
+              "Языка с таким кодом нет в справочнике языков!")
+        << "a changed code must be known";
+}
+
 TEST_F(NoteLayersTest, WithAMissingDatasetNothingChanges) {
     DBAlias* langs = Langs();
     Add(langs, {{"HID", 0}, {"LANGID", "ENG"}});
