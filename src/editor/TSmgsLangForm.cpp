@@ -12,7 +12,6 @@
 #include "TMDLang.h"
 #include "TNsiSelectForm.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -67,8 +66,10 @@ public:
     // The code being typed goes into the list and the editor closes.
     void Commit() {
         if (!Editing()) return;
-        QWidget* editor = QApplication::focusWidget();
-        if (!editor || !isAncestorOf(editor)) return;
+        QWidget* editor = nullptr; // the open editor is the viewport's child not hidden
+        for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden()) editor = w;
+        if (!editor) return;
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }

@@ -11,6 +11,7 @@
 #include "TSmgsLangForm.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <functional>
@@ -226,6 +227,21 @@ TEST_F(LangLayerTest, ViewModeShowsTheLayersAndChangesNothing) {
     EXPECT_EQ(editor.LanguageList(), "RUS;ENG");
     EXPECT_EQ(alias("nakl")->RecordCount(), 2);
     EXPECT_EQ(alias("nakl_vag")->RecordCount(), 4);
+}
+
+TEST_F(LangLayerTest, ACodeTypedInTheGridIsTakenByOk) {
+    TwoWagonsContainerSeal();
+    TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::New);
+    InDialog(editor, [](TSmgsLangForm& form) {
+        form.show();
+        form.BitBtn3Click();
+        auto* typing = form.DBGrid1->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(typing) << "Создать opens the new row's code for typing";
+        typing->setText("deu");
+        form.BitBtn2Click();
+        EXPECT_TRUE(form.Confirmed);
+    });
+    EXPECT_EQ(editor.LanguageList(), "RUS;ENG;DEU");
 }
 
 TEST_F(LangLayerTest, ALayerFromTheDirectoryAndARenamedLayerFollowInTheMenu) {
