@@ -105,6 +105,7 @@ private:
     void CopyDefaultPrintParameters();
     void ApplyDopFlags();
     void BuildLanguageMenu();
+    void RebuildLayers(); // after the layer dialog changed the layers
     void SetUpBoxViews();
     void ApplyPrintParameters(TBoxView* view);
     void BindGrids();

@@ -5,10 +5,13 @@
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
 #include "EditorPanels.h"
+#include "NoteLayers.h"
+#include "Prompts.h"
 #include "TBoxView.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
 #include "TSmgsEditForm.h"
+#include "TSmgsLangForm.h"
 #include "ViewDatasets.h"
 
 #include <QActionGroup>
@@ -23,6 +26,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <memory>
 
 namespace qm {
 
@@ -160,8 +164,58 @@ void TSmgsEditForm::LangClick() {
     SelectLangClick(next);
 }
 
-// The dialog that adds and removes language layers comes with the layers themselves.
-void TSmgsEditForm::LangLayerClick() {}
+// The layer dialog changes the working datasets; the menu, the item views, the boxes and the
+// statements then follow the layers the note has now.
+void TSmgsEditForm::LangLayerClick() {
+    if (!LayerDatasetsPresent(db_, prefix_)) return;
+    DBAlias* nakl = Alias("nakl");
+    nakl->BeginUpdate();
+    auto dialog = std::make_unique<TSmgsLangForm>(this, prefix_, db_, mode_);
+    Prompts::Exec(*dialog);
+    if (dialog->Confirmed && mode_ != View) RebuildLayers();
+    dialog.reset();
+    nakl->EndUpdate();
+}
+
+void TSmgsEditForm::RebuildLayers() {
+    DBAlias* nakl = Alias("nakl");
+    QAction* separator = PopupMenuLang->actions().value(PopupMenuLang->actions().size() - 2);
+    QStringList codes;
+    for (int r = 0; r < nakl->RecordCount(); ++r)
+        codes << DisplayText(nakl->ValueAt(r, nakl->FieldIndex(QStringLiteral("LANGID"))));
+    for (const QString& lang : codes) {
+        bool known = false;
+        for (QAction* a : LayerItems())
+            known = known || a->text() == lang;
+        if (known) continue;
+        auto* item = new QAction(lang, PopupMenuLang);
+        item->setToolTip(lang);
+        item->setCheckable(true);
+        SetNoTranslate(item);
+        layerGroup_->addAction(item);
+        PopupMenuLang->insertAction(separator, item);
+        connect(item, &QAction::triggered, this, [this, item] { SelectLangClick(item); });
+    }
+    QAction* shown = nullptr;
+    const QList<QAction*> items = LayerItems();
+    for (int i = int(items.size()) - 1; i >= 0; --i) {
+        QAction* item = items[i];
+        if (item->isChecked()) shown = item;
+        if (codes.contains(item->text())) continue;
+        if (shown == item) shown = i + 1 < items.size() ? items[i + 1] : (i > 0 ? items[i - 1] : nullptr);
+        layerGroup_->removeAction(item);
+        PopupMenuLang->removeAction(item);
+        delete item;
+    }
+    for (const QString& suffix : ItemViewSuffixes()) {
+        if (DataSourceModel* model = gridSources_.value(suffix)) model->SetDataSet(nullptr);
+        if (DBAlias* view = Alias(suffix)) db_->FreeAlias(view);
+    }
+    BuildViewDatasets(db_, prefix_);
+    ComposeBoxes(QString());
+    BindGrids();
+    SelectLangClick(shown ? shown : LayerItems().value(0));
+}
 
 // A value that every layer shares goes into every layer of the note when its control is left.
 void TSmgsEditForm::ApplySingleValue(QWidget* control) {

@@ -1,12 +1,15 @@
 // Draws the editor over a filled note of two layers into PNG files, for a look at the boxes:
 //   editor_look FOLDER
 // writes front_panels.png, front_final.png, front_borders.png, final_panel_g4.png, panel_g1.png,
-// back1_final.png and window.png.
+// back1_final.png, window.png, lang_dialog.png (DEU and CHI being added) and front_final_chi.png.
 #include "DBStreamer.h"
 #include "TSmgsEditForm.h"
+#include "TSmgsLangForm.h"
 #include "TestDatabase.h"
+#include "TestPrompts.h"
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDebug>
@@ -132,6 +135,42 @@ int main(int argc, char** argv) {
     app.processEvents();
     front->grab(form.Panel("Panel_G1")->geometry().adjusted(-20, -20, 20, 20)).save(folder + "/panel_g1.png");
     form.findChild<QWidget*>("PagePanel2")->grab().save(folder + "/back1_final.png");
+
+    // The layer dialog adds DEU and CHI; the Chinese names typed in the CHI layer show in the boxes.
+    form.Panel("Panel_G1")->hide();
+    form.Panel("Panel_G4")->hide();
+    test::TestPrompts::Install().onExec = [&](QDialog& d) {
+        auto* langs = qobject_cast<TSmgsLangForm*>(&d);
+        if (!langs) return int(QDialog::Rejected);
+        for (const char* code : {"DEU", "CHI"}) {
+            langs->Langs()->Append();
+            langs->Langs()->SetValue("HID", 0);
+            langs->Langs()->SetValue("LANGID", QLatin1String(code));
+            langs->Langs()->Post();
+        }
+        langs->show();
+        app.processEvents();
+        langs->grab().save(folder + "/lang_dialog.png");
+        langs->BitBtn2Click();
+        return langs->result();
+    };
+    form.LangLayerClick();
+    if (nakl->Locate("LANGID", QStringLiteral("CHI"))) {
+        nakl->Edit();
+        nakl->SetValue("SNAME", QStringLiteral("白俄罗斯钢铁厂股份公司"));
+        nakl->SetValue("SCOUNTRYN", QStringLiteral("白俄罗斯"));
+        nakl->SetValue("SADDRCITY", QStringLiteral("日洛宾"));
+        nakl->SetValue("RNAME", QStringLiteral("北方钢铁金属制品有限责任公司"));
+        nakl->SetValue("RADDR", QStringLiteral("俄罗斯，切列波韦茨"));
+        nakl->SetValue("STATIONON", QStringLiteral("日洛宾"));
+        nakl->SetValue("STATIONNN", QStringLiteral("切列波韦茨一站"));
+        nakl->Post();
+    }
+    for (QAction* item : form.LayerItems())
+        if (item->text() == QLatin1String("CHI")) form.SelectLangClick(item);
+    form.ComposeBoxes(QString());
+    app.processEvents();
+    front->grab(QRect(0, 0, 1174, 620)).save(folder + "/front_final_chi.png");
     form.close();
     test::AtTestProgramEnd();
     return 0;

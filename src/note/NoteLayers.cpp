@@ -1,0 +1,251 @@
+#include "NoteLayers.h"
+
+#include "DBAlias.h"
+#include "DBField.h"
+#include "DBStreamer.h"
+
+#include <QHash>
+#include <QVariant>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+qlonglong KeyAt(DBAlias* a, int row, int column) {
+    return column < 0 ? 0 : a->ValueAt(row, column).toLongLong();
+}
+
+// The rows of a dataset that match, as copies of their values (rows are appended while they are read).
+std::vector<std::vector<QVariant>> MainRows(DBAlias* a) {
+    std::vector<std::vector<QVariant>> rows;
+    const int parent = a->FieldIndex(QStringLiteral("PARENTID"));
+    for (int r = 0; r < a->RecordCount(); ++r) {
+        if (KeyAt(a, r, parent) != 0) continue;
+        std::vector<QVariant> values;
+        for (int c = 0; c < a->FieldCount(); ++c)
+            values.push_back(a->ValueAt(r, c));
+        rows.push_back(std::move(values));
+    }
+    return rows;
+}
+
+// The language-neutral columns of the dataset that it has, by their position in it.
+std::vector<int> NeutralPositions(DBAlias* a, const QString& suffix) {
+    std::vector<int> at;
+    for (const QString& name : LanguageNeutralColumns(suffix).split(',', Qt::SkipEmptyParts)) {
+        const int c = a->FieldIndex(name.trimmed());
+        if (c >= 0) at.push_back(c);
+    }
+    return at;
+}
+
+void SetIfPresent(DBAlias* a, const char* column, const QVariant& value) {
+    if (a->FieldIndex(QLatin1String(column)) >= 0) a->SetValue(QLatin1String(column), value);
+}
+
+} // namespace
+
+const QStringList& LayerItemSuffixes() {
+    static const QStringList suffixes{"nakl_mar",   "nakl_gruz", "nakl_vag",      "nakl_kont",
+                                      "nakl_plomb", "nakl_plat", "nakl_pril_doc", "nakl_doc",
+                                      "nakl_sbor",  "nakl_prov", "nakl_perevoz"};
+    return suffixes;
+}
+
+QString LanguageNeutralColumns(const QString& suffix) {
+    static const QHash<QString, QString> columns{
+        {"nakl", "HID,PARENTID,LANGID,TRAIN,SMGSDAT,SMGSPLANN,SMGS,SCODE,RCODE,ADMOC,RAILOC,STATIONOC,ADMNC,"
+                 "RAILNC,STATIONNC,MNET,TARA,MBRT,PLACES,LOADING,WDEFNC,DATO,DATN,NDOG"},
+        {"nakl_mar", "HID,PARENTID,NAKL,COUTRYC,ADMC,RAILC,STATIONC,PRIORITY,TYPE"},
+        {"nakl_gruz", "HID,PARENTID,NAKL,GNGC,ETSNGC,PACKINGC,PLACES,MNET,TARA,MBRT,DANGSIGN,DANGERC,OONC,"
+                      "DANGNOM,DANGNOMD,AVCARD,PACKINGG"},
+        {"nakl_vag",
+         "HID,PARENTID,NAKL,NWAG,PRIORITY,OWNTYPE,OWNERC,KLIENTC,TYPEC,GP,AXES,PLACES,TARA,WEIGHT,"
+         "WEIGHTB,CIST,VED_1,VED_2,VED_3,REFNUM,REFCOUNT,BULKDOWN,BULKSIDE,BULKUP,BULKVERT"},
+        {"nakl_kont",
+         "HID,PARENTID,NAKL,PRIN,NKON,WAG,OWNTYPE,OWNERC,KIND,FUT,GP,PLACES,TARA,WEIGHT,WEIGHTB"},
+        {"nakl_plomb", "HID,PARENTID,NAKL,KOL,NUM,TYPEC,ADMC,STATIONC,ADDDATE,WAG,KONT"},
+        {"nakl_plat", "HID,PARENTID,NAKL,ADMC,PEREVOZC,EXPEDITOC,EXPEDOC"},
+        {"nakl_pril_doc", "HID,PARENTID,NAKL,EDI_CODE,KOL,NUM,DT"},
+        {"nakl_doc", "HID,PARENTID,NAKL"},
+        {"nakl_sbor", "HID,PARENTID,NAKL"},
+        {"nakl_prov", "HID,PARENTID,NAKL"},
+        {"nakl_perevoz", "HID,PARENTID,NAKL,PEREVOZC,ADMBC,ADMEC,STATIONBC,STATIONEC,DATP"},
+    };
+    return columns.value(suffix.toLower());
+}
+
+bool LayerDatasetsPresent(DBStreamer* db, const QString& prefix) {
+    if (!db || !db->FindAlias(prefix + "nakl")) return false;
+    for (const QString& suffix : LayerItemSuffixes())
+        if (!db->FindAlias(prefix + suffix)) return false;
+    return true;
+}
+
+qlonglong NextTemporaryKey(DBAlias* dataSet) {
+    const int hid = dataSet->FieldIndex(QStringLiteral("HID"));
+    qlonglong smallest = 0;
+    for (int r = 0; r < dataSet->RecordCount(); ++r)
+        smallest = qMin(smallest, KeyAt(dataSet, r, hid));
+    return qMin(smallest - 1, qlonglong(-1));
+}
+
+qlonglong AddNoteLayer(DBStreamer* db, const QString& prefix, const QString& lang) {
+    if (!LayerDatasetsPresent(db, prefix)) return 0;
+    DBAlias* nakl = db->FindAlias(prefix + "nakl");
+    const std::vector<std::vector<QVariant>> mains = MainRows(nakl);
+    if (mains.empty()) return 0;
+    const int hidAt = nakl->FieldIndex(QStringLiteral("HID"));
+    const std::vector<QVariant>& main = mains.front();
+
+    const qlonglong layer = NextTemporaryKey(nakl);
+    nakl->Append();
+    for (int c : NeutralPositions(nakl, QStringLiteral("nakl")))
+        nakl->SetValue(nakl->Fields()[size_t(c)].name, main[size_t(c)]);
+    nakl->SetValue(QStringLiteral("HID"), layer);
+    nakl->SetValue(QStringLiteral("PARENTID"), main[size_t(hidAt)].toLongLong());
+    nakl->SetValue(QStringLiteral("LANGID"), lang);
+    nakl->Post();
+
+    // The keys the copies of this layer took, by the key of their main row.
+    QHash<qlonglong, qlonglong> wagons, containers;
+    for (const QString& suffix : LayerItemSuffixes()) {
+        DBAlias* items = db->FindAlias(prefix + suffix);
+        const int hid = items->FieldIndex(QStringLiteral("HID"));
+        const int wag = items->FieldIndex(QStringLiteral("WAG"));
+        const int kont = items->FieldIndex(QStringLiteral("KONT"));
+        const std::vector<int> neutral = NeutralPositions(items, suffix);
+        for (const std::vector<QVariant>& row : MainRows(items)) {
+            const qlonglong source = hid >= 0 ? row[size_t(hid)].toLongLong() : 0;
+            const qlonglong key = NextTemporaryKey(items);
+            items->Append();
+            for (int c : neutral)
+                items->SetValue(items->Fields()[size_t(c)].name, row[size_t(c)]);
+            items->SetValue(QStringLiteral("HID"), key);
+            SetIfPresent(items, "PARENTID", source);
+            SetIfPresent(items, "NAKL", layer);
+            if (suffix == QLatin1String("nakl_vag")) wagons.insert(source, key);
+            if (suffix == QLatin1String("nakl_kont")) containers.insert(source, key);
+            if ((suffix == QLatin1String("nakl_kont") || suffix == QLatin1String("nakl_plomb")) && wag >= 0)
+                items->SetValue(QStringLiteral("WAG"), wagons.value(row[size_t(wag)].toLongLong(), 0));
+            if (suffix == QLatin1String("nakl_plomb") && kont >= 0)
+                items->SetValue(QStringLiteral("KONT"), containers.value(row[size_t(kont)].toLongLong(), 0));
+            items->Post();
+        }
+    }
+    return layer;
+}
+
+void RemoveNoteLayer(DBStreamer* db, const QString& prefix, qlonglong hid) {
+    if (!db) return;
+    auto removeWhere = [hid](DBAlias* a, const char* column) {
+        if (!a) return;
+        const int c = a->FieldIndex(QLatin1String(column));
+        if (c < 0) return;
+        for (int r = a->RecordCount() - 1; r >= 0; --r) {
+            if (KeyAt(a, r, c) != hid) continue;
+            a->MoveTo(r);
+            a->Delete();
+        }
+    };
+    removeWhere(db->FindAlias(prefix + "nakl"), "HID");
+    for (const QString& suffix : LayerItemSuffixes())
+        removeWhere(db->FindAlias(prefix + suffix), "NAKL");
+}
+
+bool RenameNoteLayer(DBStreamer* db, const QString& prefix, qlonglong hid, const QString& lang) {
+    DBAlias* nakl = db ? db->FindAlias(prefix + "nakl") : nullptr;
+    if (!nakl) return false;
+    const int c = nakl->FieldIndex(QStringLiteral("HID"));
+    for (int r = 0; r < nakl->RecordCount(); ++r) {
+        if (KeyAt(nakl, r, c) != hid) continue;
+        nakl->MoveTo(r);
+        if (nakl->FieldByName(QStringLiteral("LANGID"))->AsString() == lang) return true;
+        nakl->Edit();
+        nakl->SetValue(QStringLiteral("LANGID"), lang);
+        nakl->Post();
+        return true;
+    }
+    return false;
+}
+
+bool ApplyLayerList(DBStreamer* db, const QString& prefix, DBAlias* list) {
+    if (!list || !LayerDatasetsPresent(db, prefix)) return false;
+    if (list->Editing()) list->Post();
+    const int hid = list->FieldIndex(QStringLiteral("HID"));
+    const int lang = list->FieldIndex(QStringLiteral("LANGID"));
+    if (hid < 0 || lang < 0) return false;
+    if (DBAlias* removed = list->DeletedRows()) {
+        const int removedHid = removed->FieldIndex(QStringLiteral("HID"));
+        for (int r = 0; r < removed->RecordCount(); ++r)
+            if (const qlonglong key = KeyAt(removed, r, removedHid); key != 0)
+                RemoveNoteLayer(db, prefix, key);
+    }
+    for (int r = 0; r < list->RecordCount(); ++r) {
+        const qlonglong key = KeyAt(list, r, hid);
+        const QString code = list->ValueAt(r, lang).toString();
+        if (key == 0)
+            AddNoteLayer(db, prefix, code);
+        else
+            RenameNoteLayer(db, prefix, key, code);
+    }
+    return true;
+}
+
+QString CheckLayerList(DBStreamer* db, DBAlias* list, QString* code, DBAlias* nakl) {
+    if (!list) return QString();
+    if (list->Editing()) list->Post();
+    const int lang = list->FieldIndex(QStringLiteral("LANGID"));
+    if (lang < 0) return QString();
+    QStringList known;
+    if (db) {
+        if (DBAlias* langs = db->LoadQuery(QStringLiteral("SELECT A.* FROM NSI_LANGS A"),
+                                           QStringLiteral("layer_check_langs"))) {
+            const int name = langs->FieldIndex(QStringLiteral("NAME"));
+            for (int r = 0; name >= 0 && r < langs->RecordCount(); ++r)
+                known << langs->ValueAt(r, name).toString().trimmed();
+            db->FreeAlias(langs);
+        }
+    }
+    // The codes the layers have in the note now, by their keys.
+    QHash<qlonglong, QString> kept;
+    if (nakl) {
+        const int hid = nakl->FieldIndex(QStringLiteral("HID"));
+        const int naklLang = nakl->FieldIndex(QStringLiteral("LANGID"));
+        for (int r = 0; hid >= 0 && naklLang >= 0 && r < nakl->RecordCount(); ++r)
+            kept.insert(KeyAt(nakl, r, hid), nakl->ValueAt(r, naklLang).toString());
+    }
+    const int listHid = list->FieldIndex(QStringLiteral("HID"));
+    if (known.isEmpty() && kept.isEmpty())
+        return QStringLiteral("Справочник языков недоступен, языковые слои не изменены.");
+    QStringList seen;
+    for (int r = 0; r < list->RecordCount(); ++r) {
+        const QString typed = list->ValueAt(r, lang).toString().trimmed();
+        if (code) *code = typed;
+        if (typed.isEmpty()) return QStringLiteral("Не указан код языкового слоя!");
+        const qlonglong key = KeyAt(list, r, listHid);
+        QString spelled;
+        if (key != 0 && kept.contains(key) && kept.value(key) == list->ValueAt(r, lang).toString())
+            spelled = kept.value(key);
+        for (const QString& k : known)
+            if (spelled.isEmpty() && k.compare(typed, Qt::CaseInsensitive) == 0) spelled = k;
+        if (spelled.isEmpty())
+            return known.isEmpty()
+                       ? QStringLiteral("Справочник языков недоступен, языковые слои не изменены.")
+                       : QStringLiteral("Языка с таким кодом нет в справочнике языков!");
+        if (seen.contains(spelled, Qt::CaseInsensitive))
+            return QStringLiteral("Языковой слой с таким кодом уже есть!");
+        seen << spelled;
+        if (list->ValueAt(r, lang).toString() != spelled) {
+            list->MoveTo(r);
+            list->Edit();
+            list->SetValue(QStringLiteral("LANGID"), spelled);
+            list->Post();
+        }
+    }
+    if (code) code->clear();
+    return QString();
+}
+
+} // namespace qm

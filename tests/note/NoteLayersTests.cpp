@@ -1,0 +1,260 @@
+// Adding, renaming and removing the language layers of a note in its working datasets, then saving
+// and reopening it, on the program's embedded database.
+
+#include "DBAlias.h"
+#include "DBField.h"
+#include "DBStreamer.h"
+#include "NoteLayers.h"
+#include "NoteLoad.h"
+#include "NoteSave.h"
+#include "TestDatabase.h"
+#include "ViewDatasets.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
+
+namespace qm::test {
+namespace {
+
+using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+
+class NoteLayersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db() && db()->Connected()) << db()->ErrorDetail().toStdString();
+        const NoteLoadResult r = LoadNewNote(db(), counter);
+        ASSERT_EQ(r.status, NoteLoadResult::Done) << r.error.toStdString();
+        P = r.prefix;
+    }
+    void TearDown() override { db()->CloseAll(); }
+
+    static DBStreamer* db() { return EmbeddedDb(); }
+    DBAlias* A(const QString& suffix) { return db()->FindAlias(P + suffix); }
+    static void Add(DBAlias* a, Values values) {
+        a->Append();
+        for (const auto& [column, value] : values)
+            a->SetValue(QLatin1String(column), value);
+        a->Post();
+    }
+    static qlonglong Key(DBAlias* a, int row, const char* column = "HID") {
+        return a->ValueAt(row, a->FieldIndex(QLatin1String(column))).toLongLong();
+    }
+    // The row of the dataset in the layer whose main row is `main`: the main row itself or its copy.
+    static int RowOf(DBAlias* a, qlonglong layer, qlonglong main, qlonglong mainLayer) {
+        for (int r = 0; r < a->RecordCount(); ++r) {
+            if (Key(a, r, "NAKL") != layer) continue;
+            if (layer == mainLayer ? Key(a, r) == main : Key(a, r, "PARENTID") == main) return r;
+        }
+        return -1;
+    }
+    // The key of the first main-layer row of the dataset.
+    static qlonglong MainKey(DBAlias* a) {
+        for (int r = 0; r < a->RecordCount(); ++r)
+            if (Key(a, r, "PARENTID") == 0) return Key(a, r);
+        return 0;
+    }
+    qlonglong LayerKey(const QString& lang) {
+        DBAlias* nakl = A("nakl");
+        for (int r = 0; r < nakl->RecordCount(); ++r)
+            if (nakl->ValueAt(r, nakl->FieldIndex("LANGID")).toString() == lang) return Key(nakl, r);
+        return 0;
+    }
+    // The layer list the dialog works on.
+    DBAlias* Langs() {
+        if (DBAlias* old = A("langs")) db()->FreeAlias(old);
+        return A("nakl")->CopyTo(P + "langs", QString(), QStringLiteral("HID,LANGID"));
+    }
+    void SaveAndReopen() {
+        const NoteSaveResult saved = SaveNote(db(), P);
+        ASSERT_EQ(saved.status, NoteSaveResult::Saved) << saved.error.toStdString();
+        FreeNoteDatasets(db(), P);
+        const NoteLoadResult r = LoadNoteForEdit(db(), saved.hid);
+        ASSERT_EQ(r.status, NoteLoadResult::Done) << r.error.toStdString();
+        P = r.prefix;
+        note = saved.hid;
+    }
+    qlonglong Count(const QString& table, const QString& where) {
+        return db()->ExecuteScalar("SELECT COUNT(*) FROM " + table + " WHERE " + where).toLongLong();
+    }
+    // A RUS+ENG note with two wagons, a container on the second and a seal on that container, saved.
+    void WagonsContainerSeal() {
+        Add(A("nakl_vag"),
+            {{"HID", -1}, {"PARENTID", 0}, {"NAKL", -1}, {"NWAG", "11111111"}, {"PRIORITY", 1}});
+        Add(A("nakl_vag"), {{"HID", -2},
+                            {"PARENTID", 0},
+                            {"NAKL", -1},
+                            {"NWAG", "22222222"},
+                            {"PRIORITY", 2},
+                            {"OWNERN", "РЖД"},
+                            {"BULKUP", 3}});
+        Add(A("nakl_kont"), {{"HID", -1}, {"PARENTID", 0}, {"NAKL", -1}, {"WAG", -2}, {"NKON", "1234567"}});
+        Add(A("nakl_plomb"),
+            {{"HID", -1}, {"PARENTID", 0}, {"NAKL", -1}, {"WAG", -2}, {"KONT", -1}, {"KOL", 2}});
+        Add(A("nakl_gruz"),
+            {{"HID", -1}, {"PARENTID", 0}, {"NAKL", -1}, {"GNGC", "12345678"}, {"GNGN", "Уголь"}});
+        ASSERT_NE(AddNoteLayer(db(), P, "ENG"), 0);
+        SaveAndReopen();
+    }
+
+    NoteCounter counter;
+    QString P;
+    qlonglong note = 0;
+};
+
+TEST_F(NoteLayersTest, ANewLayerCopiesEveryItemAndPointsItsLinksAtItsOwnCopies) {
+    WagonsContainerSeal();
+    DBAlias* langs = Langs();
+    Add(langs, {{"HID", 0}, {"LANGID", "deu"}});
+    EXPECT_EQ(CheckLayerList(db(), langs), QString());
+    EXPECT_TRUE(ApplyLayerList(db(), P, langs));
+
+    const qlonglong deu = LayerKey("DEU");
+    ASSERT_LT(deu, 0) << "the directory's spelling and a temporary key";
+    DBAlias* vag = A("nakl_vag");
+    DBAlias* kont = A("nakl_kont");
+    DBAlias* plomb = A("nakl_plomb");
+    qlonglong wag2 = 0;
+    for (int r = 0; r < vag->RecordCount(); ++r)
+        if (Key(vag, r, "PARENTID") == 0 && Key(vag, r, "NWAG") == 22222222) wag2 = Key(vag, r);
+    ASSERT_GT(wag2, 0);
+    const int deuWag2 = RowOf(vag, deu, wag2, note);
+    ASSERT_GE(deuWag2, 0);
+    EXPECT_EQ(vag->ValueAt(deuWag2, vag->FieldIndex("NWAG")).toString(), "22222222");
+    EXPECT_EQ(Key(vag, deuWag2, "BULKUP"), 3);
+    EXPECT_TRUE(vag->ValueAt(deuWag2, vag->FieldIndex("OWNERN")).toString().isEmpty()) << "names start empty";
+    const int deuKont = RowOf(kont, deu, MainKey(kont), note);
+    ASSERT_GE(deuKont, 0);
+    EXPECT_LT(Key(kont, deuKont), 0);
+    EXPECT_EQ(Key(kont, deuKont, "WAG"), Key(vag, deuWag2));
+    const int deuSeal = RowOf(plomb, deu, MainKey(plomb), note);
+    ASSERT_GE(deuSeal, 0);
+    EXPECT_EQ(Key(plomb, deuSeal, "WAG"), Key(vag, deuWag2));
+    EXPECT_EQ(Key(plomb, deuSeal, "KONT"), Key(kont, deuKont));
+
+    SaveAndReopen();
+    for (const char* table : {"NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_GRUZ"}) {
+        DBAlias* items = A(QString::fromLatin1(table).toLower());
+        QHash<qlonglong, int> perLayer;
+        for (int r = 0; r < items->RecordCount(); ++r)
+            ++perLayer[Key(items, r, "NAKL")];
+        EXPECT_EQ(perLayer.size(), 3) << table;
+    }
+    EXPECT_EQ(A("nakl")->RecordCount(), 3);
+    // In the database the seal of the DEU layer carries the DEU keys of its wagon and container.
+    const qlonglong deuSaved = LayerKey("DEU");
+    ASSERT_GT(deuSaved, 0);
+    const QString in = "NAKL=" + QString::number(deuSaved);
+    EXPECT_EQ(Count("NAKL_PLOMB P", in + " AND KONT IN (SELECT HID FROM NAKL_KONT WHERE " + in +
+                                        ") AND WAG IN (SELECT HID FROM NAKL_VAG WHERE " + in +
+                                        " AND NWAG='22222222')"),
+              1);
+    EXPECT_EQ(Count("NAKL_KONT", in + " AND WAG IN (SELECT HID FROM NAKL_VAG WHERE " + in + ")"), 1);
+}
+
+TEST_F(NoteLayersTest, ARemovedLayerLeavesEveryListAndTheDatabaseAndARenamedOneKeepsItsRows) {
+    WagonsContainerSeal();
+    const qlonglong eng = LayerKey("ENG");
+    ASSERT_GT(eng, 0);
+    const QString in = "NAKL=" + QString::number(eng);
+    ASSERT_EQ(Count("NAKL_VAG", in), 2);
+
+    DBAlias* langs = Langs();
+    ASSERT_TRUE(langs->Locate("LANGID", "ENG"));
+    langs->Delete();
+    Add(langs, {{"HID", 0}, {"LANGID", "LAV"}});
+    EXPECT_TRUE(ApplyLayerList(db(), P, langs));
+    for (const QString& suffix : LayerItemSuffixes())
+        for (int r = 0; r < A(suffix)->RecordCount(); ++r)
+            EXPECT_NE(Key(A(suffix), r, "NAKL"), eng) << suffix.toStdString();
+    EXPECT_EQ(A("nakl")->DeletedRows()->RecordCount(), 1);
+    EXPECT_EQ(A("nakl_vag")->DeletedRows()->RecordCount(), 2);
+
+    SaveAndReopen();
+    EXPECT_EQ(Count("NAKL", "HID=" + QString::number(eng)), 0);
+    for (const char* table : {"NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_GRUZ"})
+        EXPECT_EQ(Count(table, in), 0) << table;
+
+    // LAV becomes POL: only the code of that layer's row changes.
+    const qlonglong lav = LayerKey("LAV");
+    const qlonglong wagons = A("nakl_vag")->RecordCount();
+    langs = Langs();
+    ASSERT_TRUE(langs->Locate("LANGID", "LAV"));
+    langs->Edit();
+    langs->SetValue("LANGID", "POL");
+    langs->Post();
+    EXPECT_EQ(CheckLayerList(db(), langs), QString());
+    EXPECT_TRUE(ApplyLayerList(db(), P, langs));
+    EXPECT_EQ(LayerKey("POL"), lav);
+    EXPECT_EQ(A("nakl_vag")->RecordCount(), wagons);
+}
+
+TEST_F(NoteLayersTest, ACodeTwiceEmptyOrUnknownIsRefused) {
+    struct Case {
+        QStringList codes;
+        QString message;
+        QString code;
+    };
+    const QVector<Case> cases{
+        {{"RUS", "ENG", "eng"}, "Языковой слой с таким кодом уже есть!", "eng"},
+        {{"RUS", " "}, "Не указан код языкового слоя!", ""},
+        {{"RUS", "XYZ"}, "Языка с таким кодом нет в справочнике языков!", "XYZ"},
+        {{"RUS", "ENG", "CHI"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        DBAlias* langs = Langs();
+        langs->DeleteAll();
+        for (const QString& code : c.codes)
+            Add(langs, {{"HID", 0}, {"LANGID", code}});
+        QString code = "?";
+        EXPECT_EQ(CheckLayerList(db(), langs, &code), c.message) << c.codes.join(',').toStdString();
+        EXPECT_EQ(code, c.code);
+    }
+}
+
+TEST_F(NoteLayersTest, ALayerKeepingACodeTheDirectoryLacksIsTakenAsItIs) {
+    ASSERT_NE(AddNoteLayer(db(), P, "ENGL"), 0);
+    DBAlias* langs = Langs();
+    EXPECT_EQ(CheckLayerList(db(), langs, nullptr, A("nakl")), QString());
+    Add(langs, {{"HID", 0}, {"LANGID", "ENGL"}});
+    EXPECT_EQ(CheckLayerList(db(), langs, nullptr, A("nakl")),
+              "Языка с таким кодом нет в справочнике языков!");
+    langs = Langs();
+    ASSERT_TRUE(langs->Locate("LANGID", "ENGL"));
+    langs->Edit();
+    langs->SetValue("LANGID", "ENGX");
+    langs->Post();
+    EXPECT_EQ(CheckLayerList(db(), langs, nullptr, A("nakl")),
+              "Языка с таким кодом нет в справочнике языков!")
+        << "a changed code must be known";
+}
+
+TEST_F(NoteLayersTest, WithAMissingDatasetNothingChanges) {
+    DBAlias* langs = Langs();
+    Add(langs, {{"HID", 0}, {"LANGID", "ENG"}});
+    db()->CloseAlias(P + "nakl_prov");
+    EXPECT_FALSE(ApplyLayerList(db(), P, langs));
+    EXPECT_EQ(A("nakl")->RecordCount(), 1);
+}
+
+TEST(NoteLayerKeys, NextKeyIsBelowTheSmallestAndAtMostMinusOne) {
+    FieldDef hid;
+    hid.name = "HID";
+    hid.cls = FieldClass::Integer;
+    DBAlias a({hid});
+    EXPECT_EQ(NextTemporaryKey(&a), -1);
+    for (qlonglong k : {5, 7}) {
+        a.Append();
+        a.SetValue("HID", k);
+        a.Post();
+    }
+    EXPECT_EQ(NextTemporaryKey(&a), -1);
+    a.Append();
+    a.SetValue("HID", -4);
+    a.Post();
+    EXPECT_EQ(NextTemporaryKey(&a), -5);
+}
+
+} // namespace
+} // namespace qm::test
