@@ -70,6 +70,9 @@ const ListColumn kColumns[] = {
 
 const QRect kDesignedBounds(40, 40, 1200, 720);
 
+// Commands whose windows are not there yet.
+const QStringList kLaterCommands;
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -80,12 +83,90 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
     lang_ = new TMDLang(this);
     lang_->Apply();
+    // A database is made without asking only in the program's own folder on the first start;
+    // anywhere else, or later, the clerk is asked (a mistyped path must not get an empty database).
+    const bool firstStart = !QFileInfo::exists(SettingsFilePath());
     LoadSettings();
     DBGrid1->SetMaxLines(settings_.maxLines);
+    OpenDatabase(firstStart);
+}
+
+void TMainForm::OpenDatabase(bool firstStart) {
     const QString location = settings_.databaseLocation;
-    db_ =
-        std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location, CredentialsFor(location));
-    UpgradeDatabase(db_.get());
+    DBOptions options;
+    options.creatableFolder = firstStart ? DatabaseFolder() : QString();
+    db_ = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location,
+                                       CredentialsFor(location), options);
+    if (db_->NoDatabase()) {
+        const QString question = TranslateText(QStringLiteral("В папке «%1» нет базы данных документов.\n"
+                                                              "Создать в ней новую пустую базу данных?"))
+                                     .arg(db_->NoDatabaseAt());
+        if (Prompts::Ask(this, question, QStringLiteral("База данных"))) db_->CreateDatabase();
+    }
+    if (db_->Connected()) {
+        UpgradeDatabase(db_.get());
+        if (!db_->Warning().isEmpty()) Prompts::Warn(this, db_->Warning(), QStringLiteral("База данных"));
+    } else {
+        ReportDatabase(true);
+    }
+    ShowDatabaseState();
+}
+
+// The clerk's words for why the database cannot be used, with what the server or the system said
+// under them.
+QString TMainForm::DatabaseProblem() const {
+    QString text = TranslateText(db_->LastError());
+    if (!db_->ErrorDetail().isEmpty()) text += QStringLiteral("\n\n") + db_->ErrorDetail();
+    return text;
+}
+
+void TMainForm::ReportDatabase(bool atStart) {
+    if (!db_ || db_->Connected()) return;
+    Prompts::Warn(this, DatabaseProblem(),
+                  atStart ? QStringLiteral("База данных недоступна")
+                          : QStringLiteral("Нет связи с базой данных"));
+}
+
+// Without a database the window says so in a line above the list and turns off the commands that
+// need it; "Обновить" tries again.
+void TMainForm::ShowDatabaseState() {
+    const bool usable = db_ && db_->Connected();
+    for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7",
+                             "ToolButton9", "ToolButton10", "ToolButton18"}) {
+        if (QToolButton* b = findChild<QToolButton*>(QLatin1String(name)))
+            b->setEnabled(usable && !kLaterCommands.contains(QLatin1String(name)));
+    }
+    for (QAction* a : PopupMenu1->actions()) {
+        const QString button = a->property("button").toString();
+        if (QToolButton* b = button.isEmpty() ? nullptr : findChild<QToolButton*>(button))
+            a->setEnabled(b->isEnabled());
+    }
+    if (usable) {
+        StatusLine->hide();
+        return;
+    }
+    StatusLine->setStyleSheet(QStringLiteral("background: #fde2e2; color: #8a0000; padding: 4px;"));
+    StatusLine->setText(
+        TranslateText(QStringLiteral("Нет связи с базой данных: ")) +
+        TranslateText(db_ ? db_->LastError() : QString()) + QLatin1Char(' ') +
+        TranslateText(QStringLiteral("Проверьте путь к базе данных в настройках программы и нажмите "
+                                     "«Обновить список документов».")));
+    StatusLine->show();
+}
+
+// Why a list is empty, when the range itself explains it.
+void TMainForm::ShowEmptyListReason() {
+    DBAlias* list = List();
+    const ListRange r = Range();
+    if (list && list->RecordCount() == 0 && r.fromChecked && r.toChecked && r.from > r.to) {
+        StatusLine->setStyleSheet(QStringLiteral("background: #fff4c2; color: #5a4500; padding: 4px;"));
+        StatusLine->setText(
+            TranslateText(QStringLiteral("Дата начала периода позже даты его конца: документов за такой "
+                                         "период нет.")));
+        StatusLine->show();
+    } else if (db_ && db_->Connected()) {
+        StatusLine->hide();
+    }
 }
 
 TMainForm::~TMainForm() {
@@ -142,8 +223,8 @@ void TMainForm::BuildWindow() {
                   &TMainForm::ToolButton16Click);
 
     // Commands whose windows come later stay off until then.
-    for (const char* name : {"ToolButton9", "ToolButton10"})
-        findChild<QToolButton*>(QLatin1String(name))->setEnabled(false);
+    for (const QString& name : kLaterCommands)
+        findChild<QToolButton*>(name)->setEnabled(false);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -177,6 +258,11 @@ void TMainForm::BuildWindow() {
     DBGrid1->SetDataSource(model_);
     SearchLine->SetGrid(DBGrid1);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    StatusLine = new QLabel(central);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    StatusLine->setWordWrap(true);
+    StatusLine->hide();
+    column->addWidget(StatusLine);
     column->addWidget(DBGrid1, 1);
     setCentralWidget(central);
 
@@ -205,6 +291,7 @@ void TMainForm::BuildWindow() {
         a->setObjectName(QLatin1String(it.name));
         auto handler = it.handler;
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        a->setProperty("button", QLatin1String(it.button));
         QToolButton* b = findChild<QToolButton*>(QLatin1String(it.button));
         a->setEnabled(b->isEnabled());
     }
@@ -327,12 +414,23 @@ void TMainForm::RefreshClick() {
     model_->SetDataSet(nullptr);
     DBGrid1->ForgetRowHeights();
     if (!db_) return;
+    if (!db_->EnsureConnected()) { // a connection lost meanwhile is opened again here
+        ShowDatabaseState();
+        ReportDatabase(false);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DBAlias* list = RefreshDocumentList(db_.get(), Range());
     QApplication::restoreOverrideCursor();
-    if (!list) return;
+    ShowDatabaseState();
+    if (!list) {
+        Prompts::Warn(this, DatabaseProblem(), QStringLiteral("Обновление списка документов невозможно."));
+        ShowDatabaseState();
+        return;
+    }
     model_->SetDataSet(list);
     Edit1Change(this);
+    ShowEmptyListReason();
 }
 
 void TMainForm::DBGrid1TitleClick(int, const QString& field) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
@@ -70,6 +71,11 @@ private:
     void SaveSettings();
     bool HasCurrentNote() const;
     void FreeClosedEditors();
+    void OpenDatabase(bool firstStart);
+    QString DatabaseProblem() const;
+    void ReportDatabase(bool atStart);
+    void ShowDatabaseState();
+    void ShowEmptyListReason();
     bool NoteLoaded(const NoteLoadResult& r, const QString& caption);
     void OpenEditor(const QString& prefix, int mode, bool withList);
     qlonglong CurrentNote() const;
@@ -90,6 +96,7 @@ private:
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     TDBGrid* DBGrid1 = nullptr;
+    QLabel* StatusLine = nullptr; // why there is no list: no database, or an inverted range
     DataSourceModel* model_ = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QMenu* DirectoryMenu = nullptr;

@@ -11,11 +11,13 @@
 #include "TMainForm.h"
 #include "TSmgsEditForm.h"
 #include "TestPrompts.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -385,6 +387,55 @@ TEST(MainWindow, NoteCommandsOpenTheEditor) {
     EXPECT_EQ(seen, QStringList{"qm::TSmgsBaseForm"});
 }
 
+// A range whose start lies after its end shows why the list is empty.
+TEST(MainWindow, InvertedRangeSaysWhyTheListIsEmpty) {
+    Window w;
+    w.Note("in-range", Now(1));
+    auto* line = w.form.findChild<QLabel*>("StatusLine");
+    ASSERT_TRUE(line);
+    w.picker("DT1")->SetChecked(true);
+    w.picker("DT2")->SetChecked(true);
+    w.picker("DT1")->SetDate(QDate::currentDate());
+    w.picker("DT2")->SetDate(QDate::currentDate().addDays(-3));
+    w.form.RefreshClick();
+    EXPECT_EQ(w.list()->RecordCount(), 0);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(line->text().contains("позже")) << line->text().toStdString();
+    w.picker("DT2")->SetChecked(false);
+    w.form.RefreshClick();
+    EXPECT_TRUE(line->isHidden());
+}
+
+// A database that cannot be used is never silence: the reason at start, a line above the list,
+// and the commands that need the database off; "Обновить" says it again.
+TEST(MainWindow, UnusableDatabaseIsSaidAndKeptVisible) {
+    {
+        Window first; // the program's own database exists and the settings file is written
+        first.form.close();
+    }
+    // The embedded engine of this process already serves the program's folder: a second folder
+    // cannot be opened, as when another program holds it.
+    const QString elsewhere = test::FreshFolder("elsewhere-db");
+    ASSERT_TRUE(WriteSetting(ini::kBase, ini::kPath, elsewhere, SettingsFilePath()));
+    FreshPrompts fresh;
+    TMainForm form;
+    auto& warnings = test::TestPrompts::Get().warnings;
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("База данных недоступна | Ошибка соединения с БД."))
+        << warnings[0].toStdString();
+    auto* line = form.findChild<QLabel*>("StatusLine");
+    EXPECT_FALSE(line->isHidden());
+    for (const char* name : {"ToolButton3", "ToolButton5", "ToolButton6", "ToolButton7", "ToolButton18"})
+        EXPECT_FALSE(form.findChild<QToolButton*>(name)->isEnabled()) << name;
+    EXPECT_TRUE(form.findChild<QToolButton*>("ToolButton1")->isEnabled()) << "refresh tries again";
+    form.RefreshClick();
+    EXPECT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings.value(1).startsWith("Нет связи с базой данных | "))
+        << warnings.value(1).toStdString();
+    form.close();
+    ASSERT_TRUE(WriteSetting(ini::kBase, ini::kPath, DatabaseFolder(), SettingsFilePath()));
+}
+
 TEST(MainWindow, EnglishCoversEveryText) {
     Window w;
     const QString file = qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng";
@@ -462,8 +513,8 @@ TEST(MainWindow, FilterTakesPercentAndUnderscoreAsTyped) {
 // A tool button that cannot be used looks so: its picture greyed and faded.
 TEST(MainWindow, DisabledToolButtonsLookDisabled) {
     Window w;
-    auto* create = w.form.findChild<QToolButton*>("ToolButton9"); // export, not there yet
-    ASSERT_FALSE(create->isEnabled());
+    auto* create = w.form.findChild<QToolButton*>("ToolButton3");
+    create->setEnabled(false);
     const QImage normal = create->icon().pixmap(QSize(24, 24), QIcon::Normal).toImage();
     const QImage disabled = create->icon().pixmap(QSize(24, 24), QIcon::Disabled).toImage();
     ASSERT_FALSE(normal.isNull());
