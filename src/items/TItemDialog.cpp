@@ -234,6 +234,7 @@ bool TItemDialog::eventFilter(QObject* watched, QEvent* event) {
         if (focus->reason() != Qt::PopupFocusReason) {
             for (QObject* o = watched; o && o != this; o = o->parent())
                 if (leave_.contains(o)) {
+                    CommitBoundControls(qobject_cast<QWidget*>(o)); // what it holds is written first
                     const auto handler = leave_.value(o);
                     handler();
                     break;
@@ -244,8 +245,10 @@ bool TItemDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TItemDialog::Leave(QWidget* control) {
+    CommitBoundControls(control); // what it holds is written first
     for (QObject* o = control; o && o != this; o = o->parent())
         if (leave_.contains(o)) {
+            CommitBoundControls(qobject_cast<QWidget*>(o));
             const auto handler = leave_.value(o);
             handler();
             return;

@@ -268,7 +268,7 @@ TEST_F(OptionsTest, PasswordlessNetworkAccessIsShownAndMended) {
     const QString server = test::NetworkServer();
     if (server.isEmpty()) GTEST_SKIP() << "QM_TEST_NETWORK is not set";
     const QString port = server.section(':', 1);
-    DBStreamer db(nullptr, "gr", false, "network=localhost:" + port);
+    DBStreamer db(nullptr, "gr", false, "network=localhost:" + port, DBCredentials{}, test::TestOptions());
     ASSERT_TRUE(db.Connected()) << db.ErrorDetail().toStdString();
     db.Execute("DROP USER IF EXISTS 'root'@'%'");
     db.Execute("CREATE USER 'root'@'%'");

@@ -1,5 +1,6 @@
 // quillmark-exchange on a database folder of its own (the test program's own database is held by
 // this process).
+#include "AppPaths.h"
 #include "ExchangeExport.h"
 #include "ExchangeTestDb.h"
 
@@ -30,7 +31,9 @@ using CliTest = ExchangeTest;
 TEST_F(CliTest, ImportsExportsAndSaysWhyItCannot) {
     const qlonglong hid = SampleNote("777");
     ASSERT_EQ(ExportNote(db(), hid, Path("a.xml")).status, ExportResult::Done);
-    static const QString base = FreshFolder("exchange-cli-db");
+    // The program's own database folder of this test's fresh profile (the child shares the profile):
+    // the one place a new database is made without asking.
+    static const QString base = DatabaseFolder();
     ASSERT_TRUE(QDir().mkpath(base));
 
     CliRun r = Exchange({"--db", base, "import", Path("a.xml")});
