@@ -1,0 +1,233 @@
+// Printing a filled note into PDF and reading the words back with their boxes (pdftotext -bbox).
+#include "BoxMeasure.h"
+#include "ComposeBoxes.h"
+#include "DBAlias.h"
+#include "DBField.h"
+#include "DBStreamer.h"
+#include "FormGeometry.h"
+#include "NoteLoad.h"
+#include "PrintNote.h"
+#include "SampleNotes.h"
+#include "TestDatabase.h"
+#include "ViewDatasets.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qm::test {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+struct Word {
+    QString text;
+    QRectF box; // points, from the top left corner of the page
+};
+using Pages = QVector<QVector<Word>>;
+
+// The words of every page of a PDF file with their boxes.
+Pages ReadWords(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    Pages pages;
+    static const QRegularExpression page(QStringLiteral("<page "));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (const QString& chunk : html.split(page).mid(1)) {
+        QVector<Word> words;
+        for (auto m = word.globalMatch(chunk); m.hasNext();) {
+            const auto w = m.next();
+            const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
+            words.push_back({w.captured(5)
+                                 .replace(QLatin1String("&amp;"), QLatin1String("&"))
+                                 .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                                 .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                                 .replace(QLatin1String("&quot;"), QLatin1String("\"")),
+                             QRectF(x0, y0, w.captured(3).toDouble() - x0, w.captured(4).toDouble() - y0)});
+        }
+        pages.push_back(words);
+    }
+    return pages;
+}
+
+// A rectangle of the form (form pixels) on the printed page, in points.
+QRectF OnPage(const QRectF& r) {
+    auto x = [](double px) { return px / (BoxMeasure::DotsPerMeterX / 1000.0) * kPointsPerMm; };
+    auto y = [](double px) { return px / (BoxMeasure::DotsPerMeterY / 1000.0) * kPointsPerMm; };
+    return QRectF(x(r.left()), y(r.top()), x(r.width()), y(r.height()));
+}
+
+const Word* Find(const QVector<Word>& words, const QString& text) {
+    for (const Word& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+bool Contains(const Pages& pages, int page, const QString& text) {
+    return page < pages.size() && Find(pages[page], text);
+}
+
+class ReportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        DBStreamer* db = EmbeddedDb();
+        ASSERT_TRUE(db && db->Connected());
+        InsertSampleNotes(db, 2, QDate(2024, 5, 20), 3);
+        // A note with two layers: the main row and one further layer.
+        hid_ =
+            db->ExecuteScalar("SELECT n.HID FROM NAKL n WHERE n.PARENTID=0 AND "
+                              "(SELECT COUNT(*) FROM NAKL l WHERE l.PARENTID=n.HID)=1 ORDER BY n.HID LIMIT 1")
+                .toLongLong();
+    }
+
+    DBStreamer* db() { return EmbeddedDb(); }
+
+    // The composed view row of the note, as printing composes it.
+    QHash<QString, QString> Composed() {
+        QHash<QString, QString> row;
+        const NoteLoadResult loaded = LoadNoteForView(db(), hid_);
+        EXPECT_EQ(loaded.status, NoteLoadResult::Done) << loaded.error.toStdString();
+        EXPECT_TRUE(BuildViewDatasets(db(), loaded.prefix));
+        ComposeContext context;
+        context.streamer = db();
+        context.prefix = loaded.prefix;
+        EXPECT_TRUE(ComposeBoxes(context, QString()));
+        DBAlias* view = db()->FindAlias(loaded.prefix + "nakl_view");
+        view->First();
+        for (int i = 0; i < view->FieldCount(); ++i)
+            row.insert(view->Fields()[size_t(i)].name, view->FieldByIndex(i)->AsString());
+        FreeNoteDatasets(db(), loaded.prefix);
+        return row;
+    }
+
+    Pages Print(const PrintChoice& choice) {
+        const QString pdf = dir_.filePath(QStringLiteral("note%1.pdf").arg(++printed_));
+        QString error;
+        EXPECT_TRUE(PrintNoteToPdf(db(), hid_, choice, pdf, &error)) << error.toStdString();
+        return ReadWords(pdf);
+    }
+
+    static inline qlonglong hid_ = 0;
+    QTemporaryDir dir_;
+    int printed_ = 0;
+};
+
+TEST_F(ReportTest, EveryBoxTextOfSheetOnePrintsInsideItsFrame) {
+    ASSERT_GT(hid_, 0);
+    const QHash<QString, QString> row = Composed();
+    const Pages pages = Print({{QStringLiteral("smgs0101")}, 0, 0});
+    ASSERT_EQ(pages.size(), 1);
+    int checked = 0;
+    for (const BoxPart& part : FormGeometry::instance().partsOn(FormSide::Front)) {
+        const QString text = row.value(part.name);
+        if (text.trimmed().isEmpty() || part.turn != 0) continue;
+        BoxMeasure measure(part);
+        const QStringList lines = measure.lines(text).mid(0, measure.capacity());
+        const QRectF frame = OnPage(part.rect).adjusted(-2, -2, 2, 2);
+        for (const QString& line : lines)
+            for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                bool inside = false;
+                for (const Word& w : pages[0])
+                    if (w.text == word && frame.contains(w.box)) inside = true;
+                EXPECT_TRUE(inside) << part.name.toStdString() << ": " << word.toStdString();
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 20);
+    // The carriers' line turned in the margin and the number of the note are there too.
+    EXPECT_TRUE(Contains(pages, 0, row.value("G29").split(' ').first()));
+}
+
+TEST_F(ReportTest, PageShiftMovesEveryPage) {
+    const Pages plain = Print({{QStringLiteral("smgs0101,smgs0202")}, 0, 0});
+    const Pages shifted = Print({{QStringLiteral("smgs0101,smgs0202")}, 1.5, -0.5});
+    ASSERT_EQ(plain.size(), 2);
+    ASSERT_EQ(shifted.size(), 2);
+    // Every word that stays on the paper is found again exactly 15 mm right and 5 mm up.
+    const QPointF expected(15 * kPointsPerMm, -5 * kPointsPerMm);
+    for (int page = 0; page < 2; ++page) {
+        int compared = 0;
+        for (const Word& w : plain[page]) {
+            if (w.box.left() < 1 || w.box.top() < 20 || w.box.right() > 540) continue; // cut at the edge
+            bool found = false;
+            for (const Word& s : shifted[page])
+                if (s.text == w.text && qAbs(s.box.left() - w.box.left() - expected.x()) < 0.3 &&
+                    qAbs(s.box.top() - w.box.top() - expected.y()) < 0.3)
+                    found = true;
+            EXPECT_TRUE(found) << page << ": " << w.text.toStdString();
+            ++compared;
+        }
+        EXPECT_GT(compared, 5) << page;
+    }
+}
+
+TEST_F(ReportTest, BoxPrintParametersApplyOnEverySheet) {
+    const QHash<QString, QString> row = Composed();
+    const QString first = row.value("G1_2").split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).value(0);
+    ASSERT_FALSE(first.isEmpty());
+    const PrintChoice fronts{{QStringLiteral("smgs0101,smgs0201,smgs0301,smgs0401,smgs0501,smgs0601")}, 0, 0};
+    const Pages before = Print(fronts);
+    db()->Execute(
+        QStringLiteral("INSERT INTO NAKL_PRN_PARAM (NAKL, NAME, PARAMTP, FSIZE, `LEFT`, WIDTH, HEIGHT) "
+                       "VALUES (%1, 'G1_2', 0, 10, 0.5, 100, 100)")
+            .arg(hid_));
+    const Pages after = Print(fronts);
+    db()->Execute(QStringLiteral("DELETE FROM NAKL_PRN_PARAM WHERE NAKL=%1").arg(hid_));
+    ASSERT_EQ(before.size(), 6);
+    ASSERT_EQ(after.size(), 6);
+    const QRectF frame = OnPage(FormGeometry::instance().part("G1_2")->rect);
+    for (int page = 0; page < 6; ++page) {
+        const Word* a = nullptr;
+        const Word* b = nullptr;
+        for (const Word& w : before[page])
+            if (w.text == first && frame.contains(w.box.center())) a = &w;
+        for (const Word& w : after[page])
+            if (w.text == first && frame.adjusted(0, 0, 20, 0).contains(w.box.center())) b = &w;
+        ASSERT_TRUE(a && b) << page;
+        EXPECT_NEAR(b->box.left() - a->box.left(), 5 * kPointsPerMm, 0.3) << page;
+        EXPECT_NEAR(b->box.height() / a->box.height(), 10.0 / 8.0, 0.08) << page;
+    }
+}
+
+TEST_F(ReportTest, CopyMarkPrintsOnlyWhenAsked) {
+    const Pages plain = Print({{QStringLiteral("smgs0101")}, 0, 0});
+    const Pages marked = Print({{QStringLiteral("smgs0101,SMGS0101_DOP1,SMGS0101_DOP2")}, 0, 0});
+    EXPECT_FALSE(Contains(plain, 0, QStringLiteral("(дополнительный")));
+    ASSERT_TRUE(Contains(marked, 0, QStringLiteral("(дополнительный")));
+    const QRectF area = OnPage(FormGeometry::instance().copyMarkArea());
+    EXPECT_TRUE(area.adjusted(-2, -2, 2, 2).contains(Find(marked[0], QStringLiteral("экземпляр)"))->box));
+}
+
+TEST_F(ReportTest, WithoutChoiceAllTwelveSidesPrint) {
+    const Pages pages = Print({});
+    EXPECT_EQ(pages.size(), 12);
+}
+
+TEST_F(ReportTest, MissingNoteOrDatabaseIsToldAndWritesNothing) {
+    const QString pdf = dir_.filePath("missing.pdf");
+    QString error;
+    EXPECT_FALSE(PrintNoteToPdf(db(), 987654321, {}, pdf, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    qlonglong key = 0;
+    EXPECT_FALSE(FindNoteByNumber(db(), "no ' such", &key, &error));
+    EXPECT_EQ(error, QStringLiteral("Документ с номером no ' such не найден."));
+
+    // The command-line program on a database that is not there.
+    QProcess tool;
+    tool.start(qEnvironmentVariable("QM_BIN_DIR") + "/quillmark-print",
+               {"--db", dir_.filePath("nowhere"), "--hid", "1", "--pdf", pdf});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_NE(tool.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("База данных не найдена"));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
+} // namespace qm::test
