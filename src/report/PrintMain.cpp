@@ -13,18 +13,26 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 namespace {
 
+// The embedded database server sends the standard error stream to its own log once it starts, so
+// the messages go to a copy of the stream taken before.
+FILE* errors = stderr;
+
 int fail(const QString& message, int status = 1) {
-    std::fprintf(stderr, "quillmark-print: %s\n", qPrintable(message));
+    std::fprintf(errors, "quillmark-print: %s\n", message.toLocal8Bit().constData());
+    std::fflush(errors);
     return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int copy = dup(fileno(stderr)); copy >= 0)
+        if (FILE* stream = fdopen(copy, "w")) errors = stream;
     // Fonts need a platform; a command-line program never opens a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

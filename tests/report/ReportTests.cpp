@@ -204,6 +204,34 @@ TEST_F(ReportTest, CopyMarkPrintsOnlyWhenAsked) {
     EXPECT_TRUE(area.adjusted(-2, -2, 2, 2).contains(Find(marked[0], QStringLiteral("экземпляр)"))->box));
 }
 
+TEST(ReportLayout, CarriersLineTurnsInTheMarginAndBackBoxesPrintOnTheirBacks) {
+    QTemporaryDir dir;
+    Report report = Report::Smgs();
+    ASSERT_TRUE(report.object("SMGS0101_G28") && report.object("SMGS0601_G22_1_0"));
+    EXPECT_FALSE(report.object("SMGS0101_G64") || report.object("SMGS0101_G30") ||
+                 report.object("SMGS0302_G64"));
+    ASSERT_TRUE(report.object("SMGS0102_G64") && report.object("SMGS0302_G30") &&
+                report.object("SMGS0602_G30"));
+    report.hideAll(
+        "smgs0201,smgs0301,smgs0401,smgs0402,smgs0501,smgs0502,smgs0601,smgs0602,SMGS0101_DOP2,nothing");
+    const QString pdf = dir.filePath("turned.pdf");
+    QString error;
+    ASSERT_TRUE(
+        report.printPdf(pdf, {{"G22_1_0", "Перевозчики"}, {"G64", "Сведения"}, {"G30", "Отметки"}}, &error))
+        << error.toStdString();
+    const Pages pages = ReadWords(pdf);
+    ASSERT_EQ(pages.size(), 4);   // both sides of sheet 1, the backs of sheets 2 and 3
+    const Word* turned = nullptr; // the form's own title of box 22 says "Перевозчики" too
+    for (const Word& w : pages[0])
+        if (w.text == "Перевозчики" && w.box.height() > 3 * w.box.width()) turned = &w;
+    ASSERT_TRUE(turned);
+    EXPECT_TRUE(
+        OnPage(FormGeometry::instance().part("G22_1_0")->rect).adjusted(-2, -2, 2, 2).contains(turned->box));
+    EXPECT_TRUE(Find(pages[1], "Сведения")); // back of sheet 1
+    EXPECT_TRUE(Find(pages[3], "Отметки"));  // back of sheet 3
+    EXPECT_FALSE(Find(pages[0], "(дополнительный"));
+}
+
 TEST_F(ReportTest, WithoutChoiceAllTwelveSidesPrint) {
     const Pages pages = Print({});
     EXPECT_EQ(pages.size(), 12);
