@@ -77,7 +77,9 @@ Report PrepareReport(const PrintChoice& choice, const QVector<QHash<QString, QSt
     for (const QString& name : chosen)
         if (report.page(name)) pageNamed = true;
     for (const ReportPage& page : report.pages()) {
-        if (pageNamed && !chosen.contains(page.name, Qt::CaseInsensitive)) report.hide(page.name);
+        // The statements are composed by the editor: without it they print only when named.
+        const bool named = chosen.contains(page.name, Qt::CaseInsensitive);
+        if ((pageNamed || !page.statement.isEmpty()) && !named) report.hide(page.name);
         for (const ReportObject& o : page.objects)
             if (isCopyMark(o.name) && !chosen.contains(o.name, Qt::CaseInsensitive)) report.hide(o.name);
     }
@@ -123,7 +125,7 @@ bool PrintNoteToPdf(DBStreamer* db, qlonglong hid, const PrintChoice& choice, co
                 const QHash<QString, QString> row = rowTexts(view);
                 const Report report =
                     PrepareReport(choice, allRows(db->FindAlias(prefix + QStringLiteral("nakl_prn"))));
-                done = report.printPdf(pdfPath, row, &reason);
+                done = report.printPdf(pdfPath, ReportData{row, {}}, &reason);
             }
         }
     } catch (const DBError& e) {

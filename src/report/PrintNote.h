@@ -13,7 +13,7 @@ class DBStreamer;
 // What to print of a note without the editor.
 struct PrintChoice {
     // Names of report pages and objects to print ("smgs0101", "SMGS0101_DOP1,SMGS0101_DOP2"); the
-    // pages named print, the others do not (every side prints when no page is named); a copy mark
+    // pages named print, the others do not (the twelve sides print when no page is named); a copy mark
     // prints only when named.
     QStringList items;
     double shiftRightCm = 0;

@@ -88,6 +88,25 @@ Report Report::Smgs(const FormGeometry& geometry) {
             report.pages_ << page;
         }
     }
+    const struct {
+        const char* name;
+        const char* dataset;
+        bool landscape;
+    } statements[] = {{"smgs07vag", "frxDatasetVag", true},
+                      {"smgs07kont", "frxDatasetKont", true},
+                      {"smgs07gruz", "frxDatasetGruz", false},
+                      {"smgs07dop", "frxDatasetDop", false}};
+    for (const auto& st : statements) {
+        ReportPage page;
+        page.name = QLatin1String(st.name);
+        page.statement = page.name;
+        page.dataset = QLatin1String(st.dataset);
+        if (st.landscape) {
+            page.paperMm = QSizeF(297, 210);
+            page.marginsMm = QMarginsF(5, 10, 5, 10);
+        }
+        report.pages_ << page;
+    }
     return report;
 }
 
@@ -211,7 +230,7 @@ void Report::paintPage(QPainter& painter, const ReportPage& page, const QHash<QS
     }
 }
 
-bool Report::print(QPagedPaintDevice& device, const QHash<QString, QString>& row, QString* error) const {
+bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* error) const {
     QVector<const ReportPage*> shown;
     for (const ReportPage& p : pages_)
         if (p.visible) shown << &p;
@@ -220,7 +239,9 @@ bool Report::print(QPagedPaintDevice& device, const QHash<QString, QString>& row
         return false;
     }
     auto layoutOf = [](const ReportPage& p) {
-        const QPageSize size(p.paperMm, QPageSize::Millimeter);
+        const QPageSize size(
+            QSizeF(qMin(p.paperMm.width(), p.paperMm.height()), qMax(p.paperMm.width(), p.paperMm.height())),
+            QPageSize::Millimeter);
         return QPageLayout(
             size, p.paperMm.width() > p.paperMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
             QMarginsF(), QPageLayout::Millimeter);
@@ -239,18 +260,22 @@ bool Report::print(QPagedPaintDevice& device, const QHash<QString, QString>& row
         }
         const double dotsPerMmX = device.logicalDpiX() / 25.4;
         const double dotsPerMmY = device.logicalDpiY() / 25.4;
+        if (!p.statement.isEmpty()) {
+            paintStatement(painter, device, p, data);
+            continue;
+        }
         painter.save();
         // The form lies at its own scale on the sheet; the margins beyond its own edge move it.
         painter.translate((p.marginsMm.left() - DesignMarginMm) * dotsPerMmX,
                           (p.marginsMm.top() - DesignMarginMm) * dotsPerMmY);
         painter.scale(dotsPerMmX / kPixelsPerMmX, dotsPerMmY / kPixelsPerMmY);
-        paintPage(painter, p, row);
+        paintPage(painter, p, data.view);
         painter.restore();
     }
     return painter.end();
 }
 
-bool Report::printPdf(const QString& path, const QHash<QString, QString>& row, QString* error) const {
+bool Report::printPdf(const QString& path, const ReportData& data, QString* error) const {
     // Written beside the file and put in its place only when whole: a failed print leaves an older
     // file as it was.
     QSaveFile file(path);
@@ -263,7 +288,7 @@ bool Report::printPdf(const QString& path, const QHash<QString, QString>& row, Q
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Quillmark"));
         writer.setTitle(QStringLiteral("СМГС"));
-        if (!print(writer, row, error)) {
+        if (!print(writer, data, error)) {
             file.cancelWriting();
             return false;
         }
@@ -278,6 +303,18 @@ bool Report::printPdf(const QString& path, const QHash<QString, QString>& row, Q
 QString Report::describe() const {
     QString out;
     for (const ReportPage& p : pages_) {
+        if (!p.statement.isEmpty()) {
+            out += QStringLiteral("page\t%1\t%2x%3 mm\tmargins %4 %5 %6 %7\tstatement %8\tdataset %9\n")
+                       .arg(p.name)
+                       .arg(p.paperMm.width())
+                       .arg(p.paperMm.height())
+                       .arg(p.marginsMm.left())
+                       .arg(p.marginsMm.top())
+                       .arg(p.marginsMm.right())
+                       .arg(p.marginsMm.bottom())
+                       .arg(p.statement, p.dataset);
+            continue;
+        }
         out += QStringLiteral("page\t%1\t%2x%3 mm\tmargins %4 %5 %6 %7\n")
                    .arg(p.name)
                    .arg(p.paperMm.width())

@@ -39,6 +39,20 @@ struct ReportPage {
     QMarginsF marginsMm{5, 5, 5, 5};
     bool visible = true;
     QVector<ReportObject> objects;
+    // A statement page: its pictures ("smgs07vag" for smgs07vag_header and _footer) and the report
+    // dataset whose rows it prints, one band each, running over as many sheets as they need.
+    QString statement;
+    QString dataset; // "frxDatasetVag"
+};
+
+using ReportRow = QHash<QString, QString>; // column → text
+using ReportRows = QVector<ReportRow>;
+
+// What a report prints: the view row "frxDataset" and the rows of the statement datasets by their
+// report names ("frxDatasetVag", "frxDatasetKont", "frxDatasetGruz", "frxDatasetDop").
+struct ReportData {
+    ReportRow view;
+    QHash<QString, ReportRows> datasets;
 };
 
 // The report of a consignment note: the twelve sides of the six sheets, made from the one geometry
@@ -72,15 +86,18 @@ public:
 
     // Prints the visible pages with the texts of the view row (column → text) onto the device,
     // one sheet of paper each. False with the reason when nothing could be printed.
-    bool print(QPagedPaintDevice& device, const QHash<QString, QString>& row, QString* error = nullptr) const;
+    bool print(QPagedPaintDevice& device, const ReportData& data, QString* error = nullptr) const;
     // Prints into a PDF file.
-    bool printPdf(const QString& path, const QHash<QString, QString>& row, QString* error = nullptr) const;
+    bool printPdf(const QString& path, const ReportData& data, QString* error = nullptr) const;
 
     // The description in a readable text form: one line per page and per object.
     QString describe() const;
 
 private:
     void paintPage(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& row) const;
+    // Paints a statement page and the sheets its rows run over (StatementPages.cpp).
+    void paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
+                        const ReportData& data) const;
     static void paintText(QPainter& painter, const ReportObject& object, const QString& text);
 
     QVector<ReportPage> pages_;

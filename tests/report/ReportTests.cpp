@@ -212,12 +212,12 @@ TEST(ReportLayout, CarriersLineTurnsInTheMarginAndBackBoxesPrintOnTheirBacks) {
                  report.object("SMGS0302_G64"));
     ASSERT_TRUE(report.object("SMGS0102_G64") && report.object("SMGS0302_G30") &&
                 report.object("SMGS0602_G30"));
-    report.hideAll(
-        "smgs0201,smgs0301,smgs0401,smgs0402,smgs0501,smgs0502,smgs0601,smgs0602,SMGS0101_DOP2,nothing");
+    report.hideAll("smgs07vag,smgs07kont,smgs07gruz,smgs07dop,smgs0201,smgs0301,smgs0401,smgs0402,smgs0501,"
+                   "smgs0502,smgs0601,smgs0602,SMGS0101_DOP2,nothing");
     const QString pdf = dir.filePath("turned.pdf");
     QString error;
-    ASSERT_TRUE(
-        report.printPdf(pdf, {{"G22_1_0", "Перевозчики"}, {"G64", "Сведения"}, {"G30", "Отметки"}}, &error))
+    ASSERT_TRUE(report.printPdf(
+        pdf, {{{"G22_1_0", "Перевозчики"}, {"G64", "Сведения"}, {"G30", "Отметки"}}, {}}, &error))
         << error.toStdString();
     const Pages pages = ReadWords(pdf);
     ASSERT_EQ(pages.size(), 4);   // both sides of sheet 1, the backs of sheets 2 and 3
@@ -230,6 +230,49 @@ TEST(ReportLayout, CarriersLineTurnsInTheMarginAndBackBoxesPrintOnTheirBacks) {
     EXPECT_TRUE(Find(pages[1], "Сведения")); // back of sheet 1
     EXPECT_TRUE(Find(pages[3], "Отметки"));  // back of sheet 3
     EXPECT_FALSE(Find(pages[0], "(дополнительный"));
+}
+
+TEST(ReportLayout, StatementRowsRunOverSheetsWithTheNumberOnEach) {
+    QTemporaryDir dir;
+    Report report = Report::Smgs();
+    for (const ReportPage& page : report.pages())
+        if (page.name != "smgs07vag" && page.name != "smgs07dop") report.hide(page.name);
+    ReportData data;
+    ReportRows wagons;
+    for (int i = 1; i <= 60; ++i)
+        wagons.push_back({{"G29", "777001"},
+                          {"PRIORITY", QString::number(i)},
+                          {"NWAG_VED", QStringLiteral("W%1").arg(50000000 + i)},
+                          {"PRIM", i == 7 ? QStringLiteral("очень длинная отметка перевозчика о вагоне, "
+                                                           "которая займёт несколько строк в своей графе")
+                                          : QString()},
+                          {"G17s", "600"},
+                          {"G18s", "1234,5"}});
+    data.datasets.insert("frxDatasetVag", wagons);
+    data.datasets.insert("frxDatasetDop",
+                         {{{"G29", "777001"}, {"DOPNAME", "Графа 4"}, {"DOPTEXT", "Продолжение"}}});
+    const QString pdf = dir.filePath("statements.pdf");
+    QString error;
+    ASSERT_TRUE(report.printPdf(pdf, data, &error)) << error.toStdString();
+    const Pages pages = ReadWords(pdf);
+    ASSERT_GE(pages.size(), 3); // the wagons run over at least two sheets, then the additional sheet
+    const int wagonSheets = int(pages.size()) - 1;
+    QStringList printed;
+    for (int i = 0; i < wagonSheets; ++i) {
+        EXPECT_TRUE(Find(pages[i], "777001")) << i;
+        EXPECT_TRUE(Find(pages[i], "Ведомость")) << i;
+        for (const Word& w : pages[i])
+            if (w.text.startsWith("W5")) printed << w.text;
+    }
+    EXPECT_EQ(printed.size(), 60);
+    EXPECT_EQ(printed.first(), "W50000001");
+    EXPECT_EQ(printed.last(), "W50000060");
+    EXPECT_TRUE(Find(pages[wagonSheets - 1], "Итого:"));
+    EXPECT_TRUE(Find(pages[wagonSheets - 1], "1234,5"));
+    EXPECT_FALSE(Find(pages[0], "Итого:"));
+    // The long mark of wagon 7 wraps within its cell.
+    EXPECT_TRUE(Find(pages[0], "графе"));
+    EXPECT_TRUE(Find(pages.last(), "Дополнительный") && Find(pages.last(), "Продолжение"));
 }
 
 TEST_F(ReportTest, WithoutChoiceAllTwelveSidesPrint) {
