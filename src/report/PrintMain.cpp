@@ -1,11 +1,12 @@
 // Prints a consignment note into a PDF file without the program's windows, for offices that print
 // or archive notes in bulk.
-//   quillmark-print [--db LOCATION] --note NUMBER|--hid HID [--items NAMES,...]
+//   quillmark-print [--db LOCATION] --note NUMBER|--hid HID [--template NAME | --items NAMES,...]
 //                   [--shift-x CM --shift-y CM] --pdf FILE
 #include "AppPaths.h"
 #include "DBStreamer.h"
 #include "DatabaseLocation.h"
 #include "ParseNumber.h"
+#include "PrintItems.h"
 #include "PrintNote.h"
 
 #include <QCommandLineParser>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption items(
         QStringLiteral("items"), QStringLiteral("Pages and copy marks to print (smgs0101,SMGS0101_DOP2...)."),
         QStringLiteral("NAMES"));
+    const QCommandLineOption templ(QStringLiteral("template"),
+                                   QStringLiteral("Print template whose marks choose what prints."),
+                                   QStringLiteral("NAME"));
     const QCommandLineOption shiftX(QStringLiteral("shift-x"),
                                     QStringLiteral("Shift of all pages to the right, cm."),
                                     QStringLiteral("CM"));
@@ -57,7 +61,7 @@ int main(int argc, char** argv) {
         QStringLiteral("shift-y"), QStringLiteral("Shift of all pages downwards, cm."), QStringLiteral("CM"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({db, note, hid, items, shiftX, shiftY, pdf});
+    parser.addOptions({db, note, hid, items, templ, shiftX, shiftY, pdf});
     parser.process(app);
 
     if (parser.isSet(note) == parser.isSet(hid))
@@ -85,8 +89,15 @@ int main(int argc, char** argv) {
         return fail(
             QStringLiteral("Нет соединения с БД: %1 %2").arg(streamer.LastError(), streamer.ErrorDetail()));
 
-    qlonglong key = 0;
+    if (parser.isSet(templ) && parser.isSet(items))
+        return fail(QStringLiteral("give --template or --items, not both"), 2);
     QString error;
+    if (parser.isSet(templ)) {
+        choice.useTemplate = true;
+        if (!qm::LoadPrintTemplate(&streamer, parser.value(templ), &choice.templateItems, &error))
+            return fail(error);
+    }
+    qlonglong key = 0;
     if (parser.isSet(hid)) {
         bool ok = false;
         key = parser.value(hid).toLongLong(&ok);

@@ -6,6 +6,7 @@
 #include "DBField.h"
 #include "DBStreamer.h"
 #include "NoteLoad.h"
+#include "PrintItems.h"
 #include "ViewDatasets.h"
 
 namespace qm {
@@ -29,6 +30,8 @@ QVector<QHash<QString, QString>> allRows(DBAlias* alias) {
         rows << rowTexts(alias);
     return rows;
 }
+
+constexpr const char* kStatementPages = "smgs07vag,smgs07kont,smgs07gruz,smgs07dop";
 
 bool isCopyMark(const QString& name) {
     return name.endsWith(QLatin1String("_DOP1"), Qt::CaseInsensitive) ||
@@ -67,8 +70,17 @@ bool FindNoteByNumber(DBStreamer* db, const QString& number, qlonglong* hid, QSt
     return true;
 }
 
-Report PrepareReport(const PrintChoice& choice, const QVector<QHash<QString, QString>>& printParameters) {
+Report PrepareReport(const PrintChoice& choice, const QVector<QHash<QString, QString>>& printParameters,
+                     const PrintTree* tree) {
     Report report = Report::Smgs();
+    if (tree) {
+        tree->hideUnmarked(report);
+        report.hideAll(QString::fromLatin1(kStatementPages));
+        for (const auto& row : printParameters)
+            report.applyPrintParameters(row);
+        report.shiftPages(choice.shiftRightCm, choice.shiftDownCm);
+        return report;
+    }
     QStringList chosen;
     for (const QString& item : choice.items)
         for (const QString& name : item.split(QLatin1Char(',')))
@@ -123,8 +135,14 @@ bool PrintNoteToPdf(DBStreamer* db, qlonglong hid, const PrintChoice& choice, co
                 DBAlias* view = db->FindAlias(prefix + QStringLiteral("nakl_view"));
                 view->First();
                 const QHash<QString, QString> row = rowTexts(view);
+                PrintTree tree;
+                if (choice.useTemplate) {
+                    if (!tree.load(db, QStringLiteral("SMGS"), &reason)) throw DBError(reason);
+                    tree.applyTemplate(choice.templateItems, QString::fromLatin1(kStatementPages));
+                }
                 const Report report =
-                    PrepareReport(choice, allRows(db->FindAlias(prefix + QStringLiteral("nakl_prn"))));
+                    PrepareReport(choice, allRows(db->FindAlias(prefix + QStringLiteral("nakl_prn"))),
+                                  choice.useTemplate ? &tree : nullptr);
                 done = report.printPdf(pdfPath, ReportData{row, {}}, &reason);
             }
         }

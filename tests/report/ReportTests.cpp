@@ -6,6 +6,7 @@
 #include "DBStreamer.h"
 #include "FormGeometry.h"
 #include "NoteLoad.h"
+#include "PrintItems.h"
 #include "PrintNote.h"
 #include "SampleNotes.h"
 #include "TestDatabase.h"
@@ -73,6 +74,14 @@ bool Contains(const Pages& pages, int page, const QString& text) {
     return page < pages.size() && Find(pages[page], text);
 }
 
+PrintChoice Choice(const QString& items, double right = 0, double down = 0) {
+    PrintChoice choice;
+    choice.items = QStringList{items};
+    choice.shiftRightCm = right;
+    choice.shiftDownCm = down;
+    return choice;
+}
+
 class ReportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -121,7 +130,7 @@ protected:
 TEST_F(ReportTest, EveryBoxTextOfSheetOnePrintsInsideItsFrame) {
     ASSERT_GT(hid_, 0);
     const QHash<QString, QString> row = Composed();
-    const Pages pages = Print({{QStringLiteral("smgs0101")}, 0, 0});
+    const Pages pages = Print(Choice("smgs0101"));
     ASSERT_EQ(pages.size(), 1);
     int checked = 0;
     for (const BoxPart& part : FormGeometry::instance().partsOn(FormSide::Front)) {
@@ -145,8 +154,8 @@ TEST_F(ReportTest, EveryBoxTextOfSheetOnePrintsInsideItsFrame) {
 }
 
 TEST_F(ReportTest, PageShiftMovesEveryPage) {
-    const Pages plain = Print({{QStringLiteral("smgs0101,smgs0202")}, 0, 0});
-    const Pages shifted = Print({{QStringLiteral("smgs0101,smgs0202")}, 1.5, -0.5});
+    const Pages plain = Print(Choice("smgs0101,smgs0202"));
+    const Pages shifted = Print(Choice("smgs0101,smgs0202", 1.5, -0.5));
     ASSERT_EQ(plain.size(), 2);
     ASSERT_EQ(shifted.size(), 2);
     // Every word that stays on the paper is found again exactly 15 mm right and 5 mm up.
@@ -171,7 +180,7 @@ TEST_F(ReportTest, BoxPrintParametersApplyOnEverySheet) {
     const QHash<QString, QString> row = Composed();
     const QString first = row.value("G1_2").split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).value(0);
     ASSERT_FALSE(first.isEmpty());
-    const PrintChoice fronts{{QStringLiteral("smgs0101,smgs0201,smgs0301,smgs0401,smgs0501,smgs0601")}, 0, 0};
+    const PrintChoice fronts = Choice("smgs0101,smgs0201,smgs0301,smgs0401,smgs0501,smgs0601");
     const Pages before = Print(fronts);
     db()->Execute(
         QStringLiteral("INSERT INTO NAKL_PRN_PARAM (NAKL, NAME, PARAMTP, FSIZE, `LEFT`, WIDTH, HEIGHT) "
@@ -196,8 +205,8 @@ TEST_F(ReportTest, BoxPrintParametersApplyOnEverySheet) {
 }
 
 TEST_F(ReportTest, CopyMarkPrintsOnlyWhenAsked) {
-    const Pages plain = Print({{QStringLiteral("smgs0101")}, 0, 0});
-    const Pages marked = Print({{QStringLiteral("smgs0101,SMGS0101_DOP1,SMGS0101_DOP2")}, 0, 0});
+    const Pages plain = Print(Choice("smgs0101"));
+    const Pages marked = Print(Choice("smgs0101,SMGS0101_DOP1,SMGS0101_DOP2"));
     EXPECT_FALSE(Contains(plain, 0, QStringLiteral("(дополнительный")));
     ASSERT_TRUE(Contains(marked, 0, QStringLiteral("(дополнительный")));
     const QRectF area = OnPage(FormGeometry::instance().copyMarkArea());
@@ -273,6 +282,45 @@ TEST(ReportLayout, StatementRowsRunOverSheetsWithTheNumberOnEach) {
     // The long mark of wagon 7 wraps within its cell.
     EXPECT_TRUE(Find(pages[0], "графе"));
     EXPECT_TRUE(Find(pages.last(), "Дополнительный") && Find(pages.last(), "Продолжение"));
+}
+
+TEST_F(ReportTest, TemplateMarksChooseWhatPrints) {
+    const QHash<QString, QString> row = Composed();
+    const QString sender = row.value("G1_1");
+    ASSERT_FALSE(sender.isEmpty());
+    PrintTree tree;
+    QString error;
+    ASSERT_TRUE(tree.load(db(), "smgs", &error)) << error.toStdString();
+    ASSERT_FALSE(tree.roots().isEmpty());
+    // The dialog's first marks less sheets 2 to 6, with the copy mark of sheet 1 and without box 1 of
+    // its front.
+    const QString statements = "smgs07vag,smgs07kont,smgs07gruz,smgs07dop";
+    tree.markInitially(statements, "SMGS0101_DOP1,SMGS0101_DOP2");
+    QStringList items;
+    for (const PrintItem& item : tree.items()) {
+        const bool otherSheet = QRegularExpression("SMGS0[2-6]0", QRegularExpression::CaseInsensitiveOption)
+                                    .match(item.fields)
+                                    .hasMatch();
+        const bool box1 = item.fields.startsWith("SMGS0101_G1_1");
+        const bool mark = item.fields.contains("SMGS0101_DOP");
+        if ((item.print && !otherSheet && !box1) || mark) items << item.fields;
+    }
+    db()->Execute(QStringLiteral("INSERT INTO NSI_PRINT_TEMPLATES (NAME, ITEMS) VALUES ('Копия листа 1', %1)")
+                      .arg(db()->Quote(items.join(','))));
+    QString loaded;
+    ASSERT_TRUE(LoadPrintTemplate(db(), "Копия листа 1", &loaded, &error)) << error.toStdString();
+    PrintChoice choice;
+    choice.useTemplate = true;
+    choice.templateItems = loaded;
+    const Pages pages = Print(choice);
+    db()->Execute("DELETE FROM NSI_PRINT_TEMPLATES WHERE NAME='Копия листа 1'");
+    ASSERT_EQ(pages.size(), 2); // both sides of sheet 1
+    EXPECT_TRUE(Contains(pages, 0, "(дополнительный"));
+    EXPECT_FALSE(Contains(pages, 0, sender.split(' ').first()));
+    EXPECT_TRUE(Contains(pages, 0, row.value("G29").split(' ').first()));
+
+    EXPECT_FALSE(LoadPrintTemplate(db(), "Нет такого", &loaded, &error));
+    EXPECT_EQ(error, QStringLiteral("Шаблон печати \"Нет такого\" не найден."));
 }
 
 TEST_F(ReportTest, WithoutChoiceAllTwelveSidesPrint) {
