@@ -301,7 +301,11 @@ bool Report::printPdf(const QString& path, const ReportData& data, QString* erro
 }
 
 QString Report::describe() const {
-    QString out;
+    QString out = QStringLiteral(
+        "# The report of the consignment note, made from the form's geometry tables when the program is\n"
+        "# built: one line per page (paper, margins in mm; a statement page names its dataset), then one\n"
+        "# line per object (kind, name, x y w h in form pixels, font, alignment, turn, =column or text).\n"
+        "# The program draws the same report from the same tables; this file is for reading.\n");
     for (const ReportPage& p : pages_) {
         if (!p.statement.isEmpty()) {
             out += QStringLiteral("page\t%1\t%2x%3 mm\tmargins %4 %5 %6 %7\tstatement %8\tdataset %9\n")
@@ -313,6 +317,20 @@ QString Report::describe() const {
                        .arg(p.marginsMm.right())
                        .arg(p.marginsMm.bottom())
                        .arg(p.statement, p.dataset);
+            const FormGeometry& geometry = FormGeometry::instance();
+            for (const QString& part : {QStringLiteral("_header"), QStringLiteral("_footer")})
+                for (const FormItem& item : geometry.itemsOf(p.statement + part))
+                    if (item.kind == QLatin1String("column") || item.kind == QLatin1String("field") ||
+                        item.kind == QLatin1String("text"))
+                        out += QStringLiteral("\t%1\t%2\t%3 %4 %5 %6\t%7\n")
+                                   .arg(item.kind == QLatin1String("column") ? QStringLiteral("band")
+                                                                             : QString(item.kind),
+                                        item.key)
+                                   .arg(item.rect.x())
+                                   .arg(item.rect.y())
+                                   .arg(item.rect.width())
+                                   .arg(item.rect.height())
+                                   .arg(QString(item.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             continue;
         }
         out += QStringLiteral("page\t%1\t%2x%3 mm\tmargins %4 %5 %6 %7\n")
