@@ -194,25 +194,32 @@ void Report::shiftPages(double rightCm, double downCm) {
     }
 }
 
-void Report::paintText(QPainter& painter, const ReportObject& object, const QString& text) {
+void Report::paintText(QPainter& painter, const ReportObject& object, const QString& text,
+                       LayoutCache& cache) {
     if (text.isEmpty()) return;
     const QRectF& r = object.rect;
+    // A turned text is laid out along the turned box: its width is the height it covers on the form.
+    const bool turned = object.turn == 90;
+    const int width = qRound(turned ? r.height() : r.width());
+    const int height = qRound(turned ? r.width() : r.height());
+    const QString key = object.font.key() + QLatin1Char('|') + QString::number(int(object.alignment)) +
+                        QLatin1Char('|') + QString::number(width) + QLatin1Char('x') +
+                        QString::number(height) + QLatin1Char('|') + text;
+    std::shared_ptr<BoxMeasure>& measure = cache[key];
+    if (!measure) measure = std::make_shared<BoxMeasure>(object.font, object.alignment, width, height);
     painter.save();
-    if (object.turn == 90) {
-        // Laid out along the turned box: its width is the height it covers on the form.
+    if (turned) {
         painter.translate(r.left(), r.bottom());
         painter.rotate(-90);
-        BoxMeasure measure(object.font, object.alignment, qRound(r.height()), qRound(r.width()));
-        measure.paint(painter, text);
     } else {
         painter.translate(r.topLeft());
-        BoxMeasure measure(object.font, object.alignment, qRound(r.width()), qRound(r.height()));
-        measure.paint(painter, text);
     }
+    measure->paint(painter, text);
     painter.restore();
 }
 
-void Report::paintPage(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& row) const {
+void Report::paintPage(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& row,
+                       LayoutCache& cache) const {
     const FormPictures pictures;
     for (const ReportObject& o : page.objects) {
         if (!o.visible) continue;
@@ -224,7 +231,7 @@ void Report::paintPage(QPainter& painter, const ReportPage& page, const QHash<QS
             painter.fillRect(o.rect, Qt::white);
             break;
         case ReportObject::Text:
-            paintText(painter, o, o.column.isEmpty() ? o.text : row.value(o.column));
+            paintText(painter, o, o.column.isEmpty() ? o.text : row.value(o.column), cache);
             break;
         }
     }
@@ -247,6 +254,7 @@ bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* e
             QMarginsF(), QPageLayout::Millimeter);
     };
     device.setPageLayout(layoutOf(*shown.first()));
+    LayoutCache cache;
     QPainter painter;
     if (!painter.begin(&device)) {
         if (error) *error = QStringLiteral("Не удалось начать печать.");
@@ -269,7 +277,7 @@ bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* e
         painter.translate((p.marginsMm.left() - DesignMarginMm) * dotsPerMmX,
                           (p.marginsMm.top() - DesignMarginMm) * dotsPerMmY);
         painter.scale(dotsPerMmX / kPixelsPerMmX, dotsPerMmY / kPixelsPerMmY);
-        paintPage(painter, p, data.view);
+        paintPage(painter, p, data.view, cache);
         painter.restore();
     }
     return painter.end();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -94,11 +95,15 @@ public:
     QString describe() const;
 
 private:
-    void paintPage(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& row) const;
+    // Texts laid out once for all the sides that print them alike.
+    using LayoutCache = QHash<QString, std::shared_ptr<class BoxMeasure>>;
+    void paintPage(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& row,
+                   LayoutCache& cache) const;
     // Paints a statement page and the sheets its rows run over (StatementPages.cpp).
     void paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
                         const ReportData& data) const;
-    static void paintText(QPainter& painter, const ReportObject& object, const QString& text);
+    static void paintText(QPainter& painter, const ReportObject& object, const QString& text,
+                          LayoutCache& cache);
 
     QVector<ReportPage> pages_;
 };

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -112,21 +113,32 @@ void Report::paintStatement(QPainter& painter, QPagedPaintDevice& device, const 
                 p.restore();
             };
         } else {
+            // Each cell is laid out once: the measure that finds the band's height also paints it.
+            auto measures = std::make_shared<std::vector<std::unique_ptr<BoxMeasure>>>();
             int tallest = 0;
             for (const Cell& c : cells) {
-                BoxMeasure m(cellFont(8), columnAlignment(c.key), c.rect.width() - 2 * kPad, 1000);
-                tallest = qMax(tallest, int(m.lineCount(row.value(c.key)) * m.lineHeight()));
+                const QString text = row.value(c.key);
+                if (text.isEmpty()) {
+                    measures->push_back(nullptr);
+                    continue;
+                }
+                auto m = std::make_unique<BoxMeasure>(cellFont(8), columnAlignment(c.key),
+                                                      c.rect.width() - 2 * kPad, 1000);
+                tallest = qMax(tallest, int(m->lineCount(text) * m->lineHeight()));
+                measures->push_back(std::move(m));
             }
-            band.height = tallest + 2 * kPad;
+            band.height = qMax(tallest, 20) + 2 * kPad;
             band.paint = [=, &cells](QPainter& p, int y) {
                 p.setPen(QPen(kInk, 1));
-                for (const Cell& c : cells) {
+                for (int i = 0; i < cells.size(); ++i) {
+                    const Cell& c = cells[i];
                     p.drawRect(QRect(c.rect.left(), y, c.rect.width(), band.height));
-                    BoxMeasure m(cellFont(8), columnAlignment(c.key), c.rect.width() - 2 * kPad,
-                                 band.height - 2 * kPad);
+                    BoxMeasure* m = (*measures)[size_t(i)].get();
+                    if (!m) continue;
+                    m->setHeight(band.height - 2 * kPad);
                     p.save();
                     p.translate(c.rect.left() + kPad, y + kPad);
-                    m.paint(p, row.value(c.key));
+                    m->paint(p, row.value(c.key));
                     p.restore();
                 }
             };
