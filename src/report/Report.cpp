@@ -269,7 +269,7 @@ bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* e
         const double dotsPerMmX = device.logicalDpiX() / 25.4;
         const double dotsPerMmY = device.logicalDpiY() / 25.4;
         if (!p.statement.isEmpty()) {
-            paintStatement(painter, device, p, data);
+            paintStatement(painter, device, p, data, cache);
             continue;
         }
         painter.save();

@@ -101,7 +101,7 @@ private:
                    LayoutCache& cache) const;
     // Paints a statement page and the sheets its rows run over (StatementPages.cpp).
     void paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
-                        const ReportData& data) const;
+                        const ReportData& data, LayoutCache& cache) const;
     static void paintText(QPainter& painter, const ReportObject& object, const QString& text,
                           LayoutCache& cache);
 

@@ -49,7 +49,7 @@ struct Band {
 } // namespace
 
 void Report::paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
-                            const ReportData& data) const {
+                            const ReportData& data, LayoutCache& cache) const {
     const FormGeometry& geometry = FormGeometry::instance();
     const FormPictures pictures(geometry);
     const ReportRows rows = data.datasets.value(page.dataset);
@@ -114,7 +114,7 @@ void Report::paintStatement(QPainter& painter, QPagedPaintDevice& device, const 
             };
         } else {
             // Each cell is laid out once: the measure that finds the band's height also paints it.
-            auto measures = std::make_shared<std::vector<std::unique_ptr<BoxMeasure>>>();
+            auto measures = std::make_shared<std::vector<std::shared_ptr<BoxMeasure>>>();
             int tallest = 0;
             for (const Cell& c : cells) {
                 const QString text = row.value(c.key);
@@ -122,10 +122,14 @@ void Report::paintStatement(QPainter& painter, QPagedPaintDevice& device, const 
                     measures->push_back(nullptr);
                     continue;
                 }
-                auto m = std::make_unique<BoxMeasure>(cellFont(8), columnAlignment(c.key),
-                                                      c.rect.width() - 2 * kPad, 1000);
+                // Cells of one column with the same text (a mass, a count) share their layout.
+                std::shared_ptr<BoxMeasure>& m =
+                    cache[page.name + QLatin1Char('|') + c.key + QLatin1Char('|') + text];
+                if (!m)
+                    m = std::make_shared<BoxMeasure>(cellFont(8), columnAlignment(c.key),
+                                                     c.rect.width() - 2 * kPad, 1000);
                 tallest = qMax(tallest, int(m->lineCount(text) * m->lineHeight()));
-                measures->push_back(std::move(m));
+                measures->push_back(m);
             }
             band.height = qMax(tallest, 20) + 2 * kPad;
             band.paint = [=, &cells](QPainter& p, int y) {
