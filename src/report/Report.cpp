@@ -154,9 +154,9 @@ void Report::applyPrintParameters(const QHash<QString, QString>& row) {
     const bool strike = number("FSTRIKE") != 0;
     const double left = number("LEFT");
     const double top = number("TOP");
+    // As the editor sizes its box views, so that the print breaks the lines the clerk saw.
     auto percent = [&](const char* column) {
-        const QString t = row.value(QLatin1String(column)).trimmed();
-        double p = t.isEmpty() ? 100 : number(column);
+        const double p = number(column);
         return p <= 10 ? 10.0 : p;
     };
     const double width = percent("WIDTH");
@@ -180,8 +180,8 @@ void Report::applyPrintParameters(const QHash<QString, QString>& row) {
             }
             if (qAbs(left) >= 0.0001) o->rect.translate(left * 10 * kPixelsPerMmX, 0);
             if (qAbs(top) >= 0.0001) o->rect.translate(0, top * 10 * kPixelsPerMmY);
-            if (width <= 99.9999) o->rect.setWidth(o->rect.width() * width / 100);
-            if (height <= 99.9999) o->rect.setHeight(o->rect.height() * height / 100);
+            if (width <= 99.9999) o->rect.setWidth(int(o->rect.width() * width / 100));
+            if (height <= 99.9999) o->rect.setHeight(int(o->rect.height() * height / 100));
         }
     }
 }

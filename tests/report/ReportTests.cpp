@@ -241,6 +241,35 @@ TEST(ReportLayout, CarriersLineTurnsInTheMarginAndBackBoxesPrintOnTheirBacks) {
     EXPECT_FALSE(Find(pages[0], "(дополнительный"));
 }
 
+TEST(ReportLayout, PrintParametersChangeTheBoxOnEverySide) {
+    const QRectF designed = FormGeometry::instance().part("G4_2")->rect;
+    Report report = Report::Smgs();
+    // Rows that change nothing, and the additional-sheet flags, leave the report as it was.
+    report.applyPrintParameters({{"NAME", "G4_2"}, {"FSIZE", "8"}, {"WIDTH", "100"}, {"HEIGHT", "100"}});
+    report.applyPrintParameters({{"NAME", "DOP_G4"}, {"PARAMTP", "1"}, {"FSIZE", "12"}});
+    EXPECT_EQ(report.object("SMGS0301_G4_2")->rect, designed);
+    EXPECT_EQ(report.object("SMGS0301_G4_2")->font.pointSize(), 8);
+
+    report.applyPrintParameters({{"NAME", "G4_2"},
+                                 {"FSIZE", "0"},
+                                 {"FITALIC", "1"},
+                                 {"TOP", "-1"},
+                                 {"WIDTH", "50"},
+                                 {"HEIGHT", "5"}});
+    for (int sheet = 1; sheet <= 6; ++sheet) {
+        const ReportObject* o = report.object(QStringLiteral("SMGS0%1").arg(sheet) + "01_G4_2");
+        ASSERT_TRUE(o) << sheet;
+        EXPECT_EQ(o->font.pointSize(), 8);
+        EXPECT_TRUE(o->font.italic());
+        EXPECT_FALSE(o->font.bold());
+        EXPECT_NEAR(o->rect.top(), designed.top() - 56.7, 0.01); // one centimetre up
+        EXPECT_EQ(o->rect.left(), designed.left());
+        EXPECT_EQ(o->rect.width(), int(designed.width() / 2));
+        EXPECT_EQ(o->rect.height(), int(designed.height() / 10)); // raised to 10 %
+    }
+    EXPECT_EQ(report.object("SMGS0101_G1_2")->rect, FormGeometry::instance().part("G1_2")->rect);
+}
+
 TEST(ReportLayout, StatementRowsRunOverSheetsWithTheNumberOnEach) {
     QTemporaryDir dir;
     Report report = Report::Smgs();
