@@ -379,3 +379,42 @@ TEST_F(ReportTest, MissingNoteOrDatabaseIsToldAndWritesNothing) {
 
 } // namespace
 } // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The command-line program end to end, on a database folder of its own filled by quillmark-samples.
+TEST(PrintCommand, PrintsANoteAndTellsAMissingOne) {
+    QTemporaryDir dir;
+    const QString bin = qEnvironmentVariable("QM_BIN_DIR");
+    const QString folder = dir.filePath("db");
+    QProcess samples;
+    samples.start(bin + "/quillmark-samples", {folder, "2"});
+    ASSERT_TRUE(samples.waitForFinished(300000));
+    ASSERT_EQ(samples.exitCode(), 0) << samples.readAllStandardError().toStdString();
+
+    auto run = [&](const QStringList& args, QString* errors) {
+        QProcess tool;
+        tool.start(bin + "/quillmark-print", QStringList{"--db", folder} + args);
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        *errors = QString::fromUtf8(tool.readAllStandardError());
+        return tool.exitCode();
+    };
+    QString errors;
+    const QString pdf = dir.filePath("note.pdf");
+    ASSERT_EQ(run({"--hid", "1", "--shift-x", "0,5", "--pdf", pdf}, &errors), 0) << errors.toStdString();
+    EXPECT_EQ(ReadWords(pdf).size(), 12);
+
+    const QString none = dir.filePath("none.pdf");
+    EXPECT_EQ(run({"--hid", "99999", "--pdf", none}, &errors), 1);
+    EXPECT_TRUE(errors.contains("Документ был удален")) << errors.toStdString();
+    EXPECT_EQ(run({"--note", "нет такого", "--pdf", none}, &errors), 1);
+    EXPECT_TRUE(errors.contains("Документ с номером нет такого не найден.")) << errors.toStdString();
+    EXPECT_EQ(run({"--hid", "1", "--template", "Нет такого", "--pdf", none}, &errors), 1);
+    EXPECT_TRUE(errors.contains("Шаблон печати")) << errors.toStdString();
+    EXPECT_EQ(run({"--hid", "1", "--shift-x", "abc", "--pdf", none}, &errors), 2);
+    EXPECT_FALSE(QFile::exists(none));
+}
+
+} // namespace
+} // namespace qm::test
