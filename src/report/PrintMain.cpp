@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "DBStreamer.h"
 #include "DatabaseLocation.h"
+#include "NetworkAccount.h"
 #include "ParseNumber.h"
 #include "PrintItems.h"
 #include "PrintNote.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("База данных не найдена: %1 (%2)").arg(location, where.problem));
     if (!where.network && !QFileInfo(where.folder).isDir())
         return fail(QStringLiteral("База данных не найдена: %1").arg(location));
-    qm::DBStreamer streamer(nullptr, QStringLiteral("gr"), false, location);
+    qm::DBStreamer streamer(nullptr, QStringLiteral("gr"), false, location, qm::CredentialsFor(location));
     if (!streamer.Connected())
         return fail(
             QStringLiteral("Нет соединения с БД: %1 %2").arg(streamer.LastError(), streamer.ErrorDetail()));
