@@ -222,7 +222,7 @@ TEST(ReportLayout, CarriersLineTurnsInTheMarginAndBackBoxesPrintOnTheirBacks) {
     ASSERT_TRUE(report.object("SMGS0102_G64") && report.object("SMGS0302_G30") &&
                 report.object("SMGS0602_G30"));
     report.hideAll("smgs07vag,smgs07kont,smgs07gruz,smgs07dop,smgs0201,smgs0301,smgs0401,smgs0402,smgs0501,"
-                   "smgs0502,smgs0601,smgs0602,SMGS0101_DOP2,nothing");
+                   "smgs0502,smgs0601,smgs0602,SMGS0101_DOP2,SMGS0102_BLANK,nothing");
     const QString pdf = dir.filePath("turned.pdf");
     QString error;
     ASSERT_TRUE(report.printPdf(
@@ -236,8 +236,11 @@ TEST(ReportLayout, CarriersLineTurnsInTheMarginAndBackBoxesPrintOnTheirBacks) {
     ASSERT_TRUE(turned);
     EXPECT_TRUE(
         OnPage(FormGeometry::instance().part("G22_1_0")->rect).adjusted(-2, -2, 2, 2).contains(turned->box));
-    EXPECT_TRUE(Find(pages[1], "Сведения")); // back of sheet 1
-    EXPECT_TRUE(Find(pages[3], "Отметки"));  // back of sheet 3
+    // The back of sheet 1 without its form picture (for paper with the form printed on it): the box text
+    // alone.
+    ASSERT_EQ(pages[1].size(), 1);
+    EXPECT_EQ(pages[1][0].text, "Сведения");
+    EXPECT_TRUE(Find(pages[3], "Отметки")); // back of sheet 3
     EXPECT_FALSE(Find(pages[0], "(дополнительный"));
 }
 
