@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextOption>
@@ -121,6 +122,11 @@ int BoxMeasure::capacity() {
     const qreal h = lineHeight();
     if (h <= 0) return 1;
     return qMax(1, int(std::floor((height_ + 0.01) / h)));
+}
+
+void BoxMeasure::paint(QPainter& painter, const QString& text) {
+    layout(text);
+    doc_.drawContents(&painter, QRectF(0, 0, width_, height_));
 }
 
 } // namespace qm

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QPaintDevice;
+class QPainter;
 
 namespace qm {
 
@@ -55,6 +56,9 @@ public:
     int capacity();
     // True when the text needs more lines than the box holds (the box would need a scroll bar).
     bool tallerThanBox(const QString& text) { return lineCount(text) > capacity(); }
+    // Draws the text with exactly these line breaks onto a painter whose coordinates are form
+    // pixels, the box's top left corner at the origin, cut at the box's height.
+    void paint(QPainter& painter, const QString& text);
 
 private:
     void layout(const QString& text);

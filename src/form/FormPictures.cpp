@@ -19,18 +19,18 @@ const QStringList kStatementPictures = {"smgs07vag_header",  "smgs07vag_footer",
                                         "smgs07kont_footer", "smgs07gruz_header", "smgs07gruz_footer",
                                         "smgs07dop_header"};
 
-QFont formFont(double points, bool bold) {
+QFont formFont(double points, bool bold, double scale = 1.0) {
     QFont font(QStringLiteral("Liberation Sans"));
-    font.setPointSizeF(points);
+    font.setPointSizeF(points * scale);
     font.setBold(bold);
     return font;
 }
 
 // Draws a box title: the box number in bold, the words after it plain, line by line.
-void paintTitle(QPainter& painter, const QRect& frame, const FormItem& item) {
+void paintTitle(QPainter& painter, const QRect& frame, const FormItem& item, double scale) {
     const double size = item.fontSize > 0 ? item.fontSize : 6;
-    const QFont plain = formFont(size, false);
-    const QFont number = formFont(size + 1, true);
+    const QFont plain = formFont(size, false, scale);
+    const QFont number = formFont(size + 1, true, scale);
     const QFontMetrics plainMetrics(plain, painter.device());
     const QFontMetrics numberMetrics(number, painter.device());
     const int lineHeight = qMax(plainMetrics.height(), numberMetrics.height()) - 1;
@@ -97,7 +97,7 @@ QImage FormPictures::blank(QSize size) const {
     return image;
 }
 
-void FormPictures::paintItem(QPainter& painter, const FormItem& item) const {
+void FormPictures::paintItem(QPainter& painter, const FormItem& item, double fontScale) const {
     const QRect& r = item.rect;
     const QPen frame(kInk, 2);
     const QPen rule(kInk, 1);
@@ -106,7 +106,7 @@ void FormPictures::paintItem(QPainter& painter, const FormItem& item) const {
     if (item.kind == QLatin1String("frame")) {
         painter.setPen(frame);
         painter.drawRect(r);
-        paintTitle(painter, r, item);
+        paintTitle(painter, r, item, fontScale);
     } else if (item.kind == QLatin1String("rect")) {
         painter.setPen(frame);
         painter.drawRect(r);
@@ -115,12 +115,12 @@ void FormPictures::paintItem(QPainter& painter, const FormItem& item) const {
         painter.drawLine(r.topLeft(), QPoint(r.x() + r.width(), r.y() + r.height()));
     } else if (item.kind == QLatin1String("text")) {
         painter.setPen(kInk);
-        painter.setFont(formFont(size, item.bold));
+        painter.setFont(formFont(size, item.bold, fontScale));
         painter.drawText(r, flags, item.text);
     } else if (item.kind == QLatin1String("vtext")) {
         painter.save();
         painter.setPen(kInk);
-        painter.setFont(formFont(size, item.bold));
+        painter.setFont(formFont(size, item.bold, fontScale));
         painter.translate(r.left(), r.top() + r.height());
         painter.rotate(-90);
         painter.drawText(QRect(0, 0, r.height(), r.width()), flags, item.text);
@@ -128,7 +128,7 @@ void FormPictures::paintItem(QPainter& painter, const FormItem& item) const {
     } else if (item.kind == QLatin1String("column") || item.kind == QLatin1String("cell")) {
         painter.setPen(rule);
         painter.drawRect(r);
-        painter.setFont(formFont(size, item.bold));
+        painter.setFont(formFont(size, item.bold, fontScale));
         painter.drawText(r.adjusted(3, 2, -3, -2), int(Qt::AlignCenter) | Qt::TextWordWrap, item.text);
     }
     // page, copymark and field only reserve their place.
@@ -139,12 +139,27 @@ QImage FormPictures::render(const QString& name) const {
     if (layers.isEmpty()) return {};
     QImage image = blank(geometry_.pictureSize(layers.first()));
     QPainter painter(&image);
+    paint(painter, name);
+    painter.end();
+    return image;
+}
+
+bool FormPictures::paint(QPainter& painter, const QString& name) const {
+    const QStringList layers = layersOf(name);
+    if (layers.isEmpty()) return false;
+    // A font in points takes its size from the device: on a device finer than the form, whose
+    // painter is scaled down to form pixels, the size shrinks by as much.
+    const QPaintDevice* device = painter.device();
+    const int formDpi = qRound(kDotsPerMeterY * 0.0254);
+    const double fontScale =
+        device && device->logicalDpiY() > 0 ? double(formDpi) / device->logicalDpiY() : 1.0;
+    painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     for (const QString& layer : layers)
         for (const FormItem& item : geometry_.itemsOf(layer))
-            paintItem(painter, item);
-    painter.end();
-    return image;
+            paintItem(painter, item, fontScale);
+    painter.restore();
+    return true;
 }
 
 QImage FormPictures::overlay(FormSide side) const {

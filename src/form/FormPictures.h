@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QStringList>
 
+class QPainter;
+
 namespace qm {
 
 // Draws the pictures of the paper form from the geometry table: the editor's three pages, the
@@ -27,6 +29,10 @@ public:
 
     // The picture at its size (1174 x 1684 for a side); a null image for an unknown name.
     QImage render(const QString& name) const;
+    // Paints the picture onto any painter whose coordinates are form pixels (a side is 1174 x 1684):
+    // the report draws the form as vector graphics this way. Fonts keep their size on paper whatever
+    // the resolution of the painter's device. False for an unknown name.
+    bool paint(QPainter& painter, const QString& name) const;
     // The editor's picture of the side, faded, with every box part outlined and named.
     QImage overlay(FormSide side) const;
     // Writes every picture and the three overlays as PNG files into the folder (made when missing).
@@ -35,7 +41,7 @@ public:
 private:
     QStringList layersOf(const QString& name) const;
     QImage blank(QSize size) const;
-    void paintItem(class QPainter& painter, const FormItem& item) const;
+    void paintItem(QPainter& painter, const FormItem& item, double fontScale) const;
 
     const FormGeometry& geometry_;
 };

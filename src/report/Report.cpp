@@ -1,0 +1,371 @@
+#include "Report.h"
+
+#include "BoxMeasure.h"
+#include "FormGeometry.h"
+#include "FormPictures.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace qm {
+
+namespace {
+
+// Form pixels per millimetre across and down.
+constexpr double kPixelsPerMmX = BoxMeasure::DotsPerMeterX / 1000.0;
+constexpr double kPixelsPerMmY = BoxMeasure::DotsPerMeterY / 1000.0;
+
+// "smgs0302": side 2 of sheet 3.
+QString sideName(int sheet, int side) {
+    return QStringLiteral("smgs0") + QString::number(sheet) + QLatin1Char('0') + QString::number(side);
+}
+
+bool isBackPart(const QString& column) {
+    return column == QLatin1String("G64") || column == QLatin1String("G30");
+}
+
+ReportObject textObject(const QString& pageName, const BoxPart& part) {
+    ReportObject o;
+    o.name = pageName.toUpper() + QLatin1Char('_') + part.name;
+    o.kind = ReportObject::Text;
+    o.column = part.name;
+    o.rect = QRectF(part.rect);
+    o.font = part.font();
+    o.alignment = part.alignment;
+    o.turn = part.turn;
+    return o;
+}
+
+QString alignmentName(Qt::Alignment a) {
+    if (a & Qt::AlignHCenter) return QStringLiteral("center");
+    if (a & Qt::AlignRight) return QStringLiteral("right");
+    return QStringLiteral("left");
+}
+
+} // namespace
+
+Report Report::Smgs() {
+    return Smgs(FormGeometry::instance());
+}
+
+Report Report::Smgs(const FormGeometry& geometry) {
+    Report report;
+    for (int sheet = 1; sheet <= 6; ++sheet) {
+        for (int side = 1; side <= 2; ++side) {
+            ReportPage page;
+            page.name = sideName(sheet, side);
+            const FormSide formSide = FormPictures::reportSide(sheet, side);
+            ReportObject blank;
+            blank.name = FormPictures::reportSideName(sheet, side);
+            blank.kind = ReportObject::Picture;
+            blank.picture = blank.name;
+            blank.rect = QRectF(0, 0, FormGeometry::SideWidth, FormGeometry::SideHeight);
+            page.objects << blank;
+            for (const BoxPart& part : geometry.partsOn(formSide)) {
+                if (formSide == FormSide::Front && isBackPart(part.name)) continue;
+                page.objects << textObject(page.name, part);
+            }
+            if (side == 1) {
+                const QRectF mark(geometry.copyMarkArea());
+                ReportObject patch;
+                patch.name = page.name.toUpper() + QStringLiteral("_DOP1");
+                patch.kind = ReportObject::Patch;
+                patch.rect = mark;
+                ReportObject text = patch;
+                text.name = page.name.toUpper() + QStringLiteral("_DOP2");
+                text.kind = ReportObject::Text;
+                text.text = QString::fromUtf8(CopyMarkText);
+                text.font = QFont(QStringLiteral("Liberation Sans"));
+                text.font.setPointSize(10);
+                text.font.setBold(true);
+                text.alignment = Qt::AlignHCenter;
+                page.objects << patch << text;
+            }
+            report.pages_ << page;
+        }
+    }
+    const struct {
+        const char* name;
+        const char* dataset;
+        bool landscape;
+    } statements[] = {{"smgs07vag", "frxDatasetVag", true},
+                      {"smgs07kont", "frxDatasetKont", true},
+                      {"smgs07gruz", "frxDatasetGruz", false},
+                      {"smgs07dop", "frxDatasetDop", false}};
+    for (const auto& st : statements) {
+        ReportPage page;
+        page.name = QLatin1String(st.name);
+        page.statement = page.name;
+        page.dataset = QLatin1String(st.dataset);
+        if (st.landscape) {
+            page.paperMm = QSizeF(297, 210);
+            page.marginsMm = QMarginsF(5, 10, 5, 10);
+        }
+        report.pages_ << page;
+    }
+    return report;
+}
+
+ReportPage* Report::page(const QString& name) {
+    for (ReportPage& p : pages_)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+ReportObject* Report::object(const QString& name) {
+    for (ReportPage& p : pages_)
+        for (ReportObject& o : p.objects)
+            if (o.name.compare(name, Qt::CaseInsensitive) == 0) return &o;
+    return nullptr;
+}
+
+bool Report::hide(const QString& name) {
+    if (ReportPage* p = page(name)) {
+        p->visible = false;
+        return true;
+    }
+    if (ReportObject* o = object(name)) {
+        o->visible = false;
+        return true;
+    }
+    return false;
+}
+
+void Report::hideAll(const QString& names) {
+    for (const QString& name : names.split(QLatin1Char(',')))
+        if (!name.trimmed().isEmpty()) hide(name.trimmed());
+}
+
+void Report::applyPrintParameters(const QHash<QString, QString>& row) {
+    auto number = [&](const char* column) {
+        QString t = row.value(QLatin1String(column)).trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        return t.toDouble();
+    };
+    int size = int(number("FSIZE"));
+    if (size < 1) size = 8;
+    const bool bold = number("FBOLD") != 0;
+    const bool italic = number("FITALIC") != 0;
+    const bool underline = number("FUNDER") != 0;
+    const bool strike = number("FSTRIKE") != 0;
+    const double left = number("LEFT");
+    const double top = number("TOP");
+    // As the editor sizes its box views, so that the print breaks the lines the clerk saw.
+    auto percent = [&](const char* column) {
+        const double p = number(column);
+        return p <= 10 ? 10.0 : p;
+    };
+    const double width = percent("WIDTH");
+    const double height = percent("HEIGHT");
+    const bool styled = bold || italic || underline || strike;
+    const bool moved = qAbs(left) >= 0.0001 || qAbs(top) >= 0.0001;
+    if (size == 8 && !styled && !moved && width > 99.9999 && height > 99.9999) return;
+
+    const QString part = row.value(QStringLiteral("NAME")).trimmed();
+    if (part.isEmpty()) return;
+    for (int sheet = 1; sheet <= 6; ++sheet) {
+        for (int side = 1; side <= 2; ++side) {
+            ReportObject* o = object(sideName(sheet, side).toUpper() + QLatin1Char('_') + part);
+            if (!o) continue;
+            if (size != 8) o->font.setPointSize(size);
+            if (styled) {
+                o->font.setBold(bold);
+                o->font.setItalic(italic);
+                o->font.setUnderline(underline);
+                o->font.setStrikeOut(strike);
+            }
+            if (qAbs(left) >= 0.0001) o->rect.translate(left * 10 * kPixelsPerMmX, 0);
+            if (qAbs(top) >= 0.0001) o->rect.translate(0, top * 10 * kPixelsPerMmY);
+            if (width <= 99.9999) o->rect.setWidth(int(o->rect.width() * width / 100));
+            if (height <= 99.9999) o->rect.setHeight(int(o->rect.height() * height / 100));
+        }
+    }
+}
+
+void Report::shiftPages(double rightCm, double downCm) {
+    for (ReportPage& p : pages_) {
+        if (!p.visible) continue;
+        p.marginsMm.setLeft(p.marginsMm.left() + rightCm * 10);
+        p.marginsMm.setTop(p.marginsMm.top() + downCm * 10);
+    }
+}
+
+void Report::paintText(QPainter& painter, const ReportObject& object, const QString& text,
+                       LayoutCache& cache) {
+    if (text.isEmpty()) return;
+    const QRectF& r = object.rect;
+    // A turned text is laid out along the turned box: its width is the height it covers on the form.
+    const bool turned = object.turn == 90;
+    const int width = qRound(turned ? r.height() : r.width());
+    const int height = qRound(turned ? r.width() : r.height());
+    const QString key = object.font.key() + QLatin1Char('|') + QString::number(int(object.alignment)) +
+                        QLatin1Char('|') + QString::number(width) + QLatin1Char('x') +
+                        QString::number(height) + QLatin1Char('|') + text;
+    std::shared_ptr<BoxMeasure>& measure = cache[key];
+    if (!measure) measure = std::make_shared<BoxMeasure>(object.font, object.alignment, width, height);
+    painter.save();
+    if (turned) {
+        painter.translate(r.left(), r.bottom());
+        painter.rotate(-90);
+    } else {
+        painter.translate(r.topLeft());
+    }
+    measure->paint(painter, text);
+    painter.restore();
+}
+
+void Report::paintPage(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& row,
+                       LayoutCache& cache) const {
+    const FormPictures pictures;
+    for (const ReportObject& o : page.objects) {
+        if (!o.visible) continue;
+        switch (o.kind) {
+        case ReportObject::Picture:
+            pictures.paint(painter, o.picture);
+            break;
+        case ReportObject::Patch:
+            painter.fillRect(o.rect, Qt::white);
+            break;
+        case ReportObject::Text:
+            paintText(painter, o, o.column.isEmpty() ? o.text : row.value(o.column), cache);
+            break;
+        }
+    }
+}
+
+bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* error) const {
+    QVector<const ReportPage*> shown;
+    for (const ReportPage& p : pages_)
+        if (p.visible) shown << &p;
+    if (shown.isEmpty()) {
+        if (error) *error = QStringLiteral("Не выбрано ни одной страницы для печати.");
+        return false;
+    }
+    auto layoutOf = [](const ReportPage& p) {
+        const QPageSize size(
+            QSizeF(qMin(p.paperMm.width(), p.paperMm.height()), qMax(p.paperMm.width(), p.paperMm.height())),
+            QPageSize::Millimeter);
+        return QPageLayout(
+            size, p.paperMm.width() > p.paperMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(), QPageLayout::Millimeter);
+    };
+    device.setPageLayout(layoutOf(*shown.first()));
+    LayoutCache cache;
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        if (error) *error = QStringLiteral("Не удалось начать печать.");
+        return false;
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const ReportPage& p = *shown[i];
+        if (i > 0) {
+            device.setPageLayout(layoutOf(p));
+            device.newPage();
+        }
+        const double dotsPerMmX = device.logicalDpiX() / 25.4;
+        const double dotsPerMmY = device.logicalDpiY() / 25.4;
+        if (!p.statement.isEmpty()) {
+            paintStatement(painter, device, p, data, cache);
+            continue;
+        }
+        painter.save();
+        // The form lies at its own scale on the sheet; the margins beyond its own edge move it.
+        painter.translate((p.marginsMm.left() - DesignMarginMm) * dotsPerMmX,
+                          (p.marginsMm.top() - DesignMarginMm) * dotsPerMmY);
+        painter.scale(dotsPerMmX / kPixelsPerMmX, dotsPerMmY / kPixelsPerMmY);
+        paintPage(painter, p, data.view, cache);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+bool Report::printPdf(const QString& path, const ReportData& data, QString* error) const {
+    // Written beside the file and put in its place only when whole: a failed print leaves an older
+    // file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Quillmark"));
+        writer.setTitle(QStringLiteral("СМГС"));
+        if (!print(writer, data, error)) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        if (error) *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString Report::describe() const {
+    QString out = QStringLiteral(
+        "# The report of the consignment note, made from the form's geometry tables when the program is\n"
+        "# built: one line per page (paper, margins in mm; a statement page names its dataset), then one\n"
+        "# line per object (kind, name, x y w h in form pixels, font, alignment, turn, =column or text).\n"
+        "# The program draws the same report from the same tables; this file is for reading.\n");
+    for (const ReportPage& p : pages_) {
+        if (!p.statement.isEmpty()) {
+            out += QStringLiteral("page\t%1\t%2x%3 mm\tmargins %4 %5 %6 %7\tstatement %8\tdataset %9\n")
+                       .arg(p.name)
+                       .arg(p.paperMm.width())
+                       .arg(p.paperMm.height())
+                       .arg(p.marginsMm.left())
+                       .arg(p.marginsMm.top())
+                       .arg(p.marginsMm.right())
+                       .arg(p.marginsMm.bottom())
+                       .arg(p.statement, p.dataset);
+            const FormGeometry& geometry = FormGeometry::instance();
+            for (const QString& part : {QStringLiteral("_header"), QStringLiteral("_footer")})
+                for (const FormItem& item : geometry.itemsOf(p.statement + part))
+                    if (item.kind == QLatin1String("column") || item.kind == QLatin1String("field") ||
+                        item.kind == QLatin1String("text"))
+                        out += QStringLiteral("\t%1\t%2\t%3 %4 %5 %6\t%7\n")
+                                   .arg(item.kind == QLatin1String("column") ? QStringLiteral("band")
+                                                                             : QString(item.kind),
+                                        item.key)
+                                   .arg(item.rect.x())
+                                   .arg(item.rect.y())
+                                   .arg(item.rect.width())
+                                   .arg(item.rect.height())
+                                   .arg(QString(item.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            continue;
+        }
+        out += QStringLiteral("page\t%1\t%2x%3 mm\tmargins %4 %5 %6 %7\n")
+                   .arg(p.name)
+                   .arg(p.paperMm.width())
+                   .arg(p.paperMm.height())
+                   .arg(p.marginsMm.left())
+                   .arg(p.marginsMm.top())
+                   .arg(p.marginsMm.right())
+                   .arg(p.marginsMm.bottom());
+        for (const ReportObject& o : p.objects) {
+            const char* kind = o.kind == ReportObject::Picture ? "picture"
+                               : o.kind == ReportObject::Patch ? "patch"
+                                                               : "text";
+            out += QStringLiteral("\t%1\t%2\t%3 %4 %5 %6\t%7 pt\t%8\tturn %9\t%10\n")
+                       .arg(QLatin1String(kind), o.name)
+                       .arg(o.rect.x())
+                       .arg(o.rect.y())
+                       .arg(o.rect.width())
+                       .arg(o.rect.height())
+                       .arg(o.font.pointSize())
+                       .arg(alignmentName(o.alignment))
+                       .arg(o.turn)
+                       .arg(o.column.isEmpty() ? o.text : QStringLiteral("=") + o.column);
+        }
+    }
+    return out;
+}
+
+} // namespace qm

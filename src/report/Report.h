@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace qm {
+
+class FormGeometry;
+
+// One object of a report page. Positions and sizes are in form pixels (a side of the form is
+// 1174 x 1684 over the A4 sheet), so a box prints where the editor shows it.
+struct ReportObject {
+    enum Kind { Picture, Text, Patch };
+    QString name; // "SMGS0101_BLANK", "SMGS0101_G28", "SMGS0101_DOP2"
+    Kind kind = Text;
+    QString column;  // the column of the view row a text shows; empty for a fixed text
+    QString text;    // a fixed text ("(дополнительный экземпляр)")
+    QString picture; // the form picture a picture object draws
+    QRectF rect;     // for a turned text the rectangle it covers on the form
+    QFont font;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int turn = 0; // degrees counter-clockwise
+    bool visible = true;
+};
+
+// One page of the report: its paper, its margins (millimetres) and its objects.
+struct ReportPage {
+    QString name; // "smgs0101"
+    QSizeF paperMm{210, 297};
+    QMarginsF marginsMm{5, 5, 5, 5};
+    bool visible = true;
+    QVector<ReportObject> objects;
+    // A statement page: its pictures ("smgs07vag" for smgs07vag_header and _footer) and the report
+    // dataset whose rows it prints, one band each, running over as many sheets as they need.
+    QString statement;
+    QString dataset; // "frxDatasetVag"
+};
+
+using ReportRow = QHash<QString, QString>; // column → text
+using ReportRows = QVector<ReportRow>;
+
+// What a report prints: the view row "frxDataset" and the rows of the statement datasets by their
+// report names ("frxDatasetVag", "frxDatasetKont", "frxDatasetGruz", "frxDatasetDop").
+struct ReportData {
+    ReportRow view;
+    QHash<QString, ReportRows> datasets;
+};
+
+// The report of a consignment note: the twelve sides of the six sheets, made from the one geometry
+// table of the form, so that the editor, the pictures and the print never disagree. The report
+// finds objects by name, hides objects and pages, takes the note's box print parameters and a shift
+// of all pages, and prints the pages onto a paged device (a PDF writer or a printer).
+class Report {
+public:
+    // The designed margin of a side: the form covers the sheet, its outer 5 mm being its own edge.
+    static constexpr double DesignMarginMm = 5.0;
+    static constexpr const char* CopyMarkText = "(дополнительный экземпляр)";
+
+    static Report Smgs(const FormGeometry& geometry);
+    static Report Smgs();
+
+    const QVector<ReportPage>& pages() const { return pages_; }
+    ReportPage* page(const QString& name);
+    // The object of that name on any page; none when there is no such object.
+    ReportObject* object(const QString& name);
+    // Hides the page or object of that name; false when there is none.
+    bool hide(const QString& name);
+    // Hides every page and object named in a comma list; names that are not there are skipped.
+    void hideAll(const QString& names);
+
+    // Applies one row of box print parameters (NAME, FSIZE, FBOLD, FITALIC, FUNDER, FSTRIKE, LEFT,
+    // TOP in centimetres, WIDTH, HEIGHT in percent) to the objects of its box part on all twelve
+    // sides. A row that changes nothing, or names no box part, leaves the report as it was.
+    void applyPrintParameters(const QHash<QString, QString>& row);
+    // Moves every visible page by the shift in centimetres (right and down for positive values).
+    void shiftPages(double rightCm, double downCm);
+
+    // Prints the visible pages with the texts of the view row (column → text) onto the device,
+    // one sheet of paper each. False with the reason when nothing could be printed.
+    bool print(QPagedPaintDevice& device, const ReportData& data, QString* error = nullptr) const;
+    // Prints into a PDF file.
+    bool printPdf(const QString& path, const ReportData& data, QString* error = nullptr) const;
+
+    // The description in a readable text form: one line per page and per object.
+    QString describe() const;
+
+private:
+    // Texts laid out once for all the sides that print them alike.
+    using LayoutCache = QHash<QString, std::shared_ptr<class BoxMeasure>>;
+    void paintPage(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& row,
+                   LayoutCache& cache) const;
+    // Paints a statement page and the sheets its rows run over (StatementPages.cpp).
+    void paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
+                        const ReportData& data, LayoutCache& cache) const;
+    static void paintText(QPainter& painter, const ReportObject& object, const QString& text,
+                          LayoutCache& cache);
+
+    QVector<ReportPage> pages_;
+};
+
+} // namespace qm

@@ -1,0 +1,179 @@
+// The statement pages of the report: the wagon and container statements, the cargo list and the
+// additional sheet. Each prints its header, one band per row of its dataset (a band as tall as its
+// tallest cell) and its footer with the totals, starting a further sheet with the header again when
+// the rows run over.
+#include "BoxMeasure.h"
+#include "FormGeometry.h"
+#include "FormPictures.h"
+#include "Report.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr double kPixelsPerMmX = BoxMeasure::DotsPerMeterX / 1000.0;
+constexpr double kPixelsPerMmY = BoxMeasure::DotsPerMeterY / 1000.0;
+constexpr int kPad = 3; // room between a cell's rule and its text
+const QColor kInk(0x1a, 0x1a, 0x1a);
+
+QFont cellFont(int points, bool bold = false) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+// Columns whose texts read as words keep to the left; numbers and marks are centred.
+Qt::Alignment columnAlignment(const QString& key) {
+    static const QStringList words = {"NWAG_VED", "G15", "G16", "PRIM", "G19_2", "PRINNKON", "G7_1", "G7_2"};
+    return words.contains(key) ? Qt::AlignLeft : Qt::AlignHCenter;
+}
+
+struct Cell {
+    QString key;
+    QRect rect; // x and width of the column; y and height of the header
+};
+
+// One printed block of a statement: its height and how it paints at a height on the sheet.
+struct Band {
+    int height = 0;
+    std::function<void(QPainter&, int)> paint;
+};
+
+} // namespace
+
+void Report::paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
+                            const ReportData& data, LayoutCache& cache) const {
+    const FormGeometry& geometry = FormGeometry::instance();
+    const FormPictures pictures(geometry);
+    const ReportRows rows = data.datasets.value(page.dataset);
+    const ReportRow first = rows.isEmpty() ? ReportRow() : rows.first();
+    const QString number = first.contains(QStringLiteral("G29")) ? first.value(QStringLiteral("G29"))
+                                                                 : data.view.value(QStringLiteral("G29"));
+    const QString header = page.statement + QStringLiteral("_header");
+    const QString footer = page.statement + QStringLiteral("_footer");
+    const int width = geometry.pictureSize(header).width();
+    const int headerHeight = geometry.pictureSize(header).height();
+    // The sheet's height inside the margins as designed (the top margin may carry the page shift).
+    const int usable = int((page.paperMm.height() - 2 * page.marginsMm.bottom()) * kPixelsPerMmY);
+
+    auto field = [&](const QString& picture, const QString& key, const QString& text, int top) {
+        const QRect r = geometry.statementRect(picture, key);
+        if (r.isNull() || text.isEmpty()) return;
+        BoxMeasure measure(cellFont(8), key == QLatin1String("G29") ? Qt::AlignHCenter : Qt::AlignRight,
+                           r.width(), r.height());
+        painter.save();
+        painter.translate(r.left(), top + r.top());
+        measure.paint(painter, text);
+        painter.restore();
+    };
+    auto startSheet = [&](bool newSheet) {
+        if (newSheet) {
+            painter.restore();
+            device.newPage();
+        }
+        const double dotsPerMmX = device.logicalDpiX() / 25.4;
+        const double dotsPerMmY = device.logicalDpiY() / 25.4;
+        painter.save();
+        painter.translate(page.marginsMm.left() * dotsPerMmX, page.marginsMm.top() * dotsPerMmY);
+        painter.scale(dotsPerMmX / kPixelsPerMmX, dotsPerMmY / kPixelsPerMmY);
+        pictures.paint(painter, header);
+        field(header, QStringLiteral("G29"), number, 0);
+    };
+
+    // The bands: one per row, then the footer.
+    QVector<Cell> cells;
+    for (const FormItem& item : geometry.itemsOf(header))
+        if (item.kind == QLatin1String("column")) cells.push_back({item.key, item.rect});
+    QVector<Band> bands;
+    const bool sheet = page.statement == QLatin1String("smgs07dop");
+    for (const ReportRow& row : rows) {
+        Band band;
+        if (sheet) {
+            QFont titleFont = cellFont(10, true);
+            titleFont.setUnderline(true);
+            auto title = std::make_shared<BoxMeasure>(titleFont, Qt::AlignLeft, width - 2 * kPad, 1000);
+            auto text = std::make_shared<BoxMeasure>(cellFont(8), Qt::AlignLeft, width - 2 * kPad, 1000);
+            const QString name = row.value(QStringLiteral("DOPNAME"));
+            const QString body = row.value(QStringLiteral("DOPTEXT"));
+            const int titleHeight = int(title->lineCount(name) * title->lineHeight()) + kPad;
+            band.height = titleHeight + int(text->lineCount(body) * text->lineHeight()) + 4 * kPad;
+            band.paint = [=](QPainter& p, int y) {
+                p.save();
+                p.translate(kPad, y + kPad);
+                title->paint(p, name);
+                p.translate(0, titleHeight);
+                text->paint(p, body);
+                p.restore();
+            };
+        } else {
+            // Each cell is laid out once: the measure that finds the band's height also paints it.
+            auto measures = std::make_shared<std::vector<std::shared_ptr<BoxMeasure>>>();
+            int tallest = 0;
+            for (const Cell& c : cells) {
+                const QString text = row.value(c.key);
+                if (text.isEmpty()) {
+                    measures->push_back(nullptr);
+                    continue;
+                }
+                // Cells of one column with the same text (a mass, a count) share their layout.
+                std::shared_ptr<BoxMeasure>& m =
+                    cache[page.name + QLatin1Char('|') + c.key + QLatin1Char('|') + text];
+                if (!m)
+                    m = std::make_shared<BoxMeasure>(cellFont(8), columnAlignment(c.key),
+                                                     c.rect.width() - 2 * kPad, 1000);
+                tallest = qMax(tallest, int(m->lineCount(text) * m->lineHeight()));
+                measures->push_back(m);
+            }
+            band.height = qMax(tallest, 20) + 2 * kPad;
+            band.paint = [=, &cells](QPainter& p, int y) {
+                p.setPen(QPen(kInk, 1));
+                for (int i = 0; i < cells.size(); ++i) {
+                    const Cell& c = cells[i];
+                    p.drawRect(QRect(c.rect.left(), y, c.rect.width(), band.height));
+                    BoxMeasure* m = (*measures)[size_t(i)].get();
+                    if (!m) continue;
+                    m->setHeight(band.height - 2 * kPad);
+                    p.save();
+                    p.translate(c.rect.left() + kPad, y + kPad);
+                    m->paint(p, row.value(c.key));
+                    p.restore();
+                }
+            };
+        }
+        bands.push_back(band);
+    }
+    if (geometry.pictureSize(footer).height() > 0 && !geometry.itemsOf(footer).isEmpty()) {
+        Band band;
+        band.height = geometry.pictureSize(footer).height();
+        band.paint = [&](QPainter& p, int y) {
+            p.save();
+            p.translate(0, y);
+            pictures.paint(p, footer);
+            for (const FormItem& item : geometry.itemsOf(footer))
+                if (item.kind == QLatin1String("field")) field(footer, item.key, first.value(item.key), 0);
+            p.restore();
+        };
+        bands.push_back(band);
+    }
+
+    startSheet(false);
+    int y = headerHeight;
+    for (const Band& band : bands) {
+        if (y + band.height > usable && y > headerHeight) {
+            startSheet(true);
+            y = headerHeight;
+        }
+        band.paint(painter, y);
+        y += band.height;
+    }
+    painter.restore();
+}
+
+} // namespace qm
