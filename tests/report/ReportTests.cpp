@@ -333,7 +333,8 @@ TEST_F(ReportTest, TemplateMarksChooseWhatPrints) {
         const bool otherSheet = QRegularExpression("SMGS0[2-6]0", QRegularExpression::CaseInsensitiveOption)
                                     .match(item.fields)
                                     .hasMatch();
-        const bool box1 = item.fields.startsWith("SMGS0101_G1_1");
+        const bool box1 = item.fields.startsWith("SMGS0101_G1_1") ||
+                          item.fields.startsWith("SMGS0101_G4_1"); // boxes 1 and 4
         const bool mark = item.fields.contains("SMGS0101_DOP");
         if ((item.print && !otherSheet && !box1) || mark) items << item.fields;
     }
@@ -348,7 +349,16 @@ TEST_F(ReportTest, TemplateMarksChooseWhatPrints) {
     db()->Execute("DELETE FROM NSI_PRINT_TEMPLATES WHERE NAME='Копия листа 1'");
     ASSERT_EQ(pages.size(), 2); // both sides of sheet 1
     EXPECT_TRUE(Contains(pages, 0, "(дополнительный"));
-    EXPECT_FALSE(Contains(pages, 0, sender.split(' ').first()));
+    // A word of the sender that no box but 1 and 4 (both left out) holds.
+    QString senderWord;
+    for (const QString& w : sender.split(' ')) {
+        bool elsewhere = false;
+        for (auto it = row.begin(); it != row.end() && !elsewhere; ++it)
+            elsewhere = it.key() != "G1_1" && it.key() != "G4_1" && it.value().contains(w);
+        if (!elsewhere && w.size() > senderWord.size()) senderWord = w;
+    }
+    ASSERT_FALSE(senderWord.isEmpty());
+    EXPECT_FALSE(Contains(pages, 0, senderWord)) << senderWord.toStdString();
     EXPECT_TRUE(Contains(pages, 0, row.value("G29").split(' ').first()));
 
     EXPECT_FALSE(LoadPrintTemplate(db(), "Нет такого", &loaded, &error));

@@ -21,7 +21,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "COUNT must be a whole number from 1 to 1000000, DAYS from 1 to 36500\n");
         return 2;
     }
-    qm::DBStreamer db(nullptr, "gr", false, QString::fromLocal8Bit(argv[1]));
+    // A tool to fill a database: it may make one in the folder it is given.
+    qm::DBOptions options;
+    options.createAnywhere = true;
+    qm::DBStreamer db(nullptr, "gr", false, QString::fromLocal8Bit(argv[1]), {}, options);
     if (!db.Connected()) {
         std::fprintf(stderr, "%s %s\n", qPrintable(db.LastError()), qPrintable(db.ErrorDetail()));
         return 1;
