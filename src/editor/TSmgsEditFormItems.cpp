@@ -1,0 +1,657 @@
+// The commands of the note's eight item lists: creating, changing and deleting an item in every
+// language layer at once through its dialog, keeping the grid's view rows, the cargo sums and the
+// boxes the list feeds in step.
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "BoxTexts.h"
+#include "DBAlias.h"
+#include "DBField.h"
+#include "DBStreamer.h"
+#include "ItemTexts.h"
+#include "Prompts.h"
+#include "TDBGrid.h"
+#include "TGruzEditForm.h"
+#include "TKontEditForm.h"
+#include "TMarEditForm.h"
+#include "TPlombEditForm.h"
+#include "TSimpleItemForms.h"
+#include "TSmgsEditForm.h"
+#include "TVagEditForm.h"
+
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+struct ListInfo {
+    const char* grid;
+    const char* working;
+    const char* view;
+    const char* boxes;
+    bool totals;
+    const char* menu;
+};
+
+const ListInfo kLists[] = {
+    {"DBGrid1", "nakl_gruz", "nakl_gruz_view", "G15,G18", true, "PopupMenuGruz"},
+    {"DBGrid2", "nakl_kont", "nakl_kont_view", "G15_3,G18", true, "PopupMenuKont"},
+    {"DBGrid3", "nakl_vag", "nakl_vag_view", "G7", false, "PopupMenuVag"},
+    {"DBGrid4", "nakl_plomb", "nakl_plomb_view", "G19", false, "PopupMenuPlomb"},
+    {"DBGrid5", "nakl_mar", "nakl_mar_view", "G6", false, "PopupMenuMar"},
+    {"DBGrid6", "nakl_plat", "nakl_plat_view", "G23", false, "PopupMenuPlat"},
+    {"DBGrid7", "nakl_pril_doc", "nakl_pril_doc_view", "G24", false, "PopupMenuPrilDoc"},
+    {"DBGrid8", "nakl_perevoz", "nakl_per_view", "G22", false, "PopupMenuPer"},
+};
+
+const ListInfo& info(TSmgsEditForm::ItemList list) {
+    return kLists[int(list)];
+}
+
+QVariant cell(const DBAlias* a, int row, const char* column) {
+    const int c = a ? a->FieldIndex(QLatin1String(column)) : -1;
+    return c < 0 || row < 0 ? QVariant() : a->ValueAt(row, c);
+}
+qlonglong keyAt(const DBAlias* a, int row, const char* column = "HID") {
+    return cell(a, row, column).toLongLong();
+}
+double numberAt(const DBAlias* a, int row, const char* column) {
+    return cell(a, row, column).toDouble();
+}
+
+// A dataset that lives for one command: freed when the command ends, whatever the way out.
+class Temporary {
+public:
+    Temporary(DBStreamer* db, DBAlias* alias) : db_(db), alias_(alias) {}
+    ~Temporary() {
+        if (db_ && alias_) db_->FreeAlias(alias_);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    DBAlias* get() const { return alias_; }
+
+private:
+    DBStreamer* db_;
+    DBAlias* alias_;
+};
+
+// The view's filter switched off while rows of every layer are added, and its controls quiet; both
+// are restored once at the end.
+class ViewUnfiltered {
+public:
+    explicit ViewUnfiltered(DBAlias* view) : view_(view) {
+        if (!view_) return;
+        view_->BeginUpdate();
+        filter_ = view_->Filter();
+        view_->SetFilter(QString());
+    }
+    void Refilter() {
+        if (view_ && !refiltered_) view_->SetFilter(filter_);
+        refiltered_ = true;
+    }
+    ~ViewUnfiltered() {
+        if (!view_) return;
+        Refilter();
+        view_->EndUpdate();
+    }
+    ViewUnfiltered(const ViewUnfiltered&) = delete;
+    ViewUnfiltered& operator=(const ViewUnfiltered&) = delete;
+
+private:
+    DBAlias* view_;
+    QString filter_;
+    bool refiltered_ = false;
+};
+
+void setText(DBAlias* alias, const QString& column, const QString& text) {
+    if (alias->FieldIndex(column) < 0) return;
+    alias->SetValue(column, text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+// Writes the keys and the grid texts of an item row into the pending view row.
+void writeViewTexts(DBAlias* view, const QString& suffix, const RowTexts& row, const RowTexts& entry = {},
+                    bool keys = true) {
+    if (keys)
+        for (const char* key : {"HID", "NAKL", "PARENTID"})
+            setText(view, QLatin1String(key), row.value(QLatin1String(key)));
+    const RowTexts texts = GridTexts(suffix, row, entry);
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        if (!keys || it.key() != QLatin1String("PARENTID")) setText(view, it.key(), it.value());
+}
+
+// An item dataset from the working dataset: the rows of the filter, all columns and LANGID.
+DBAlias* itemDataset(DBAlias* working, const QString& name, const QString& filter) {
+    DBAlias* item = working->CopyTo(name, filter, QString());
+    if (item) item->AddField(QStringLiteral("LANGID"), FieldType::WideString, 0, 10);
+    return item;
+}
+
+// The LANGID of each layer on the item's row of that layer.
+void fillLanguages(DBAlias* item, DBAlias* nakl) {
+    for (int i = 0; i < nakl->RecordCount(); ++i)
+        if (item->Locate(QStringLiteral("NAKL"), keyAt(nakl, i)))
+            item->SetValue(QStringLiteral("LANGID"), cell(nakl, i, "LANGID"));
+}
+
+void positionOnLayer(DBAlias* item, const QVariant& lang) {
+    if (!item->Locate(QStringLiteral("LANGID"), lang)) item->First();
+}
+
+// The next free temporary key: below every key of the dataset and at most -1.
+qlonglong newKey(const DBAlias* working) {
+    qlonglong key = -1;
+    for (int i = 0; i < working->RecordCount(); ++i)
+        if (key >= keyAt(working, i)) key = keyAt(working, i) - 1;
+    return key;
+}
+
+qlonglong rootOf(const DBAlias* view, const char* key = "HID", const char* parent = "PARENTID") {
+    const int row = view->CurrentRow();
+    const qlonglong p = keyAt(view, row, parent);
+    return p != 0 ? p : keyAt(view, row, key);
+}
+
+void set(DBAlias* a, const char* column, const QVariant& value) {
+    if (a->FieldIndex(QLatin1String(column)) >= 0) a->SetValue(QLatin1String(column), value);
+}
+
+} // namespace
+
+TDBGrid* TSmgsEditForm::ItemGrid(ItemList list) const {
+    return findChild<TDBGrid*>(QLatin1String(info(list).grid));
+}
+
+QMenu* TSmgsEditForm::ItemMenu(ItemList list) const {
+    return itemMenus_.value(int(list));
+}
+
+void TSmgsEditForm::BindItemGrids() {
+    for (int n = 0; n < 8; ++n) {
+        const auto list = ItemList(n);
+        TDBGrid* grid = ItemGrid(list);
+        if (!grid) continue;
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QLatin1String(info(list).menu));
+        const QString no = QString::number(n + 1);
+        auto item = [&](int k, const QString& caption, auto handler) {
+            QAction* a = menu->addAction(Tr(caption));
+            a->setObjectName(QStringLiteral("N") + no + QString::number(k));
+            connect(a, &QAction::triggered, this, [this, list, handler] { (this->*handler)(list); });
+            return a;
+        };
+        item(1, QStringLiteral("Создать"), &TSmgsEditForm::ItemNewClick);
+        item(2, QStringLiteral("Изменить"), &TSmgsEditForm::ItemEditClick);
+        menu->addSeparator()->setObjectName(QStringLiteral("N") + no + '3');
+        item(4, QStringLiteral("Удалить"), &TSmgsEditForm::ItemDelClick);
+        connect(menu, &QMenu::aboutToShow, this, [this, list] { ItemMenuPopup(list); });
+        itemMenus_.insert(n, menu);
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+        // The carrier grid has no double-click command.
+        if (list != Per)
+            connect(grid, &QAbstractItemView::doubleClicked, this, [this, list] { ItemEditClick(list); });
+        auto key = [&](QList<QKeySequence> keys, void (TSmgsEditForm::*handler)(ItemList)) {
+            auto* a = new QAction(grid);
+            a->setShortcuts(keys);
+            a->setShortcutContext(Qt::WidgetShortcut);
+            connect(a, &QAction::triggered, this, [this, list, handler] { (this->*handler)(list); });
+            grid->addAction(a);
+        };
+        key({QKeySequence(Qt::Key_Insert)}, &TSmgsEditForm::ItemNewClick);
+        key({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, &TSmgsEditForm::ItemEditClick);
+        key({QKeySequence(Qt::Key_Delete)}, &TSmgsEditForm::ItemDelClick);
+    }
+}
+
+void TSmgsEditForm::ItemMenuPopup(ItemList list) {
+    QMenu* menu = ItemMenu(list);
+    if (!menu) return;
+    const QList<QAction*> items = menu->actions();
+    if (items.size() < 4) return;
+    const bool editable = mode_ != View;
+    items[0]->setVisible(editable);
+    items[2]->setVisible(editable);
+    items[3]->setVisible(editable);
+    items[1]->setText(Tr(editable ? QStringLiteral("Изменить") : QStringLiteral("Открыть")));
+    DBAlias* view = Alias(QLatin1String(info(list).view));
+    const bool rows = view && view->RecordCount() > 0;
+    items[1]->setEnabled(rows);
+    items[3]->setEnabled(rows);
+}
+
+void TSmgsEditForm::FocusItemGrid(ItemList list) {
+    TDBGrid* grid = ItemGrid(list);
+    if (grid && grid->isVisible()) grid->setFocus();
+}
+
+void TSmgsEditForm::ComposeItemBoxes(const QString& boxList) {
+    ComposeBoxes(boxList);
+    const QStringList losses = compose_.losses.Messages();
+    if (!losses.isEmpty() && losses != shownLosses_)
+        Prompts::Warn(this, losses.join('\n'), Tr(QStringLiteral("Не всё поместилось на бланке")));
+    shownLosses_ = losses;
+}
+
+namespace {
+
+// The dialog of a list over its datasets.
+std::unique_ptr<TItemDialog> makeDialog(TSmgsEditForm* owner, TSmgsEditForm::ItemList list, DBAlias* item,
+                                        DBAlias* wagons, DBAlias* containers, int editable) {
+    DBStreamer* db = owner->Streamer();
+    switch (list) {
+    case TSmgsEditForm::Gruz:
+        return std::make_unique<TGruzEditForm>(owner, item, db, editable);
+    case TSmgsEditForm::Vag:
+        return std::make_unique<TVagEditForm>(owner, item, db, editable);
+    case TSmgsEditForm::Kont:
+        return std::make_unique<TKontEditForm>(owner, wagons, item, db, editable);
+    case TSmgsEditForm::Plomb:
+        return std::make_unique<TPlombEditForm>(owner, containers, wagons, item, db, editable);
+    case TSmgsEditForm::Plat:
+        return std::make_unique<TPlatEditForm>(owner, item, db, editable);
+    case TSmgsEditForm::PrilDoc:
+        return std::make_unique<TPrilDocEditForm>(owner, item, db, editable);
+    case TSmgsEditForm::Per:
+        return std::make_unique<TPerEditForm>(owner, item, db, editable);
+    case TSmgsEditForm::Mar:
+        break;
+    }
+    return nullptr;
+}
+
+// The free places and mass a new wagon or container of a layer is offered.
+void offerCargo(TSmgsEditForm::ItemList list, DBAlias* item, DBAlias* working, const DBAlias* nakl, int layer,
+                const AppSettings& settings) {
+    const qlonglong hid = keyAt(nakl, layer);
+    const bool wagons = list == TSmgsEditForm::Vag;
+    double places = numberAt(nakl, layer, "PLACES");
+    double mass = numberAt(nakl, layer, !wagons && working->RecordCount() > 0 ? "MNET" : "MBRT");
+    qlonglong next = 1;
+    for (int i = 0; i < working->RecordCount(); ++i) {
+        if (keyAt(working, i, "NAKL") != hid) continue;
+        if (wagons && keyAt(working, i, "PRIORITY") >= next) next = keyAt(working, i, "PRIORITY") + 1;
+        places -= numberAt(working, i, "PLACES");
+        mass -= numberAt(working, i, "WEIGHT");
+    }
+    if (wagons) set(item, "PRIORITY", next);
+    if (!(wagons ? settings.autoCargoWagons : settings.autoCargoContainers)) return;
+    if (places > 0) set(item, "PLACES", qlonglong(places));
+    if (mass > 0) {
+        set(item, "WEIGHT", mass);
+        set(item, "WEIGHTB", mass);
+    }
+}
+
+void initialValues(TSmgsEditForm::ItemList list, DBAlias* item, DBAlias* working, const DBAlias* nakl,
+                   int layer, const AppSettings& settings) {
+    switch (list) {
+    case TSmgsEditForm::Gruz:
+        for (const char* c : {"PLACES", "MNET", "TARA", "TOOLS", "MBRT"})
+            set(item, c, 0);
+        break;
+    case TSmgsEditForm::Kont:
+    case TSmgsEditForm::Vag:
+        set(item, "OWNTYPE", 3);
+        set(item, "OWNTYPEN", QStringLiteral("Парк перевозчика"));
+        for (const char* c : {"GP", "PLACES", "TARA", "WEIGHT", "WEIGHTB"})
+            set(item, c, 0);
+        if (list == TSmgsEditForm::Kont)
+            set(item, "FUT", 0);
+        else
+            for (const char* c : {"PRIORITY", "AXES", "REFCOUNT"})
+                set(item, c, 0);
+        offerCargo(list, item, working, nakl, layer, settings);
+        break;
+    case TSmgsEditForm::Plomb:
+        set(item, "KOL", 1);
+        set(item, "ADMC", cell(nakl, layer, "ADMOC"));
+        set(item, "ADMN", cell(nakl, layer, "ADMON"));
+        set(item, "STATIONC", cell(nakl, layer, "STATIONOC"));
+        set(item, "STATIONN", cell(nakl, layer, "STATIONON"));
+        break;
+    case TSmgsEditForm::PrilDoc:
+        set(item, "KOL", 1);
+        break;
+    case TSmgsEditForm::Mar:
+    case TSmgsEditForm::Plat:
+    case TSmgsEditForm::Per:
+        break;
+    }
+}
+
+// The link lists a container or seal dialog chooses from.
+struct LinkLists {
+    std::unique_ptr<Temporary> wagons, containers;
+};
+LinkLists linkLists(TSmgsEditForm* form, TSmgsEditForm::ItemList list) {
+    LinkLists l;
+    DBStreamer* db = form->Streamer();
+    const QString p = form->AliasPrefix();
+    if (list != TSmgsEditForm::Kont && list != TSmgsEditForm::Plomb) return l;
+    if (DBAlias* vag = form->Alias(QStringLiteral("nakl_vag")))
+        l.wagons = std::make_unique<Temporary>(
+            db, vag->CopyTo(p + "_vag_nsi", QString(), QStringLiteral("HID,NAKL,NWAG,PARENTID")));
+    if (list == TSmgsEditForm::Plomb)
+        if (DBAlias* kont = form->Alias(QStringLiteral("nakl_kont")))
+            l.containers = std::make_unique<Temporary>(
+                db, kont->CopyTo(p + "_kont_nsi", QString(), QStringLiteral("HID,NAKL,PRIN,NKON,PARENTID")));
+    return l;
+}
+
+DBAlias* linked(const std::unique_ptr<Temporary>& t) {
+    return t ? t->get() : nullptr;
+}
+
+// The view row of an item row whose key and parent are given.
+RowTexts rowWithKeys(DBAlias* item, qlonglong hid, qlonglong parent) {
+    RowTexts r = ReadRow(item, item->CurrentRow());
+    r[QStringLiteral("HID")] = QString::number(hid);
+    r[QStringLiteral("PARENTID")] = QString::number(parent);
+    return r;
+}
+
+} // namespace
+
+void TSmgsEditForm::ItemNewClick(ItemList list) {
+    if (list == Mar) return NewCrossing();
+    const ListInfo& li = info(list);
+    DBAlias* nakl = Alias("nakl");
+    DBAlias* working = Alias(QLatin1String(li.working));
+    if (mode_ == View || !nakl || !working || !db_) return FocusItemGrid(list);
+    DBAlias* view = Alias(QLatin1String(li.view));
+    const QVariant lang = cell(nakl, nakl->CurrentRow(), "LANGID");
+    AppSettings settings = AppSettings::Defaults();
+    LoadAppSettings(settings, SettingsFilePath());
+
+    Temporary item(db_, itemDataset(working, prefix_ + "_item", QStringLiteral("HID=0")));
+    if (!item.get()) return FocusItemGrid(list);
+    for (int i = 0; i < nakl->RecordCount(); ++i) {
+        DBAlias* it = item.get();
+        it->Append();
+        it->SetValue(QStringLiteral("HID"), 0);
+        it->SetValue(QStringLiteral("NAKL"), keyAt(nakl, i));
+        it->SetValue(QStringLiteral("PARENTID"), 0);
+        it->SetValue(QStringLiteral("LANGID"), cell(nakl, i, "LANGID"));
+        initialValues(list, it, working, nakl, i, settings);
+        it->Post();
+    }
+    positionOnLayer(item.get(), lang);
+    LinkLists links = linkLists(this, list);
+    auto dialog = makeDialog(this, list, item.get(), linked(links.wagons), linked(links.containers), 1);
+    Prompts::Exec(*dialog);
+    const bool confirmed = dialog->Confirmed();
+    dialog.reset();
+    links = LinkLists();
+    item.get()->SetFilter(QString()); // the dialog may have narrowed it to the shown layer
+    if (confirmed) {
+        qlonglong key = newKey(working);
+        qlonglong mainKey = 0;
+        {
+            ViewUnfiltered unfiltered(view);
+            DBAlias* it = item.get();
+            for (int i = 0; i < it->RecordCount(); ++i) {
+                it->MoveTo(i);
+                const qlonglong parent = i == 0 ? 0 : mainKey;
+                if (i == 0) mainKey = key;
+                working->Append();
+                working->UpdateFrom(it);
+                working->SetValue(QStringLiteral("HID"), key);
+                working->SetValue(QStringLiteral("PARENTID"), parent);
+                working->Post();
+                if (view) {
+                    view->Append();
+                    writeViewTexts(view, QLatin1String(li.view), rowWithKeys(it, key, parent));
+                    view->Post();
+                }
+                --key;
+            }
+            unfiltered.Refilter();
+            if (view) view->Last();
+        }
+        if (li.totals) RecalcTotals();
+        ComposeItemBoxes(QLatin1String(li.boxes));
+    }
+    FocusItemGrid(list);
+}
+
+void TSmgsEditForm::ItemEditClick(ItemList list) {
+    if (list == Mar) return EditCrossing();
+    const ListInfo& li = info(list);
+    DBAlias* nakl = Alias("nakl");
+    DBAlias* working = Alias(QLatin1String(li.working));
+    DBAlias* view = Alias(QLatin1String(li.view));
+    if (!nakl || !working || !view || !db_ || working->RecordCount() == 0 || view->CurrentRow() < 0)
+        return FocusItemGrid(list);
+    const qlonglong selected = keyAt(view, view->CurrentRow());
+    const qlonglong root = rootOf(view);
+    Temporary item(
+        db_, itemDataset(working, prefix_ + "_item", QStringLiteral("HID=%1 OR PARENTID=%1").arg(root)));
+    if (!item.get()) return FocusItemGrid(list);
+    fillLanguages(item.get(), nakl);
+    positionOnLayer(item.get(), cell(nakl, nakl->CurrentRow(), "LANGID"));
+    LinkLists links = linkLists(this, list);
+    auto dialog = makeDialog(this, list, item.get(), linked(links.wagons), linked(links.containers),
+                             mode_ == View ? 0 : 1);
+    Prompts::Exec(*dialog);
+    const bool confirmed = mode_ != View && dialog->Confirmed();
+    dialog.reset();
+    links = LinkLists();
+    item.get()->SetFilter(QString());
+    if (confirmed) {
+        {
+            ViewUnfiltered unfiltered(view);
+            DBAlias* it = item.get();
+            for (int i = 0; i < it->RecordCount(); ++i) {
+                it->MoveTo(i);
+                const qlonglong hid = keyAt(it, i);
+                if (!working->Locate(QStringLiteral("HID"), hid)) continue;
+                working->UpdateFrom(it);
+                if (view->Locate(QStringLiteral("HID"), hid)) {
+                    view->Edit();
+                    writeViewTexts(view, QLatin1String(li.view), ReadRow(it, i), {}, false);
+                    view->Post();
+                }
+            }
+            unfiltered.Refilter();
+            if (!view->Locate(QStringLiteral("HID"), selected)) view->First();
+        }
+        if (li.totals) RecalcTotals();
+        ComposeItemBoxes(QLatin1String(li.boxes));
+    }
+    FocusItemGrid(list);
+}
+
+void TSmgsEditForm::ItemDelClick(ItemList list) {
+    const ListInfo& li = info(list);
+    DBAlias* working = Alias(QLatin1String(li.working));
+    DBAlias* view = Alias(QLatin1String(li.view));
+    if (mode_ == View || !working || !view || working->RecordCount() == 0 || view->CurrentRow() < 0)
+        return FocusItemGrid(list);
+    if (!Prompts::Ask(this, Tr(QStringLiteral("Подтверждаете удаление записи?")),
+                      Tr(QStringLiteral("Удаление."))))
+        return FocusItemGrid(list);
+    const qlonglong root = rootOf(view);
+    const qlonglong entryRoot = list == Mar ? rootOf(view, "HID2", "PARENTID2") : root;
+    for (int i = working->RecordCount() - 1; i >= 0; --i) {
+        const qlonglong hid = keyAt(working, i), parent = keyAt(working, i, "PARENTID");
+        if (hid == root || parent == root || hid == entryRoot || parent == entryRoot) {
+            working->MoveTo(i);
+            working->Delete();
+        }
+    }
+    const int next = view->CurrentRow() + 1;
+    const qlonglong follow = next < view->RecordCount() ? keyAt(view, next) : 0;
+    {
+        ViewUnfiltered unfiltered(view);
+        for (int i = view->RecordCount() - 1; i >= 0; --i)
+            if (keyAt(view, i) == root || keyAt(view, i, "PARENTID") == root) {
+                view->MoveTo(i);
+                view->Delete();
+            }
+        unfiltered.Refilter();
+        if (follow == 0 || !view->Locate(QStringLiteral("HID"), follow)) {
+            if (follow == 0)
+                view->Last();
+            else
+                view->First();
+        }
+        if (li.totals) RecalcTotals();
+        ComposeItemBoxes(QLatin1String(li.boxes));
+    }
+    FocusItemGrid(list);
+}
+
+void TSmgsEditForm::RecalcTotals() {
+    DBAlias* nakl = Alias("nakl");
+    if (!nakl) return;
+    DBAlias* cargo = Alias("nakl_gruz");
+    const qlonglong current = keyAt(nakl, nakl->CurrentRow());
+    const char* masses[] = {"MNET", "TARA", "TOOLS", "MBRT"};
+    nakl->BeginUpdate();
+    for (int n = 0; n < nakl->RecordCount(); ++n) {
+        const qlonglong hid = keyAt(nakl, n);
+        double sums[4] = {0, 0, 0, 0};
+        qlonglong places = 0;
+        for (int i = 0; cargo && i < cargo->RecordCount(); ++i) {
+            if (keyAt(cargo, i, "NAKL") != hid) continue;
+            for (int k = 0; k < 4; ++k)
+                sums[k] += numberAt(cargo, i, masses[k]);
+            places += keyAt(cargo, i, "PLACES");
+        }
+        nakl->MoveTo(n);
+        nakl->Edit();
+        for (int k = 0; k < 4; ++k)
+            nakl->SetValue(QLatin1String(masses[k]), sums[k]);
+        nakl->SetValue(QStringLiteral("PLACES"), places);
+        nakl->Post();
+    }
+    nakl->Locate(QStringLiteral("HID"), current);
+    nakl->EndUpdate();
+}
+
+// A border crossing is two items, the exit station (TYPE 1) and the entry station (TYPE 2), each
+// with its rows in every layer; the grid shows one row per crossing.
+void TSmgsEditForm::NewCrossing() {
+    DBAlias* nakl = Alias("nakl");
+    DBAlias* working = Alias("nakl_mar");
+    if (mode_ == View || !nakl || !working || !db_) return FocusItemGrid(Mar);
+    DBAlias* view = Alias("nakl_mar_view");
+    qlonglong p = 1;
+    for (int i = 0; i < working->RecordCount(); ++i)
+        p = std::max(p, keyAt(working, i, "PRIORITY") + 1);
+    Temporary exits(db_, itemDataset(working, prefix_ + "_item1", QStringLiteral("HID=0")));
+    Temporary entries(db_, itemDataset(working, prefix_ + "_item2", QStringLiteral("HID=0")));
+    if (!exits.get() || !entries.get()) return FocusItemGrid(Mar);
+    for (int i = 0; i < nakl->RecordCount(); ++i)
+        for (DBAlias* it : {exits.get(), entries.get()}) {
+            const bool exit = it == exits.get();
+            it->Append();
+            it->SetValue(QStringLiteral("HID"), 0);
+            it->SetValue(QStringLiteral("NAKL"), keyAt(nakl, i));
+            it->SetValue(QStringLiteral("PARENTID"), 0);
+            it->SetValue(QStringLiteral("LANGID"), cell(nakl, i, "LANGID"));
+            it->SetValue(QStringLiteral("TYPE"), exit ? 1 : 2);
+            it->SetValue(QStringLiteral("PRIORITY"), exit ? p : p + 1);
+            it->Post();
+        }
+    const QVariant lang = cell(nakl, nakl->CurrentRow(), "LANGID");
+    positionOnLayer(exits.get(), lang);
+    positionOnLayer(entries.get(), lang);
+    auto dialog = std::make_unique<TMarEditForm>(this, entries.get(), exits.get(), db_, 1);
+    Prompts::Exec(*dialog);
+    const bool confirmed = dialog->Confirmed();
+    dialog.reset();
+    if (!confirmed) return FocusItemGrid(Mar);
+    exits.get()->SetFilter(QString()); // the dialog shows one layer at a time
+    entries.get()->SetFilter(QString());
+    qlonglong key = newKey(working);
+    qlonglong exitMain = 0, entryMain = 0;
+    {
+        ViewUnfiltered unfiltered(view);
+        DBAlias* x = exits.get();
+        DBAlias* e = entries.get();
+        const int pairs = std::max(x->RecordCount(), e->RecordCount());
+        for (int i = 0; i < pairs; ++i) {
+            RowTexts exitRow, entryRow;
+            auto take = [&](DBAlias* it, qlonglong hid, qlonglong& main, RowTexts& row) {
+                if (i >= it->RecordCount()) return;
+                it->MoveTo(i);
+                if (i == 0) main = hid;
+                const qlonglong parent = i == 0 ? 0 : main;
+                working->Append();
+                working->UpdateFrom(it);
+                working->SetValue(QStringLiteral("HID"), hid);
+                working->SetValue(QStringLiteral("PARENTID"), parent);
+                working->Post();
+                row = rowWithKeys(it, hid, parent);
+            };
+            take(x, key, exitMain, exitRow);
+            take(e, key - 1, entryMain, entryRow);
+            if (view && !exitRow.isEmpty()) {
+                view->Append();
+                writeViewTexts(view, QStringLiteral("nakl_mar_view"), exitRow, entryRow);
+                view->Post();
+            }
+            key -= 2;
+        }
+        unfiltered.Refilter();
+        if (view) view->Last();
+    }
+    ComposeItemBoxes(QStringLiteral("G6"));
+    FocusItemGrid(Mar);
+}
+
+void TSmgsEditForm::EditCrossing() {
+    DBAlias* nakl = Alias("nakl");
+    DBAlias* working = Alias("nakl_mar");
+    DBAlias* view = Alias("nakl_mar_view");
+    if (!nakl || !working || !view || !db_ || working->RecordCount() == 0 || view->CurrentRow() < 0)
+        return FocusItemGrid(Mar);
+    const qlonglong selected = keyAt(view, view->CurrentRow());
+    const qlonglong exitRoot = rootOf(view), entryRoot = rootOf(view, "HID2", "PARENTID2");
+    const QString filter = QStringLiteral("HID=%1 OR PARENTID=%1");
+    Temporary exits(db_, itemDataset(working, prefix_ + "_item1", filter.arg(exitRoot)));
+    Temporary entries(db_, itemDataset(working, prefix_ + "_item2", filter.arg(entryRoot)));
+    if (!exits.get() || !entries.get()) return FocusItemGrid(Mar);
+    const QVariant lang = cell(nakl, nakl->CurrentRow(), "LANGID");
+    for (DBAlias* it : {exits.get(), entries.get()}) {
+        fillLanguages(it, nakl);
+        positionOnLayer(it, lang);
+    }
+    auto dialog =
+        std::make_unique<TMarEditForm>(this, entries.get(), exits.get(), db_, mode_ == View ? 0 : 1);
+    Prompts::Exec(*dialog);
+    const bool confirmed = mode_ != View && dialog->Confirmed();
+    dialog.reset();
+    if (!confirmed) return FocusItemGrid(Mar);
+    exits.get()->SetFilter(QString()); // the dialog shows one layer at a time
+    entries.get()->SetFilter(QString());
+    {
+        ViewUnfiltered unfiltered(view);
+        DBAlias* x = exits.get();
+        DBAlias* e = entries.get();
+        for (DBAlias* it : {x, e})
+            for (int i = 0; i < it->RecordCount(); ++i) {
+                it->MoveTo(i);
+                if (working->Locate(QStringLiteral("HID"), keyAt(it, i))) working->UpdateFrom(it);
+            }
+        for (int i = 0; i < x->RecordCount(); ++i) {
+            if (!view->Locate(QStringLiteral("HID"), keyAt(x, i))) continue;
+            RowTexts entry;
+            if (e->Locate(QStringLiteral("NAKL"), cell(x, i, "NAKL"))) entry = ReadRow(e, e->CurrentRow());
+            view->Edit();
+            writeViewTexts(view, QStringLiteral("nakl_mar_view"), ReadRow(x, i), entry, false);
+            view->Post();
+        }
+        unfiltered.Refilter();
+        if (!view->Locate(QStringLiteral("HID"), selected)) view->First();
+    }
+    ComposeItemBoxes(QStringLiteral("G6"));
+    FocusItemGrid(Mar);
+}
+
+} // namespace qm
