@@ -7,12 +7,12 @@
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "ItemCommands.h"
 #include "ItemTexts.h"
 #include "Prompts.h"
 #include "TDBGrid.h"
 #include "TGruzEditForm.h"
 #include "TKontEditForm.h"
-#include "TMarEditForm.h"
 #include "TPlombEditForm.h"
 #include "TSimpleItemForms.h"
 #include "TSmgsEditForm.h"
@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <algorithm>
 #include <memory>
 
 namespace qm {
@@ -51,114 +50,9 @@ const ListInfo& info(TSmgsEditForm::ItemList list) {
     return kLists[int(list)];
 }
 
-QVariant cell(const DBAlias* a, int row, const char* column) {
-    const int c = a ? a->FieldIndex(QLatin1String(column)) : -1;
-    return c < 0 || row < 0 ? QVariant() : a->ValueAt(row, c);
-}
-qlonglong keyAt(const DBAlias* a, int row, const char* column = "HID") {
-    return cell(a, row, column).toLongLong();
-}
-double numberAt(const DBAlias* a, int row, const char* column) {
-    return cell(a, row, column).toDouble();
-}
-
-// A dataset that lives for one command: freed when the command ends, whatever the way out.
-class Temporary {
-public:
-    Temporary(DBStreamer* db, DBAlias* alias) : db_(db), alias_(alias) {}
-    ~Temporary() {
-        if (db_ && alias_) db_->FreeAlias(alias_);
-    }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
-    DBAlias* get() const { return alias_; }
-
-private:
-    DBStreamer* db_;
-    DBAlias* alias_;
-};
-
-// The view's filter switched off while rows of every layer are added, and its controls quiet; both
-// are restored once at the end.
-class ViewUnfiltered {
-public:
-    explicit ViewUnfiltered(DBAlias* view) : view_(view) {
-        if (!view_) return;
-        view_->BeginUpdate();
-        filter_ = view_->Filter();
-        view_->SetFilter(QString());
-    }
-    void Refilter() {
-        if (view_ && !refiltered_) view_->SetFilter(filter_);
-        refiltered_ = true;
-    }
-    ~ViewUnfiltered() {
-        if (!view_) return;
-        Refilter();
-        view_->EndUpdate();
-    }
-    ViewUnfiltered(const ViewUnfiltered&) = delete;
-    ViewUnfiltered& operator=(const ViewUnfiltered&) = delete;
-
-private:
-    DBAlias* view_;
-    QString filter_;
-    bool refiltered_ = false;
-};
-
-void setText(DBAlias* alias, const QString& column, const QString& text) {
-    if (alias->FieldIndex(column) < 0) return;
-    alias->SetValue(column, text.isEmpty() ? QVariant() : QVariant(text));
-}
-
-// Writes the keys and the grid texts of an item row into the pending view row.
-void writeViewTexts(DBAlias* view, const QString& suffix, const RowTexts& row, const RowTexts& entry = {},
-                    bool keys = true) {
-    if (keys)
-        for (const char* key : {"HID", "NAKL", "PARENTID"})
-            setText(view, QLatin1String(key), row.value(QLatin1String(key)));
-    const RowTexts texts = GridTexts(suffix, row, entry);
-    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-        if (!keys || it.key() != QLatin1String("PARENTID")) setText(view, it.key(), it.value());
-}
-
-// An item dataset from the working dataset: the rows of the filter, all columns and LANGID.
-DBAlias* itemDataset(DBAlias* working, const QString& name, const QString& filter) {
-    DBAlias* item = working->CopyTo(name, filter, QString());
-    if (item) item->AddField(QStringLiteral("LANGID"), FieldType::WideString, 0, 10);
-    return item;
-}
-
-// The LANGID of each layer on the item's row of that layer.
-void fillLanguages(DBAlias* item, DBAlias* nakl) {
-    for (int i = 0; i < nakl->RecordCount(); ++i)
-        if (item->Locate(QStringLiteral("NAKL"), keyAt(nakl, i)))
-            item->SetValue(QStringLiteral("LANGID"), cell(nakl, i, "LANGID"));
-}
-
-void positionOnLayer(DBAlias* item, const QVariant& lang) {
-    if (!item->Locate(QStringLiteral("LANGID"), lang)) item->First();
-}
-
-// The next free temporary key: below every key of the dataset and at most -1.
-qlonglong newKey(const DBAlias* working) {
-    qlonglong key = -1;
-    for (int i = 0; i < working->RecordCount(); ++i)
-        if (key >= keyAt(working, i)) key = keyAt(working, i) - 1;
-    return key;
-}
-
-qlonglong rootOf(const DBAlias* view, const char* key = "HID", const char* parent = "PARENTID") {
-    const int row = view->CurrentRow();
-    const qlonglong p = keyAt(view, row, parent);
-    return p != 0 ? p : keyAt(view, row, key);
-}
-
-void set(DBAlias* a, const char* column, const QVariant& value) {
-    if (a->FieldIndex(QLatin1String(column)) >= 0) a->SetValue(QLatin1String(column), value);
-}
-
 } // namespace
+
+using namespace itemcmd;
 
 TDBGrid* TSmgsEditForm::ItemGrid(ItemList list) const {
     return findChild<TDBGrid*>(QLatin1String(info(list).grid));
@@ -346,14 +240,6 @@ DBAlias* linked(const std::unique_ptr<Temporary>& t) {
     return t ? t->get() : nullptr;
 }
 
-// The view row of an item row whose key and parent are given.
-RowTexts rowWithKeys(DBAlias* item, qlonglong hid, qlonglong parent) {
-    RowTexts r = ReadRow(item, item->CurrentRow());
-    r[QStringLiteral("HID")] = QString::number(hid);
-    r[QStringLiteral("PARENTID")] = QString::number(parent);
-    return r;
-}
-
 } // namespace
 
 void TSmgsEditForm::ItemNewClick(ItemList list) {
@@ -531,127 +417,6 @@ void TSmgsEditForm::RecalcTotals() {
     }
     nakl->Locate(QStringLiteral("HID"), current);
     nakl->EndUpdate();
-}
-
-// A border crossing is two items, the exit station (TYPE 1) and the entry station (TYPE 2), each
-// with its rows in every layer; the grid shows one row per crossing.
-void TSmgsEditForm::NewCrossing() {
-    DBAlias* nakl = Alias("nakl");
-    DBAlias* working = Alias("nakl_mar");
-    if (mode_ == View || !nakl || !working || !db_) return FocusItemGrid(Mar);
-    DBAlias* view = Alias("nakl_mar_view");
-    qlonglong p = 1;
-    for (int i = 0; i < working->RecordCount(); ++i)
-        p = std::max(p, keyAt(working, i, "PRIORITY") + 1);
-    Temporary exits(db_, itemDataset(working, prefix_ + "_item1", QStringLiteral("HID=0")));
-    Temporary entries(db_, itemDataset(working, prefix_ + "_item2", QStringLiteral("HID=0")));
-    if (!exits.get() || !entries.get()) return FocusItemGrid(Mar);
-    for (int i = 0; i < nakl->RecordCount(); ++i)
-        for (DBAlias* it : {exits.get(), entries.get()}) {
-            const bool exit = it == exits.get();
-            it->Append();
-            it->SetValue(QStringLiteral("HID"), 0);
-            it->SetValue(QStringLiteral("NAKL"), keyAt(nakl, i));
-            it->SetValue(QStringLiteral("PARENTID"), 0);
-            it->SetValue(QStringLiteral("LANGID"), cell(nakl, i, "LANGID"));
-            it->SetValue(QStringLiteral("TYPE"), exit ? 1 : 2);
-            it->SetValue(QStringLiteral("PRIORITY"), exit ? p : p + 1);
-            it->Post();
-        }
-    const QVariant lang = cell(nakl, nakl->CurrentRow(), "LANGID");
-    positionOnLayer(exits.get(), lang);
-    positionOnLayer(entries.get(), lang);
-    auto dialog = std::make_unique<TMarEditForm>(this, entries.get(), exits.get(), db_, 1);
-    Prompts::Exec(*dialog);
-    const bool confirmed = dialog->Confirmed();
-    dialog.reset();
-    if (!confirmed) return FocusItemGrid(Mar);
-    exits.get()->SetFilter(QString()); // the dialog shows one layer at a time
-    entries.get()->SetFilter(QString());
-    qlonglong key = newKey(working);
-    qlonglong exitMain = 0, entryMain = 0;
-    {
-        ViewUnfiltered unfiltered(view);
-        DBAlias* x = exits.get();
-        DBAlias* e = entries.get();
-        const int pairs = std::max(x->RecordCount(), e->RecordCount());
-        for (int i = 0; i < pairs; ++i) {
-            RowTexts exitRow, entryRow;
-            auto take = [&](DBAlias* it, qlonglong hid, qlonglong& main, RowTexts& row) {
-                if (i >= it->RecordCount()) return;
-                it->MoveTo(i);
-                if (i == 0) main = hid;
-                const qlonglong parent = i == 0 ? 0 : main;
-                working->Append();
-                working->UpdateFrom(it);
-                working->SetValue(QStringLiteral("HID"), hid);
-                working->SetValue(QStringLiteral("PARENTID"), parent);
-                working->Post();
-                row = rowWithKeys(it, hid, parent);
-            };
-            take(x, key, exitMain, exitRow);
-            take(e, key - 1, entryMain, entryRow);
-            if (view && !exitRow.isEmpty()) {
-                view->Append();
-                writeViewTexts(view, QStringLiteral("nakl_mar_view"), exitRow, entryRow);
-                view->Post();
-            }
-            key -= 2;
-        }
-        unfiltered.Refilter();
-        if (view) view->Last();
-    }
-    ComposeItemBoxes(QStringLiteral("G6"));
-    FocusItemGrid(Mar);
-}
-
-void TSmgsEditForm::EditCrossing() {
-    DBAlias* nakl = Alias("nakl");
-    DBAlias* working = Alias("nakl_mar");
-    DBAlias* view = Alias("nakl_mar_view");
-    if (!nakl || !working || !view || !db_ || working->RecordCount() == 0 || view->CurrentRow() < 0)
-        return FocusItemGrid(Mar);
-    const qlonglong selected = keyAt(view, view->CurrentRow());
-    const qlonglong exitRoot = rootOf(view), entryRoot = rootOf(view, "HID2", "PARENTID2");
-    const QString filter = QStringLiteral("HID=%1 OR PARENTID=%1");
-    Temporary exits(db_, itemDataset(working, prefix_ + "_item1", filter.arg(exitRoot)));
-    Temporary entries(db_, itemDataset(working, prefix_ + "_item2", filter.arg(entryRoot)));
-    if (!exits.get() || !entries.get()) return FocusItemGrid(Mar);
-    const QVariant lang = cell(nakl, nakl->CurrentRow(), "LANGID");
-    for (DBAlias* it : {exits.get(), entries.get()}) {
-        fillLanguages(it, nakl);
-        positionOnLayer(it, lang);
-    }
-    auto dialog =
-        std::make_unique<TMarEditForm>(this, entries.get(), exits.get(), db_, mode_ == View ? 0 : 1);
-    Prompts::Exec(*dialog);
-    const bool confirmed = mode_ != View && dialog->Confirmed();
-    dialog.reset();
-    if (!confirmed) return FocusItemGrid(Mar);
-    exits.get()->SetFilter(QString()); // the dialog shows one layer at a time
-    entries.get()->SetFilter(QString());
-    {
-        ViewUnfiltered unfiltered(view);
-        DBAlias* x = exits.get();
-        DBAlias* e = entries.get();
-        for (DBAlias* it : {x, e})
-            for (int i = 0; i < it->RecordCount(); ++i) {
-                it->MoveTo(i);
-                if (working->Locate(QStringLiteral("HID"), keyAt(it, i))) working->UpdateFrom(it);
-            }
-        for (int i = 0; i < x->RecordCount(); ++i) {
-            if (!view->Locate(QStringLiteral("HID"), keyAt(x, i))) continue;
-            RowTexts entry;
-            if (e->Locate(QStringLiteral("NAKL"), cell(x, i, "NAKL"))) entry = ReadRow(e, e->CurrentRow());
-            view->Edit();
-            writeViewTexts(view, QStringLiteral("nakl_mar_view"), ReadRow(x, i), entry, false);
-            view->Post();
-        }
-        unfiltered.Refilter();
-        if (!view->Locate(QStringLiteral("HID"), selected)) view->First();
-    }
-    ComposeItemBoxes(QStringLiteral("G6"));
-    FocusItemGrid(Mar);
 }
 
 } // namespace qm
