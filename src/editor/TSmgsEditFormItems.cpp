@@ -19,7 +19,9 @@
 #include "TVagEditForm.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
+#include <functional>
 #include <memory>
 
 namespace qm {
@@ -49,6 +51,29 @@ const ListInfo kLists[] = {
 const ListInfo& info(TSmgsEditForm::ItemList list) {
     return kLists[int(list)];
 }
+
+// Insert creates, Enter edits and Delete deletes on an item grid (plain keys only).
+class GridKeys : public QObject {
+public:
+    GridKeys(QWidget* grid, std::function<void(int)> command) : QObject(grid), command_(std::move(command)) {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+            (k != Qt::Key_Insert && k != Qt::Key_Delete && k != Qt::Key_Return && k != Qt::Key_Enter))
+            return false;
+        command_(k);
+        return true;
+    }
+
+private:
+    std::function<void(int)> command_;
+};
 
 } // namespace
 
@@ -88,16 +113,14 @@ void TSmgsEditForm::BindItemGrids() {
         // The carrier grid has no double-click command.
         if (list != Per)
             connect(grid, &QAbstractItemView::doubleClicked, this, [this, list] { ItemEditClick(list); });
-        auto key = [&](QList<QKeySequence> keys, void (TSmgsEditForm::*handler)(ItemList)) {
-            auto* a = new QAction(grid);
-            a->setShortcuts(keys);
-            a->setShortcutContext(Qt::WidgetShortcut);
-            connect(a, &QAction::triggered, this, [this, list, handler] { (this->*handler)(list); });
-            grid->addAction(a);
-        };
-        key({QKeySequence(Qt::Key_Insert)}, &TSmgsEditForm::ItemNewClick);
-        key({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, &TSmgsEditForm::ItemEditClick);
-        key({QKeySequence(Qt::Key_Delete)}, &TSmgsEditForm::ItemDelClick);
+        new GridKeys(grid, [this, list](int key) {
+            if (key == Qt::Key_Insert)
+                ItemNewClick(list);
+            else if (key == Qt::Key_Delete)
+                ItemDelClick(list);
+            else
+                ItemEditClick(list);
+        });
     }
 }
 

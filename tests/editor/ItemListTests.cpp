@@ -5,12 +5,14 @@
 #include "AppSettings.h"
 #include "DBAlias.h"
 #include "EditorFixture.h"
+#include "TDBGrid.h"
 #include "TItemDialog.h"
 #include "TSmgsEditForm.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 
 namespace qm::test {
@@ -248,6 +250,91 @@ TEST_F(ItemListTest, WagonsThatDoNotFitAreToldOnce) {
     editor.VagEditClick();
     EXPECT_EQ(told(), 1) << "the same loss is not told again";
     EXPECT_EQ(Keys(alias("nakl_vag"), "PRIORITY"), (QList<qlonglong>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(ItemListTest, LinkListsLiveForTheDialogAndSealsStartAtTheDeparture) {
+    TwoLayers({{"ADMOC", "20"}, {"STATIONON", "Москва"}});
+    Append(alias("nakl_vag"), {{"HID", 1}, {"PARENTID", 0}, {"NAKL", 100}, {"NWAG", "11111111"}});
+    Append(alias("nakl_vag"), {{"HID", 2}, {"PARENTID", 1}, {"NAKL", 101}, {"NWAG", "11111111"}});
+    TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::Edit);
+    QStringList columns;
+    int wagons = -1;
+    bool containers = false;
+    QVariantList seal;
+    TestPrompts::Get().onExec = [&](QDialog& d) {
+        DBAlias* vag = db()->FindAlias(P + "_vag_nsi");
+        if (vag) {
+            vag->SetFilter(QString()); // the dialog shows the wagons of its layer
+            wagons = vag->RecordCount();
+            columns.clear();
+            for (const auto& f : vag->Fields())
+                columns << f.name;
+        }
+        containers = db()->FindAlias(P + "_kont_nsi") != nullptr;
+        DBAlias* item = qobject_cast<TItemDialog*>(&d)->Item();
+        if (item->FieldIndex("KOL") >= 0 && item->FieldIndex("ADMC") >= 0)
+            seal = {At(item, 0, "KOL"), At(item, 0, "ADMC"), At(item, 0, "STATIONN")};
+        return int(QDialog::Rejected);
+    };
+    editor.KontNewClick();
+    EXPECT_EQ(columns, (QStringList{"HID", "PARENTID", "NAKL", "NWAG"}));
+    EXPECT_EQ(wagons, 2) << "every layer's wagons";
+    EXPECT_FALSE(containers);
+    editor.PlombNewClick();
+    EXPECT_TRUE(containers);
+    EXPECT_EQ(seal, (QVariantList{1, "20", "Москва"}));
+    for (const char* name : {"_vag_nsi", "_kont_nsi", "_item", "_item1", "_item2"})
+        EXPECT_EQ(db()->FindAlias(P + name), nullptr) << name;
+}
+
+TEST_F(ItemListTest, GridKeysAndMenuFollowTheRows) {
+    NewNote();
+    TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::Edit);
+    TDBGrid* grid = editor.ItemGrid(TSmgsEditForm::Plat);
+    ASSERT_TRUE(grid);
+    editor.ItemMenuPopup(TSmgsEditForm::Plat);
+    QList<QAction*> items = editor.ItemMenu(TSmgsEditForm::Plat)->actions();
+    EXPECT_EQ(items[1]->text(), "Изменить");
+    EXPECT_FALSE(items[1]->isEnabled()) << "nothing to change yet";
+    Confirm({{"PEREVOZS", "РЖД"}});
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(alias("nakl_plat")->RecordCount(), 1);
+    editor.ItemMenuPopup(TSmgsEditForm::Plat);
+    EXPECT_TRUE(items[1]->isEnabled());
+    EXPECT_TRUE(items[3]->isEnabled());
+    Confirm({{"PEREVOZS", "БЧ"}});
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(At(alias("nakl_plat"), 0, "PEREVOZS").toString(), "БЧ");
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(alias("nakl_plat")->RecordCount(), 0);
+}
+
+TEST_F(ItemListTest, ChangedCrossingRewritesBothStationsAndItsGridRow) {
+    TwoLayers();
+    TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::Edit);
+    Confirm({{"STATIONN", "Брест"}});
+    editor.MarNewClick();
+    TestPrompts::Get().onExec = [](QDialog& d) {
+        auto* dialog = qobject_cast<TItemDialog*>(&d);
+        for (const char* name : {"_item1", "_item2"}) {
+            DBAlias* item = EmbeddedDb()->FindAlias(QStringLiteral("items_") + name);
+            item->SetFilter(QString());
+            for (int r = 0; r < item->RecordCount(); ++r) {
+                item->MoveTo(r);
+                item->SetValue("STATIONN", name == QLatin1String("_item1") ? "Брест" : "Тересполь");
+            }
+        }
+        dialog->BitBtn2->click();
+        return int(QDialog::Accepted);
+    };
+    editor.MarEditClick();
+    DBAlias* mar = alias("nakl_mar");
+    QStringList stations;
+    for (int r = 0; r < mar->RecordCount(); ++r)
+        stations << At(mar, r, "STATIONN").toString();
+    EXPECT_EQ(stations, (QStringList{"Брест", "Тересполь", "Брест", "Тересполь"}));
+    DBAlias* view = alias("nakl_mar_view");
+    EXPECT_TRUE(At(view, view->CurrentRow(), "G6").toString().contains("Тересполь"));
 }
 
 } // namespace
