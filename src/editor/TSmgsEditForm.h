@@ -151,7 +151,7 @@ private:
     void FocusItemGrid(ItemList list);
     void NewCrossing();
     void EditCrossing();
-    // Recomposes the boxes a list feeds and tells the clerk once what no longer fits on the form.
+    // Recomposes the boxes a list feeds and tells the clerk when what does not fit on the form changed.
     void ComposeItemBoxes(const QString& boxList);
     void UpdateCaption();
     void SetPainting(bool on);
@@ -188,7 +188,6 @@ private:
     ComposeContext compose_;
     QMetaObject::Connection focusLink_;
     QHash<int, QMenu*> itemMenus_;
-    QStringList shownLosses_; // what the clerk was last told does not fit on the form
 };
 
 } // namespace qm

@@ -118,7 +118,7 @@ void TSmgsEditForm::BindItemGrids() {
                 ItemNewClick(list);
             else if (key == Qt::Key_Delete)
                 ItemDelClick(list);
-            else
+            else if (list != Per) // a carrier is changed only through its menu
                 ItemEditClick(list);
         });
     }
@@ -146,11 +146,11 @@ void TSmgsEditForm::FocusItemGrid(ItemList list) {
 }
 
 void TSmgsEditForm::ComposeItemBoxes(const QString& boxList) {
+    const QStringList before = compose_.losses.Messages();
     ComposeBoxes(boxList);
     const QStringList losses = compose_.losses.Messages();
-    if (!losses.isEmpty() && losses != shownLosses_)
+    if (!losses.isEmpty() && losses != before)
         Prompts::Warn(this, losses.join('\n'), Tr(QStringLiteral("Не всё поместилось на бланке")));
-    shownLosses_ = losses;
 }
 
 namespace {

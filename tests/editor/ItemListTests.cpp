@@ -307,6 +307,14 @@ TEST_F(ItemListTest, GridKeysAndMenuFollowTheRows) {
     EXPECT_EQ(At(alias("nakl_plat"), 0, "PEREVOZS").toString(), "БЧ");
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(alias("nakl_plat")->RecordCount(), 0);
+
+    TDBGrid* carriers = editor.ItemGrid(TSmgsEditForm::Per);
+    QTest::keyClick(carriers, Qt::Key_Insert);
+    const int execs = TestPrompts::Get().execs;
+    QTest::keyClick(carriers, Qt::Key_Return);
+    EXPECT_EQ(TestPrompts::Get().execs, execs) << "a carrier is changed through its menu only";
+    editor.PerEditClick();
+    EXPECT_EQ(TestPrompts::Get().execs, execs + 1);
 }
 
 TEST_F(ItemListTest, ChangedCrossingRewritesBothStationsAndItsGridRow) {
