@@ -118,6 +118,23 @@ TEST_F(ItemListTest, CargoInEveryLayerWithLinkedKeysAndTotals) {
     EXPECT_EQ(Totals(), (QList<QPair<double, qlonglong>>{{500, 1}, {500, 1}}));
 }
 
+TEST_F(ItemListTest, DialogOpensOnTheShownLayerAndTheMainRowStaysFirst) {
+    TwoLayers();
+    TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::Edit);
+    ASSERT_EQ(editor.LayerItems().size(), 2);
+    editor.SelectLangClick(editor.LayerItems()[1]);
+    QString shown;
+    Confirm({{"MNET", 10}},
+            [&](TItemDialog& d) { shown = At(d.Item(), d.Item()->CurrentRow(), "LANGID").toString(); });
+    editor.GruzNewClick();
+    EXPECT_EQ(shown, "ENG");
+    EXPECT_EQ(Keys(alias("nakl_gruz"), "NAKL"), (QList<qlonglong>{100, 101}));
+    DBAlias* view = alias("nakl_gruz_view");
+    ASSERT_EQ(view->RecordCount(), 1);
+    EXPECT_EQ(At(view, 0, "NAKL").toLongLong(), 101) << "the grid lists the ENG rows";
+    EXPECT_EQ(At(view, 0, "PARENTID").toLongLong(), -1);
+}
+
 // Each case: the setting, the layer's places and masses, the items already there, what is offered.
 struct Offer {
     const char* name;
