@@ -82,6 +82,7 @@ TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& pref
             v->SetDataField(view);
     ComposeBoxes(QString());
     BindGrids();
+    BindItemGrids();
     QList<QAction*> items = LayerItems();
     QAction* initial = nullptr;
     for (QAction* a : items)

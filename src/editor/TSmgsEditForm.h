@@ -85,6 +85,44 @@ public:
     // Recomposes the boxes of a list ("" every box) into the view row.
     void ComposeBoxes(const QString& boxList);
 
+    // The eight item lists of the note and their commands: a pop-up menu ("Создать",
+    // "Изменить"/"Открыть", "Удалить") on each grid, double-click and Enter edit, Insert creates,
+    // Delete deletes. Each command hands the item in every layer to the item's dialog and takes
+    // the rows back into the working dataset when the dialog was confirmed.
+    enum ItemList { Gruz, Kont, Vag, Plomb, Mar, Plat, PrilDoc, Per };
+    void ItemNewClick(ItemList list);
+    void ItemEditClick(ItemList list);
+    void ItemDelClick(ItemList list);
+    void ItemMenuPopup(ItemList list); // PopupMenuGruzPopup and its twins
+    QMenu* ItemMenu(ItemList list) const;
+    TDBGrid* ItemGrid(ItemList list) const;
+    void GruzNewClick() { ItemNewClick(Gruz); }
+    void GruzEditClick() { ItemEditClick(Gruz); }
+    void GruzDelClick() { ItemDelClick(Gruz); }
+    void VagNewClick() { ItemNewClick(Vag); }
+    void VagEditClick() { ItemEditClick(Vag); }
+    void VagDelClick() { ItemDelClick(Vag); }
+    void KontNewClick() { ItemNewClick(Kont); }
+    void KontEditClick() { ItemEditClick(Kont); }
+    void KontDelClick() { ItemDelClick(Kont); }
+    void PlombNewClick() { ItemNewClick(Plomb); }
+    void PlombEditClick() { ItemEditClick(Plomb); }
+    void PlombDelClick() { ItemDelClick(Plomb); }
+    void MarNewClick() { ItemNewClick(Mar); }
+    void MarEditClick() { ItemEditClick(Mar); }
+    void MarDelClick() { ItemDelClick(Mar); }
+    void PlatNewClick() { ItemNewClick(Plat); }
+    void PlatEditClick() { ItemEditClick(Plat); }
+    void PlatDelClick() { ItemDelClick(Plat); }
+    void PrilDocNewClick() { ItemNewClick(PrilDoc); }
+    void PrilDocEditClick() { ItemEditClick(PrilDoc); }
+    void PrilDocDelClick() { ItemDelClick(PrilDoc); }
+    void PerNewClick() { ItemNewClick(Per); }
+    void PerEditClick() { ItemEditClick(Per); }
+    void PerDelClick() { ItemDelClick(Per); }
+    // The cargo sums of every layer row of "nakl" from the cargo rows of that layer.
+    void RecalcTotals();
+
     // The window's state kept in the settings file: 0 normal, 1 minimised, 2 maximised.
     int WindowStateValue() const;
 
@@ -109,6 +147,12 @@ private:
     void SetUpBoxViews();
     void ApplyPrintParameters(TBoxView* view);
     void BindGrids();
+    void BindItemGrids();
+    void FocusItemGrid(ItemList list);
+    void NewCrossing();
+    void EditCrossing();
+    // Recomposes the boxes a list feeds and tells the clerk when what does not fit on the form changed.
+    void ComposeItemBoxes(const QString& boxList);
     void UpdateCaption();
     void SetPainting(bool on);
     void FormClose();
@@ -143,6 +187,7 @@ private:
     QHash<QString, DataSourceModel*> gridSources_; // by item view suffix
     ComposeContext compose_;
     QMetaObject::Connection focusLink_;
+    QHash<int, QMenu*> itemMenus_;
 };
 
 } // namespace qm
