@@ -109,6 +109,51 @@ QString CsvField(const QString& value, QChar separator) {
     return value;
 }
 
+// The plan's additions checked against the table as it is now (another workstation may have
+// loaded the same list since the plan was made): a code now present becomes a change of that row,
+// a whole row now present (tables without codes) is left out.
+void RecheckAdditions(DBStreamer* db, const NsiImportPlan& plan, QList<QVariantList>* additions,
+                      QList<NsiImportPlan::Change>* changes) {
+    const int codeInPlan = plan.matchColumn.isEmpty() ? -1 : int(plan.columns.indexOf(plan.matchColumn));
+    QStringList names;
+    for (const QString& c : plan.columns)
+        names << DBStreamer::QuoteName(c);
+    auto planKey = [&](const QVariantList& values) {
+        if (codeInPlan >= 0) return DisplayText(values[codeInPlan]).trimmed();
+        QStringList parts;
+        for (const QVariant& v : values)
+            parts << DisplayText(v).trimmed();
+        return parts.join(QChar(0x1f));
+    };
+    QHash<QString, qlonglong> present;
+    if (!plan.additions.isEmpty()) {
+        const QString sql =
+            codeInPlan >= 0
+                ? QStringLiteral("SELECT HID, %1 FROM %2")
+                      .arg(names[codeInPlan], DBStreamer::QuoteName(plan.table))
+                : QStringLiteral("SELECT %1 FROM %2").arg(names.join(','), DBStreamer::QuoteName(plan.table));
+        DBReader reader(db, sql);
+        if (!reader.Ok()) throw DBError(reader.Error());
+        while (reader.Next()) {
+            if (codeInPlan >= 0) {
+                present.insert(reader.Text(1).trimmed(), reader.Integer(0));
+            } else {
+                QStringList parts;
+                for (int c = 0; c < names.size(); ++c)
+                    parts << DisplayText(reader.Value(c)).trimmed();
+                present.insert(parts.join(QChar(0x1f)), 0);
+            }
+        }
+    }
+    for (const QVariantList& values : plan.additions) {
+        const auto found = present.constFind(planKey(values));
+        if (found == present.constEnd())
+            *additions << values;
+        else if (codeInPlan >= 0)
+            *changes << NsiImportPlan::Change{*found, values};
+    }
+}
+
 } // namespace
 
 bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTranslate& tr) {
@@ -314,20 +359,44 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
         names << DBStreamer::QuoteName(c);
     const QString table = DBStreamer::QuoteName(plan.table);
     try {
+        // Workstations loading the same directory take turns: the server lock is held until the
+        // rows are written, and what the plan found in the table is looked at again under it.
+        const QString lock = db->Quote(QStringLiteral("quillmark-csv-") + plan.table.toLower());
+        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(lock).arg(kNsiLoadLockSeconds))
+                .toInt() != 1) {
+            if (error)
+                *error = QStringLiteral("Справочник %1 сейчас загружает другое рабочее место. "
+                                        "Повторите загрузку позже.")
+                             .arg(plan.table);
+            return false;
+        }
+        struct Release {
+            DBStreamer* db;
+            QString lock;
+            ~Release() {
+                try {
+                    db->ExecuteScalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lock));
+                } catch (...) {
+                }
+            }
+        } release{db, lock};
         DBTransaction tx(db);
+        QList<QVariantList> additions;
+        QList<NsiImportPlan::Change> changes = plan.changes;
+        RecheckAdditions(db, plan, &additions, &changes);
         constexpr int kBatch = 500; // rows per INSERT statement
-        for (int from = 0; from < plan.additions.size(); from += kBatch) {
+        for (int from = 0; from < additions.size(); from += kBatch) {
             QStringList tuples;
-            for (int r = from; r < plan.additions.size() && r < from + kBatch; ++r) {
+            for (int r = from; r < additions.size() && r < from + kBatch; ++r) {
                 QStringList quoted;
-                for (const QVariant& v : plan.additions[r])
+                for (const QVariant& v : additions[r])
                     quoted << db->Quote(v);
                 tuples << '(' + quoted.join(',') + ')';
             }
             db->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                             .arg(table, names.join(','), tuples.join(',')));
         }
-        for (const NsiImportPlan::Change& c : plan.changes) {
+        for (const NsiImportPlan::Change& c : changes) {
             QStringList sets;
             for (int k = 0; k < names.size(); ++k)
                 sets << names[k] + '=' + db->Quote(c.values[k]);

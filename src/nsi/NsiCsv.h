@@ -55,7 +55,12 @@ struct NsiImportPlan {
 bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
                    QString* error, const NsiTranslate& tr = {});
 
-// Writes the plan in one transaction: all of it or, on any failure, nothing.
+// How long a load waits for another workstation's load of the same directory to end.
+inline constexpr int kNsiLoadLockSeconds = 30;
+
+// Writes the plan in one transaction: all of it or, on any failure, nothing. Loads of the same
+// directory take turns under a server lock, and the additions are checked again under it: a code
+// another workstation stored since the plan was made is changed, not stored a second time.
 bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error);
 
 // Reads a file's bytes (UTF-8 with or without a mark, or Windows-1251) and plans the load.

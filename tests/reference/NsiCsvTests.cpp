@@ -192,5 +192,43 @@ TEST_F(CsvLoad, TableWithoutCodesMatchesWholeRows) {
     db()->Execute("DELETE FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999999'");
 }
 
+// Another workstation stores the same list between this one's plan and its write: the write
+// finds the rows under the server lock and changes them instead of storing them twice.
+TEST_F(CsvLoad, RowsStoredElsewhereSinceThePlanAreNotStoredTwice) {
+    const struct {
+        const char* table;
+        const char* file;
+        const char* meanwhile; // what the other workstation stores after the plan
+        const char* count;     // how many rows the load's key has afterwards
+        const char* check;     // a row the load must leave behind
+        const char* cleanup;
+    } cases[] = {
+        {"PNSI_STA", "CODE;NAME_RUS\n900050;Из файла\n900051;Вторая\n",
+         "INSERT INTO PNSI_STA (CODE, NAME_RUS) VALUES ('900050', 'С другого места')",
+         "SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900050'",
+         "SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900050' AND NAME_RUS='Из файла'",
+         "DELETE FROM PNSI_STA WHERE CODE IN ('900050', '900051')"},
+        {"PNSI_CARGO_ETSNG_GNG", "ETSNG;GNG\n999998;99999998\n",
+         "INSERT INTO PNSI_CARGO_ETSNG_GNG (ETSNG, GNG) VALUES ('999998', '99999998')",
+         "SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999998'",
+         "SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999998' AND GNG='99999998'",
+         "DELETE FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999998'"},
+    };
+    for (const auto& c : cases) {
+        NsiImportPlan plan;
+        QString error;
+        ASSERT_TRUE(ReadNsiCsvFile(WriteFile("race.csv", QByteArray(c.file)), db(), c.table, &plan, &error))
+            << error.toStdString();
+        ASSERT_EQ(plan.changes.size(), 0) << c.table;
+        db()->Execute(QString::fromUtf8(c.meanwhile));
+        EXPECT_TRUE(ApplyNsiImport(db(), plan, &error)) << error.toStdString();
+        EXPECT_EQ(Count(QString::fromUtf8(c.count)), 1) << c.table;
+        EXPECT_EQ(Count(QString::fromUtf8(c.check)), 1) << c.table;
+        // The lock is given back: a second load of the same directory is not kept waiting.
+        EXPECT_EQ(Count("SELECT IS_FREE_LOCK('quillmark-csv-" + QString(c.table).toLower() + "')"), 1);
+        db()->Execute(QString::fromUtf8(c.cleanup));
+    }
+}
+
 } // namespace
 } // namespace qm
