@@ -4,7 +4,6 @@
 #include "DBError.h"
 #include "DBStreamer.h"
 #include "NsiCatalogue.h"
-#include "TextDecode.h"
 
 #include <QFile>
 #include <QHash>
@@ -411,16 +410,32 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
     return true;
 }
 
-bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,
-                    QString* error, const NsiTranslate& tr) {
+bool ReadNsiCsvBytes(const QString& path, QByteArray* bytes, QString* error, const NsiTranslate& tr) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) *error = T(tr, "Не удалось открыть файл %1.").arg(path);
         return false;
     }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = T(tr, "Не удалось открыть файл %1.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool PlanNsiCsvBytes(const QByteArray& bytes, CsvEncoding encoding, DBStreamer* db, const QString& table,
+                     NsiImportPlan* plan, QString* error, const NsiTranslate& tr) {
     CsvData data;
-    if (!ParseCsv(DecodeText(file.readAll()), &data, error, tr)) return false;
+    if (!ParseCsv(DecodeCsv(bytes, encoding), &data, error, tr)) return false;
     return PlanNsiImport(db, table, data, plan, error, tr);
+}
+
+bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,
+                    QString* error, const NsiTranslate& tr) {
+    QByteArray bytes;
+    if (!ReadNsiCsvBytes(path, &bytes, error, tr)) return false;
+    return PlanNsiCsvBytes(bytes, GuessCsvEncoding(bytes), db, table, plan, error, tr);
 }
 
 QString NsiCsvText(DBAlias* rows, const QStringList& columns) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CsvEncoding.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -63,7 +65,15 @@ inline constexpr int kNsiLoadLockSeconds = 30;
 // another workstation stored since the plan was made is changed, not stored a second time.
 bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error);
 
-// Reads a file's bytes (UTF-8 with or without a mark, or Windows-1251) and plans the load.
+// Reads the bytes of a list file; a file that cannot be read gives false and the reason.
+bool ReadNsiCsvBytes(const QString& path, QByteArray* bytes, QString* error, const NsiTranslate& tr = {});
+
+// Plans the load of a file's bytes read in the given encoding.
+bool PlanNsiCsvBytes(const QByteArray& bytes, CsvEncoding encoding, DBStreamer* db, const QString& table,
+                     NsiImportPlan* plan, QString* error, const NsiTranslate& tr = {});
+
+// Reads a file's bytes in the encoding they most likely have (see GuessCsvEncoding) and plans the
+// load.
 bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,
                     QString* error, const NsiTranslate& tr = {});
 

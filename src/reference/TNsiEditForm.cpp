@@ -7,6 +7,7 @@
 #include "Icons.h"
 #include "NsiCsv.h"
 #include "Prompts.h"
+#include "TCsvPreviewDialog.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
 #include "TSearchLine.h"
@@ -222,8 +223,20 @@ bool TNsiEditForm::LoadFile(const QString& path) {
     const auto tr = [this](const QString& t) { return Tr(t); };
     NsiImportPlan plan;
     QString error;
+    QByteArray bytes;
+    if (!ReadNsiCsvBytes(path, &bytes, &error, tr)) {
+        Prompts::Warn(this, error + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
+        return false;
+    }
+    // A file that is not UTF-8 is shown first in the encoding guessed; the clerk may pick another.
+    CsvEncoding encoding = GuessCsvEncoding(bytes);
+    if (CsvEncodingUncertain(bytes)) {
+        TCsvPreviewDialog preview(this, bytes, encoding, path);
+        if (Prompts::Exec(preview) != QDialog::Accepted) return false;
+        encoding = preview.Encoding();
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool planned = ReadNsiCsvFile(path, db_, table_, &plan, &error, tr);
+    const bool planned = PlanNsiCsvBytes(bytes, encoding, db_, table_, &plan, &error, tr);
     QApplication::restoreOverrideCursor();
     if (!planned) {
         Prompts::Warn(this, error + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);

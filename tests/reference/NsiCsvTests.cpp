@@ -3,11 +3,15 @@
 #include "NsiCatalogue.h"
 #include "NsiCsv.h"
 #include "NsiTestDb.h"
+#include "TCsvPreviewDialog.h"
 #include "TNsiEditForm.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <memory>
 
 namespace qm {
@@ -29,6 +33,17 @@ QByteArray Cp1251(const QString& text) {
         else
             out += '?';
     }
+    return out;
+}
+
+// KOI8-R bytes of a text, by inverting the decoder's table.
+QByteArray Koi8R(const QString& text) {
+    QHash<QChar, char> table;
+    for (int b = 0; b < 256; ++b)
+        table.insert(DecodeKoi8R(QByteArray(1, char(b)))[0], char(b));
+    QByteArray out;
+    for (const QChar c : text)
+        out += table.value(c, '?');
     return out;
 }
 
@@ -99,6 +114,7 @@ TEST_F(CsvLoad, AddsAndChangesStationsInOneGoAfterTheClerkAgrees) {
     auto form = Stations(db());
     form->Edit1->setText("Новая");
     EXPECT_EQ(form->Rows()->RecordCount(), 0);
+    onExec = [](QDialog&) { return int(QDialog::Accepted); }; // the encoding guessed is right
 
     answer = false;
     EXPECT_FALSE(form->LoadFile(path));
@@ -228,6 +244,72 @@ TEST_F(CsvLoad, RowsStoredElsewhereSinceThePlanAreNotStoredTwice) {
         EXPECT_EQ(Count("SELECT IS_FREE_LOCK('quillmark-csv-" + QString(c.table).toLower() + "')"), 1);
         db()->Execute(QString::fromUtf8(c.cleanup));
     }
+}
+
+// Files from other systems are guessed by their letters and read back to the same text.
+TEST(CsvEncodingGuess, FindsTheEncodingOfRussianAndWesternLists) {
+    const QString russian = "CODE;NAME_RUS\r\n170108;Смоленск-Центральный\r\n944702;Борзя; ёлка\r\n";
+    const QString western = "CODE;NAME_ENG\r\n1;Zürich Hauptbahnhof\r\n2;Malmö Central\r\n3;Genève\r\n";
+    const struct {
+        QByteArray bytes;
+        CsvEncoding guess;
+        QString text;
+    } cases[] = {
+        {russian.toUtf8(), CsvEncoding::Utf8, russian},
+        {"\xEF\xBB\xBF" + russian.toUtf8(), CsvEncoding::Utf8, russian},
+        {Cp1251(russian), CsvEncoding::Windows1251, russian},
+        {Koi8R(russian), CsvEncoding::Koi8R, russian},
+        {western.toLatin1(), CsvEncoding::Latin1, western},
+        {QByteArray("CODE;NAME\r\n1;Brest\r\n"), CsvEncoding::Utf8, "CODE;NAME\r\n1;Brest\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GuessCsvEncoding(c.bytes), c.guess) << c.text.toStdString();
+        EXPECT_EQ(DecodeCsv(c.bytes, c.guess), c.text);
+        EXPECT_EQ(CsvEncodingUncertain(c.bytes), c.guess != CsvEncoding::Utf8) << c.text.toStdString();
+    }
+    // Our KOI8-R table agrees with the system's codec where Qt has one.
+    QStringDecoder system("KOI8-R");
+    if (system.isValid()) {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        EXPECT_EQ(DecodeKoi8R(all), QString(system(all)));
+    }
+}
+
+// A file the guess reads wrongly (capitals only, in KOI8-R) is shown first; the clerk picks the
+// right encoding and the stations are stored as they read; cancelling the preview writes nothing.
+TEST_F(CsvLoad, TheClerkSeesTheFileAndPicksItsEncodingBeforeAnythingIsWritten) {
+    const QByteArray bytes = Koi8R("CODE;NAME_RUS\r\n900070;СМОЛЕНСК-СОРТИРОВОЧНЫЙ\r\n");
+    ASSERT_EQ(GuessCsvEncoding(bytes), CsvEncoding::Windows1251);
+    const QString path = WriteFile("koi8.csv", bytes);
+    auto form = Stations(db());
+    const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_STA");
+
+    QString shown;
+    onExec = [&](QDialog& d) {
+        shown = dynamic_cast<TCsvPreviewDialog&>(d).Preview->toPlainText();
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(form->LoadFile(path));
+    EXPECT_EQ(execs, 1);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(shown.startsWith("CODE;NAME_RUS\n900070;")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("СМОЛЕНСК")) << "the wrong guess shows as garbage";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA"), before);
+
+    onExec = [&](QDialog& d) {
+        auto& preview = dynamic_cast<TCsvPreviewDialog&>(d);
+        preview.EncodingBox->setCurrentText("KOI8-R");
+        shown = preview.Preview->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    answer = true;
+    EXPECT_TRUE(form->LoadFile(path)) << messages.join('\n').toStdString();
+    EXPECT_EQ(shown, "CODE;NAME_RUS\n900070;СМОЛЕНСК-СОРТИРОВОЧНЫЙ");
+    EXPECT_EQ(Scalar("SELECT NAME_RUS FROM PNSI_STA WHERE CODE='900070'"), "СМОЛЕНСК-СОРТИРОВОЧНЫЙ");
+    db()->Execute("DELETE FROM PNSI_STA WHERE CODE='900070'");
 }
 
 } // namespace
