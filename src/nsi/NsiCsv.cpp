@@ -348,7 +348,14 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
     return true;
 }
 
-bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
+namespace {
+
+// Thrown out of the writing when the clerk stops a load; the transaction rolls back.
+struct LoadCancelled {};
+
+} // namespace
+
+bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error, const NsiProgress& progress) {
     if (!db || !db->Connected()) {
         if (error) *error = QStringLiteral("Нет соединения с БД.");
         return false;
@@ -384,6 +391,13 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
         QList<NsiImportPlan::Change> changes = plan.changes;
         RecheckAdditions(db, plan, &additions, &changes);
         constexpr int kBatch = 500; // rows per INSERT statement
+        const int total = int(additions.size() + changes.size());
+        int done = 0;
+        auto step = [&](int rows) {
+            done += rows;
+            if (progress && !progress(done, total)) throw LoadCancelled{};
+        };
+        if (progress && !progress(0, total)) throw LoadCancelled{};
         for (int from = 0; from < additions.size(); from += kBatch) {
             QStringList tuples;
             for (int r = from; r < additions.size() && r < from + kBatch; ++r) {
@@ -394,6 +408,7 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
             }
             db->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                             .arg(table, names.join(','), tuples.join(',')));
+            step(int(tuples.size()));
         }
         for (const NsiImportPlan::Change& c : changes) {
             QStringList sets;
@@ -401,8 +416,12 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
                 sets << names[k] + '=' + db->Quote(c.values[k]);
             db->Execute(
                 QStringLiteral("UPDATE %1 SET %2 WHERE HID=%3").arg(table, sets.join(',')).arg(c.hid));
+            if (++done % kBatch == 0 || done == total) step(0);
         }
         tx.Commit();
+    } catch (const LoadCancelled&) {
+        if (error) *error = QStringLiteral("Загрузка прервана.");
+        return false;
     } catch (const DBError& e) {
         if (error) *error = e.Message();
         return false;

@@ -63,7 +63,11 @@ inline constexpr int kNsiLoadLockSeconds = 30;
 // Writes the plan in one transaction: all of it or, on any failure, nothing. Loads of the same
 // directory take turns under a server lock, and the additions are checked again under it: a code
 // another workstation stored since the plan was made is changed, not stored a second time.
-bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error);
+// `progress`, when given, hears how many of the plan's rows are written (after each batch) and
+// may return false to stop: the transaction is then rolled back and the error says so.
+using NsiProgress = std::function<bool(int done, int total)>;
+bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error,
+                    const NsiProgress& progress = {});
 
 // Reads the bytes of a list file; a file that cannot be read gives false and the reason.
 bool ReadNsiCsvBytes(const QString& path, QByteArray* bytes, QString* error, const NsiTranslate& tr = {});

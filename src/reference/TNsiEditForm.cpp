@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -253,9 +254,21 @@ bool TNsiEditForm::LoadFile(const QString& path) {
             .arg(plan.changes.size())
             .arg(plan.unchanged);
     if (!Prompts::Ask(this, question, caption)) return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ApplyNsiImport(db_, plan, &error);
-    QApplication::restoreOverrideCursor();
+    // A long load shows how far it is and may be stopped; stopping it writes nothing.
+    QProgressDialog progress(Tr(QStringLiteral("Загрузка записей…")), Tr(QStringLiteral("Отмена")), 0,
+                             int(plan.additions.size() + plan.changes.size()), this);
+    progress.setWindowTitle(Tr(caption));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const bool written = ApplyNsiImport(db_, plan, &error, [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
     if (!written) {
         Prompts::Warn(this, Tr(error) + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
         return false;

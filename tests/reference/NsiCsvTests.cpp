@@ -246,6 +246,40 @@ TEST_F(CsvLoad, RowsStoredElsewhereSinceThePlanAreNotStoredTwice) {
     }
 }
 
+// A long load reports its progress batch by batch; stopping it part way rolls back every batch
+// already written.
+TEST_F(CsvLoad, LongLoadShowsProgressAndStoppingItWritesNothing) {
+    QString text = "ETSNG;GNG\n";
+    for (int i = 0; i < 1200; ++i)
+        text += QString("8%1;8%1\n").arg(i, 5, 10, QChar('0'));
+    CsvData data;
+    NsiImportPlan plan;
+    QString error;
+    ASSERT_TRUE(ParseCsv(text, &data, &error));
+    ASSERT_TRUE(PlanNsiImport(db(), "PNSI_CARGO_ETSNG_GNG", data, &plan, &error)) << error.toStdString();
+    ASSERT_EQ(plan.additions.size(), 1200);
+    const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG");
+
+    QList<int> seen;
+    EXPECT_FALSE(ApplyNsiImport(db(), plan, &error, [&](int done, int total) {
+        EXPECT_EQ(total, 1200);
+        seen << done;
+        return done < 1000; // the clerk presses "Отмена" after the second batch
+    }));
+    EXPECT_EQ(error, "Загрузка прервана.");
+    EXPECT_EQ(seen, (QList<int>{0, 500, 1000}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG"), before);
+
+    seen.clear();
+    EXPECT_TRUE(ApplyNsiImport(db(), plan, &error, [&](int done, int) {
+        seen << done;
+        return true;
+    })) << error.toStdString();
+    EXPECT_EQ(seen, (QList<int>{0, 500, 1000, 1200}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG"), before + 1200);
+    db()->Execute("DELETE FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG LIKE '8_____' AND GNG=ETSNG");
+}
+
 // Files from other systems are guessed by their letters and read back to the same text.
 TEST(CsvEncodingGuess, FindsTheEncodingOfRussianAndWesternLists) {
     const QString russian = "CODE;NAME_RUS\r\n170108;Смоленск-Центральный\r\n944702;Борзя; ёлка\r\n";
