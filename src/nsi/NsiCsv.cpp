@@ -241,7 +241,7 @@ bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTransl
 }
 
 bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
-                   QString* error, const NsiTranslate& tr) {
+                   QString* error, const NsiTranslate& tr, const NsiProgress& progress) {
     auto fail = [&](const QString& text) {
         if (error) *error = text;
         return false;
@@ -298,6 +298,8 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
     QHash<QString, int> seenInFile;
 
     for (int r = 0; r < data.rows.size(); ++r) {
+        if (progress && r % 5000 == 0 && !progress(r, int(data.rows.size())))
+            return fail(T(tr, "Загрузка прервана."));
         const QStringList& fields = data.rows[r];
         QVariantList values;
         QStringList keyParts;
@@ -444,10 +446,11 @@ bool ReadNsiCsvBytes(const QString& path, QByteArray* bytes, QString* error, con
 }
 
 bool PlanNsiCsvBytes(const QByteArray& bytes, CsvEncoding encoding, DBStreamer* db, const QString& table,
-                     NsiImportPlan* plan, QString* error, const NsiTranslate& tr) {
+                     NsiImportPlan* plan, QString* error, const NsiTranslate& tr,
+                     const NsiProgress& progress) {
     CsvData data;
     if (!ParseCsv(DecodeCsv(bytes, encoding), &data, error, tr)) return false;
-    return PlanNsiImport(db, table, data, plan, error, tr);
+    return PlanNsiImport(db, table, data, plan, error, tr, progress);
 }
 
 bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,

@@ -33,6 +33,9 @@ struct CsvData {
 // quote left open, is an error naming its line; nothing is returned then.
 bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTranslate& tr = {});
 
+// How far a long step of a load is (rows done of all); returning false stops it.
+using NsiProgress = std::function<bool(int done, int total)>;
+
 // What loading a file into a directory table will do.
 struct NsiImportPlan {
     QString table;
@@ -54,8 +57,9 @@ struct NsiImportPlan {
 // column the table does not have is an error naming line 1; a text longer than its column, or a
 // column of numbers holding something else, is an error naming the file's line and the column's
 // caption, so nothing reaches the database that it would refuse part way.
+// `progress`, when given, hears how many of the file's rows are compared and may stop the plan.
 bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
-                   QString* error, const NsiTranslate& tr = {});
+                   QString* error, const NsiTranslate& tr = {}, const NsiProgress& progress = {});
 
 // How long a load waits for another workstation's load of the same directory to end.
 inline constexpr int kNsiLoadLockSeconds = 30;
@@ -65,7 +69,6 @@ inline constexpr int kNsiLoadLockSeconds = 30;
 // another workstation stored since the plan was made is changed, not stored a second time.
 // `progress`, when given, hears how many of the plan's rows are written (after each batch) and
 // may return false to stop: the transaction is then rolled back and the error says so.
-using NsiProgress = std::function<bool(int done, int total)>;
 bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error,
                     const NsiProgress& progress = {});
 
@@ -74,7 +77,8 @@ bool ReadNsiCsvBytes(const QString& path, QByteArray* bytes, QString* error, con
 
 // Plans the load of a file's bytes read in the given encoding.
 bool PlanNsiCsvBytes(const QByteArray& bytes, CsvEncoding encoding, DBStreamer* db, const QString& table,
-                     NsiImportPlan* plan, QString* error, const NsiTranslate& tr = {});
+                     NsiImportPlan* plan, QString* error, const NsiTranslate& tr = {},
+                     const NsiProgress& progress = {});
 
 // Reads a file's bytes in the encoding they most likely have (see GuessCsvEncoding) and plans the
 // load.

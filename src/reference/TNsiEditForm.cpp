@@ -218,6 +218,43 @@ void TNsiEditForm::LoadFromFileClick() {
     if (!path.isEmpty()) LoadFile(path);
 }
 
+namespace {
+
+// The window of a long step of a load: it appears when the step lasts, shows how far it is, and
+// its "Отмена" stops the step.
+class LoadProgress {
+public:
+    LoadProgress(QWidget* owner, const QString& label, const QString& cancel, const QString& title)
+        : dialog_(label, cancel, 0, 0, owner) {
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~LoadProgress() {
+        QApplication::restoreOverrideCursor();
+        dialog_.close();
+    }
+    LoadProgress(const LoadProgress&) = delete;
+    LoadProgress& operator=(const LoadProgress&) = delete;
+
+    NsiProgress Feed() {
+        return [this](int done, int total) {
+            dialog_.setMaximum(total);
+            dialog_.setValue(done);
+            QCoreApplication::processEvents();
+            return !dialog_.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+} // namespace
+
 bool TNsiEditForm::LoadFile(const QString& path) {
     if (!Rows() || !bound_) return false;
     const QString caption = QStringLiteral("Загрузка из файла.");
@@ -236,9 +273,12 @@ bool TNsiEditForm::LoadFile(const QString& path) {
         if (Prompts::Exec(preview) != QDialog::Accepted) return false;
         encoding = preview.Encoding();
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool planned = PlanNsiCsvBytes(bytes, encoding, db_, table_, &plan, &error, tr);
-    QApplication::restoreOverrideCursor();
+    bool planned = false;
+    {
+        LoadProgress checking(this, Tr(QStringLiteral("Проверка файла…")), Tr(QStringLiteral("Отмена")),
+                              Tr(caption));
+        planned = PlanNsiCsvBytes(bytes, encoding, db_, table_, &plan, &error, tr, checking.Feed());
+    }
     if (!planned) {
         Prompts::Warn(this, error + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
         return false;
@@ -255,20 +295,12 @@ bool TNsiEditForm::LoadFile(const QString& path) {
             .arg(plan.unchanged);
     if (!Prompts::Ask(this, question, caption)) return false;
     // A long load shows how far it is and may be stopped; stopping it writes nothing.
-    QProgressDialog progress(Tr(QStringLiteral("Загрузка записей…")), Tr(QStringLiteral("Отмена")), 0,
-                             int(plan.additions.size() + plan.changes.size()), this);
-    progress.setWindowTitle(Tr(caption));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    const bool written = ApplyNsiImport(db_, plan, &error, [&progress](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
-    progress.close();
+    bool written = false;
+    {
+        LoadProgress writing(this, Tr(QStringLiteral("Загрузка записей…")), Tr(QStringLiteral("Отмена")),
+                             Tr(caption));
+        written = ApplyNsiImport(db_, plan, &error, writing.Feed());
+    }
     if (!written) {
         Prompts::Warn(this, Tr(error) + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
         return false;

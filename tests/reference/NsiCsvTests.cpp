@@ -256,6 +256,12 @@ TEST_F(CsvLoad, LongLoadShowsProgressAndStoppingItWritesNothing) {
     NsiImportPlan plan;
     QString error;
     ASSERT_TRUE(ParseCsv(text, &data, &error));
+    // Comparing the file with the table may be stopped too.
+    EXPECT_FALSE(PlanNsiImport(db(), "PNSI_CARGO_ETSNG_GNG", data, &plan, &error, {}, [](int, int total) {
+        EXPECT_EQ(total, 1200);
+        return false;
+    }));
+    EXPECT_EQ(error, "Загрузка прервана.");
     ASSERT_TRUE(PlanNsiImport(db(), "PNSI_CARGO_ETSNG_GNG", data, &plan, &error)) << error.toStdString();
     ASSERT_EQ(plan.additions.size(), 1200);
     const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG");
