@@ -373,9 +373,8 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error, c
         if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(lock).arg(kNsiLoadLockSeconds))
                 .toInt() != 1) {
             if (error)
-                *error = QStringLiteral("Справочник %1 сейчас загружает другое рабочее место. "
-                                        "Повторите загрузку позже.")
-                             .arg(plan.table);
+                *error = QStringLiteral("Этот справочник сейчас загружает другое рабочее место. "
+                                        "Повторите загрузку позже.");
             return false;
         }
         struct Release {

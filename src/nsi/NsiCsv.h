@@ -62,7 +62,7 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
                    QString* error, const NsiTranslate& tr = {}, const NsiProgress& progress = {});
 
 // How long a load waits for another workstation's load of the same directory to end.
-inline constexpr int kNsiLoadLockSeconds = 30;
+inline constexpr int kNsiLoadLockSeconds = 10;
 
 // Writes the plan in one transaction: all of it or, on any failure, nothing. Loads of the same
 // directory take turns under a server lock, and the additions are checked again under it: a code
