@@ -370,7 +370,7 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error, c
         // Workstations loading the same directory take turns: the server lock is held until the
         // rows are written, and what the plan found in the table is looked at again under it.
         const QString lock = db->Quote(QStringLiteral("quillmark-csv-") + plan.table.toLower());
-        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(lock).arg(kNsiLoadLockSeconds))
+        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(lock).arg(plan.lockWaitSeconds))
                 .toInt() != 1) {
             if (error)
                 *error = QStringLiteral("Этот справочник сейчас загружает другое рабочее место. "

@@ -48,6 +48,8 @@ struct NsiImportPlan {
     QList<Change> changes;
     int unchanged = 0;
     QString matchColumn; // "CODE", or empty when rows are matched on every column of the file
+    // How long the write waits for another workstation's load of the same directory to end.
+    int lockWaitSeconds = 10;
 };
 
 // Compares the file with the table. A row is matched by CODE where the table has that column
@@ -60,9 +62,6 @@ struct NsiImportPlan {
 // `progress`, when given, hears how many of the file's rows are compared and may stop the plan.
 bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
                    QString* error, const NsiTranslate& tr = {}, const NsiProgress& progress = {});
-
-// How long a load waits for another workstation's load of the same directory to end.
-inline constexpr int kNsiLoadLockSeconds = 10;
 
 // Writes the plan in one transaction: all of it or, on any failure, nothing. Loads of the same
 // directory take turns under a server lock, and the additions are checked again under it: a code

@@ -246,6 +246,26 @@ TEST_F(CsvLoad, RowsStoredElsewhereSinceThePlanAreNotStoredTwice) {
     }
 }
 
+// While another workstation loads the same directory, a load waits for it and then says why it
+// wrote nothing.
+TEST_F(CsvLoad, ALoadWaitsForAnotherWorkstationsLoadOfTheSameDirectory) {
+    DBStreamer other(nullptr, "gr", false, test::EmbeddedFolder(), {}, test::TestOptions());
+    if (!other.Connected()) GTEST_SKIP() << "no second connection to the embedded server";
+    ASSERT_EQ(other.ExecuteScalar("SELECT GET_LOCK('quillmark-csv-pnsi_sta', 0)").toInt(), 1);
+    NsiImportPlan plan;
+    QString error;
+    ASSERT_TRUE(ReadNsiCsvFile(WriteFile("busy.csv", "CODE;NAME_RUS\n900080;Занято\n"), db(), "PNSI_STA",
+                               &plan, &error));
+    plan.lockWaitSeconds = 1;
+    EXPECT_FALSE(ApplyNsiImport(db(), plan, &error));
+    EXPECT_EQ(error, "Этот справочник сейчас загружает другое рабочее место. Повторите загрузку позже.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900080'"), 0);
+    other.ExecuteScalar("SELECT RELEASE_LOCK('quillmark-csv-pnsi_sta')");
+    EXPECT_TRUE(ApplyNsiImport(db(), plan, &error)) << error.toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900080'"), 1);
+    db()->Execute("DELETE FROM PNSI_STA WHERE CODE='900080'");
+}
+
 // A long load reports its progress batch by batch; stopping it part way rolls back every batch
 // already written.
 TEST_F(CsvLoad, LongLoadShowsProgressAndStoppingItWritesNothing) {
