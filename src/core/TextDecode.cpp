@@ -137,7 +137,14 @@ bool ReadTextFile(const QString& path, QString* text, QString* error, TextEncodi
         if (error) *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > kMaxTextFileBytes) {
+        if (error)
+            *error = QStringLiteral("Файл %1 больше %2 МБ и не прочитан.")
+                         .arg(path)
+                         .arg(kMaxTextFileBytes / (1024 * 1024));
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxTextFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         if (error) *error = file.errorString();
         return false;

@@ -22,7 +22,12 @@ QString DecodeWindows1251(const QByteArray& bytes);
 // Splits a text into lines at CR LF, LF or CR; a line break at the very end starts no further line.
 QStringList SplitLines(const QString& text);
 
-// Reads a whole text file of a person's (settings, translations): decoded as DecodeText does.
+// The largest settings or translation file read: a bigger one is not what the program wrote and
+// would keep the window waiting, so it is refused with a reason.
+inline constexpr qint64 kMaxTextFileBytes = 4 * 1024 * 1024;
+
+// Reads a whole text file of a person's (settings, translations): decoded as DecodeText does. A
+// file larger than kMaxTextFileBytes is refused.
 bool ReadTextFile(const QString& path, QString* text, QString* error = nullptr, TextEncoding* used = nullptr);
 
 } // namespace qm

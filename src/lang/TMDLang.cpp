@@ -281,8 +281,10 @@ void TMDLang::LoadText(const QString& text) {
     SharedLists& s = Shared();
     s.Clear();
     const QStringList lines = SplitLines(text);
-    // An unpaired last line has no translation and is left out.
+    // An unpaired last line has no translation and is left out; so is a pair whose translation is
+    // blank (the text then stays as it is rather than vanish from the window).
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i + 1].trimmed().isEmpty()) continue;
         const int position = int(s.sources.size());
         s.sources.append(lines[i]);
         s.translations.append(lines[i + 1]);
@@ -351,9 +353,11 @@ bool SwitchLanguage(const QString& language, const QString& folder) {
             file = info.filePath();
     }
     if (file.isEmpty()) return false;
+    QString text;
+    if (!ReadTextFile(file, &text)) return false; // unreadable or too large: nothing changes
     for (TMDLang* lang : objects)
         lang->Withdraw();
-    TMDLang::Load(file);
+    TMDLang::LoadText(text);
     for (TMDLang* lang : objects)
         lang->Apply();
     UseQtTranslation(language);

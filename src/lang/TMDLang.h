@@ -75,7 +75,7 @@ QStringList InstalledLanguages(const QString& folder = LanguagesFolder());
 
 // Switches every open window to a language: "Русский" withdraws the translations and empties the
 // lists; another name loads its file from the folder and translates the windows again. Returns
-// false, changing nothing, when the language's file does not exist.
+// false, changing nothing, when the language's file does not exist or cannot be read (too large).
 bool SwitchLanguage(const QString& language, const QString& folder = LanguagesFolder());
 
 // A text through the interface translation in force (unchanged while the interface is Russian).

@@ -4,7 +4,6 @@
 #include "DBError.h"
 #include "DBStreamer.h"
 #include "NsiCatalogue.h"
-#include "TextDecode.h"
 
 #include <QFile>
 #include <QHash>
@@ -109,6 +108,51 @@ QString CsvField(const QString& value, QChar separator) {
     return value;
 }
 
+// The plan's additions checked against the table as it is now (another workstation may have
+// loaded the same list since the plan was made): a code now present becomes a change of that row,
+// a whole row now present (tables without codes) is left out.
+void RecheckAdditions(DBStreamer* db, const NsiImportPlan& plan, QList<QVariantList>* additions,
+                      QList<NsiImportPlan::Change>* changes) {
+    const int codeInPlan = plan.matchColumn.isEmpty() ? -1 : int(plan.columns.indexOf(plan.matchColumn));
+    QStringList names;
+    for (const QString& c : plan.columns)
+        names << DBStreamer::QuoteName(c);
+    auto planKey = [&](const QVariantList& values) {
+        if (codeInPlan >= 0) return DisplayText(values[codeInPlan]).trimmed();
+        QStringList parts;
+        for (const QVariant& v : values)
+            parts << DisplayText(v).trimmed();
+        return parts.join(QChar(0x1f));
+    };
+    QHash<QString, qlonglong> present;
+    if (!plan.additions.isEmpty()) {
+        const QString sql =
+            codeInPlan >= 0
+                ? QStringLiteral("SELECT HID, %1 FROM %2")
+                      .arg(names[codeInPlan], DBStreamer::QuoteName(plan.table))
+                : QStringLiteral("SELECT %1 FROM %2").arg(names.join(','), DBStreamer::QuoteName(plan.table));
+        DBReader reader(db, sql);
+        if (!reader.Ok()) throw DBError(reader.Error());
+        while (reader.Next()) {
+            if (codeInPlan >= 0) {
+                present.insert(reader.Text(1).trimmed(), reader.Integer(0));
+            } else {
+                QStringList parts;
+                for (int c = 0; c < names.size(); ++c)
+                    parts << DisplayText(reader.Value(c)).trimmed();
+                present.insert(parts.join(QChar(0x1f)), 0);
+            }
+        }
+    }
+    for (const QVariantList& values : plan.additions) {
+        const auto found = present.constFind(planKey(values));
+        if (found == present.constEnd())
+            *additions << values;
+        else if (codeInPlan >= 0)
+            *changes << NsiImportPlan::Change{*found, values};
+    }
+}
+
 } // namespace
 
 bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTranslate& tr) {
@@ -197,7 +241,7 @@ bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTransl
 }
 
 bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
-                   QString* error, const NsiTranslate& tr) {
+                   QString* error, const NsiTranslate& tr, const NsiProgress& progress) {
     auto fail = [&](const QString& text) {
         if (error) *error = text;
         return false;
@@ -254,6 +298,8 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
     QHash<QString, int> seenInFile;
 
     for (int r = 0; r < data.rows.size(); ++r) {
+        if (progress && r % 5000 == 0 && !progress(r, int(data.rows.size())))
+            return fail(T(tr, "Загрузка прервана."));
         const QStringList& fields = data.rows[r];
         QVariantList values;
         QStringList keyParts;
@@ -304,7 +350,14 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
     return true;
 }
 
-bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
+namespace {
+
+// Thrown out of the writing when the clerk stops a load; the transaction rolls back.
+struct LoadCancelled {};
+
+} // namespace
+
+bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error, const NsiProgress& progress) {
     if (!db || !db->Connected()) {
         if (error) *error = QStringLiteral("Нет соединения с БД.");
         return false;
@@ -314,27 +367,62 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
         names << DBStreamer::QuoteName(c);
     const QString table = DBStreamer::QuoteName(plan.table);
     try {
+        // Workstations loading the same directory take turns: the server lock is held until the
+        // rows are written, and what the plan found in the table is looked at again under it.
+        const QString lock = db->Quote(QStringLiteral("quillmark-csv-") + plan.table.toLower());
+        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(lock).arg(plan.lockWaitSeconds))
+                .toInt() != 1) {
+            if (error)
+                *error = QStringLiteral("Этот справочник сейчас загружает другое рабочее место. "
+                                        "Повторите загрузку позже.");
+            return false;
+        }
+        struct Release {
+            DBStreamer* db;
+            QString lock;
+            ~Release() {
+                try {
+                    db->ExecuteScalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lock));
+                } catch (...) {
+                }
+            }
+        } release{db, lock};
         DBTransaction tx(db);
+        QList<QVariantList> additions;
+        QList<NsiImportPlan::Change> changes = plan.changes;
+        RecheckAdditions(db, plan, &additions, &changes);
         constexpr int kBatch = 500; // rows per INSERT statement
-        for (int from = 0; from < plan.additions.size(); from += kBatch) {
+        const int total = int(additions.size() + changes.size());
+        int done = 0;
+        auto step = [&](int rows) {
+            done += rows;
+            if (progress && !progress(done, total)) throw LoadCancelled{};
+        };
+        if (progress && !progress(0, total)) throw LoadCancelled{};
+        for (int from = 0; from < additions.size(); from += kBatch) {
             QStringList tuples;
-            for (int r = from; r < plan.additions.size() && r < from + kBatch; ++r) {
+            for (int r = from; r < additions.size() && r < from + kBatch; ++r) {
                 QStringList quoted;
-                for (const QVariant& v : plan.additions[r])
+                for (const QVariant& v : additions[r])
                     quoted << db->Quote(v);
                 tuples << '(' + quoted.join(',') + ')';
             }
             db->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
                             .arg(table, names.join(','), tuples.join(',')));
+            step(int(tuples.size()));
         }
-        for (const NsiImportPlan::Change& c : plan.changes) {
+        for (const NsiImportPlan::Change& c : changes) {
             QStringList sets;
             for (int k = 0; k < names.size(); ++k)
                 sets << names[k] + '=' + db->Quote(c.values[k]);
             db->Execute(
                 QStringLiteral("UPDATE %1 SET %2 WHERE HID=%3").arg(table, sets.join(',')).arg(c.hid));
+            if (++done % kBatch == 0 || done == total) step(0);
         }
         tx.Commit();
+    } catch (const LoadCancelled&) {
+        if (error) *error = QStringLiteral("Загрузка прервана.");
+        return false;
     } catch (const DBError& e) {
         if (error) *error = e.Message();
         return false;
@@ -342,16 +430,33 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error) {
     return true;
 }
 
-bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,
-                    QString* error, const NsiTranslate& tr) {
+bool ReadNsiCsvBytes(const QString& path, QByteArray* bytes, QString* error, const NsiTranslate& tr) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error) *error = T(tr, "Не удалось открыть файл %1.").arg(path);
         return false;
     }
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = T(tr, "Не удалось открыть файл %1.").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool PlanNsiCsvBytes(const QByteArray& bytes, CsvEncoding encoding, DBStreamer* db, const QString& table,
+                     NsiImportPlan* plan, QString* error, const NsiTranslate& tr,
+                     const NsiProgress& progress) {
     CsvData data;
-    if (!ParseCsv(DecodeText(file.readAll()), &data, error, tr)) return false;
-    return PlanNsiImport(db, table, data, plan, error, tr);
+    if (!ParseCsv(DecodeCsv(bytes, encoding), &data, error, tr)) return false;
+    return PlanNsiImport(db, table, data, plan, error, tr, progress);
+}
+
+bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,
+                    QString* error, const NsiTranslate& tr) {
+    QByteArray bytes;
+    if (!ReadNsiCsvBytes(path, &bytes, error, tr)) return false;
+    return PlanNsiCsvBytes(bytes, GuessCsvEncoding(bytes), db, table, plan, error, tr);
 }
 
 QString NsiCsvText(DBAlias* rows, const QStringList& columns) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CsvEncoding.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -31,6 +33,9 @@ struct CsvData {
 // quote left open, is an error naming its line; nothing is returned then.
 bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTranslate& tr = {});
 
+// How far a long step of a load is (rows done of all); returning false stops it.
+using NsiProgress = std::function<bool(int done, int total)>;
+
 // What loading a file into a directory table will do.
 struct NsiImportPlan {
     QString table;
@@ -43,6 +48,8 @@ struct NsiImportPlan {
     QList<Change> changes;
     int unchanged = 0;
     QString matchColumn; // "CODE", or empty when rows are matched on every column of the file
+    // How long the write waits for another workstation's load of the same directory to end.
+    int lockWaitSeconds = 10;
 };
 
 // Compares the file with the table. A row is matched by CODE where the table has that column
@@ -52,13 +59,28 @@ struct NsiImportPlan {
 // column the table does not have is an error naming line 1; a text longer than its column, or a
 // column of numbers holding something else, is an error naming the file's line and the column's
 // caption, so nothing reaches the database that it would refuse part way.
+// `progress`, when given, hears how many of the file's rows are compared and may stop the plan.
 bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, NsiImportPlan* plan,
-                   QString* error, const NsiTranslate& tr = {});
+                   QString* error, const NsiTranslate& tr = {}, const NsiProgress& progress = {});
 
-// Writes the plan in one transaction: all of it or, on any failure, nothing.
-bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error);
+// Writes the plan in one transaction: all of it or, on any failure, nothing. Loads of the same
+// directory take turns under a server lock, and the additions are checked again under it: a code
+// another workstation stored since the plan was made is changed, not stored a second time.
+// `progress`, when given, hears how many of the plan's rows are written (after each batch) and
+// may return false to stop: the transaction is then rolled back and the error says so.
+bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error,
+                    const NsiProgress& progress = {});
 
-// Reads a file's bytes (UTF-8 with or without a mark, or Windows-1251) and plans the load.
+// Reads the bytes of a list file; a file that cannot be read gives false and the reason.
+bool ReadNsiCsvBytes(const QString& path, QByteArray* bytes, QString* error, const NsiTranslate& tr = {});
+
+// Plans the load of a file's bytes read in the given encoding.
+bool PlanNsiCsvBytes(const QByteArray& bytes, CsvEncoding encoding, DBStreamer* db, const QString& table,
+                     NsiImportPlan* plan, QString* error, const NsiTranslate& tr = {},
+                     const NsiProgress& progress = {});
+
+// Reads a file's bytes in the encoding they most likely have (see GuessCsvEncoding) and plans the
+// load.
 bool ReadNsiCsvFile(const QString& path, DBStreamer* db, const QString& table, NsiImportPlan* plan,
                     QString* error, const NsiTranslate& tr = {});
 

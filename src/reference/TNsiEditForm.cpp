@@ -7,6 +7,7 @@
 #include "Icons.h"
 #include "NsiCsv.h"
 #include "Prompts.h"
+#include "TCsvPreviewDialog.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
 #include "TSearchLine.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -216,15 +218,67 @@ void TNsiEditForm::LoadFromFileClick() {
     if (!path.isEmpty()) LoadFile(path);
 }
 
+namespace {
+
+// The window of a long step of a load: it appears when the step lasts, shows how far it is, and
+// its "Отмена" stops the step.
+class LoadProgress {
+public:
+    LoadProgress(QWidget* owner, const QString& label, const QString& cancel, const QString& title)
+        : dialog_(label, cancel, 0, 0, owner) {
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(500);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~LoadProgress() {
+        QApplication::restoreOverrideCursor();
+        dialog_.close();
+    }
+    LoadProgress(const LoadProgress&) = delete;
+    LoadProgress& operator=(const LoadProgress&) = delete;
+
+    NsiProgress Feed() {
+        return [this](int done, int total) {
+            dialog_.setMaximum(total);
+            dialog_.setValue(done);
+            QCoreApplication::processEvents();
+            return !dialog_.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+} // namespace
+
 bool TNsiEditForm::LoadFile(const QString& path) {
     if (!Rows() || !bound_) return false;
     const QString caption = QStringLiteral("Загрузка из файла.");
     const auto tr = [this](const QString& t) { return Tr(t); };
     NsiImportPlan plan;
     QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool planned = ReadNsiCsvFile(path, db_, table_, &plan, &error, tr);
-    QApplication::restoreOverrideCursor();
+    QByteArray bytes;
+    if (!ReadNsiCsvBytes(path, &bytes, &error, tr)) {
+        Prompts::Warn(this, error + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
+        return false;
+    }
+    // A file that is not UTF-8 is shown first in the encoding guessed; the clerk may pick another.
+    CsvEncoding encoding = GuessCsvEncoding(bytes);
+    if (CsvEncodingUncertain(bytes)) {
+        TCsvPreviewDialog preview(this, bytes, encoding, path);
+        if (Prompts::Exec(preview) != QDialog::Accepted) return false;
+        encoding = preview.Encoding();
+    }
+    bool planned = false;
+    {
+        LoadProgress checking(this, Tr(QStringLiteral("Проверка файла…")), Tr(QStringLiteral("Отмена")),
+                              Tr(caption));
+        planned = PlanNsiCsvBytes(bytes, encoding, db_, table_, &plan, &error, tr, checking.Feed());
+    }
     if (!planned) {
         Prompts::Warn(this, error + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
         return false;
@@ -240,9 +294,13 @@ bool TNsiEditForm::LoadFile(const QString& path) {
             .arg(plan.changes.size())
             .arg(plan.unchanged);
     if (!Prompts::Ask(this, question, caption)) return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ApplyNsiImport(db_, plan, &error);
-    QApplication::restoreOverrideCursor();
+    // A long load shows how far it is and may be stopped; stopping it writes nothing.
+    bool written = false;
+    {
+        LoadProgress writing(this, Tr(QStringLiteral("Загрузка записей…")), Tr(QStringLiteral("Отмена")),
+                             Tr(caption));
+        written = ApplyNsiImport(db_, plan, &error, writing.Feed());
+    }
     if (!written) {
         Prompts::Warn(this, Tr(error) + '\n' + Tr(QStringLiteral("Ничего не записано.")), caption);
         return false;

@@ -1,3 +1,4 @@
+#include "IniFile.h"
 #include "TLanguageMenu.h"
 #include "TMDLang.h"
 #include "TestPrompts.h"
@@ -147,6 +148,54 @@ TEST_F(LangTest, UnreadableFileLeavesTheListsEmpty) {
     EXPECT_FALSE(TMDLang::Load(folder + "/missing.lng", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(TMDLang::Count(), 0);
+}
+
+// A pair whose translation line is blank keeps the Russian text on the window instead of
+// emptying it.
+TEST_F(LangTest, BlankTranslationsKeepTheOriginalText) {
+    QWidget window;
+    auto* save = new QPushButton(QStringLiteral("Сохранить"), &window);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), &window);
+    TMDLang lang(&window);
+    TMDLang::LoadText(QStringLiteral("Отмена\r\n\r\nСохранить\r\nSave\r\nЗакрыть\r\n   \r\n"));
+    lang.Apply();
+    EXPECT_EQ(save->text(), "Save");
+    EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
+    EXPECT_EQ(lang.Translate(QStringLiteral("Закрыть")), QStringLiteral("Закрыть"));
+    EXPECT_EQ(TranslateText(QStringLiteral("Отмена")), QStringLiteral("Отмена"));
+    EXPECT_EQ(TMDLang::Count(), 1);
+}
+
+// A settings or translation file far larger than any the program writes is refused with a reason
+// instead of being read whole: the settings take their defaults, the language is not switched.
+TEST_F(LangTest, HugeFilesAreRefusedWithAReason) {
+    QByteArray huge = kPairs.toUtf8();
+    huge += QByteArray(int(kMaxTextFileBytes), 'x');
+    WriteFile(folder + "/Huge.lng", huge);
+    WriteFile(folder + "/huge.ini", "[Main]\r\nLanguage=Huge\r\n" + huge);
+
+    QString error;
+    EXPECT_FALSE(TMDLang::Load(folder + "/Huge.lng", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("больше 4 МБ"))) << error.toStdString();
+    EXPECT_EQ(TMDLang::Count(), 0);
+
+    QWidget window;
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), &window);
+    TMDLang lang(&window);
+    EXPECT_FALSE(SwitchLanguage(QStringLiteral("Huge"), folder));
+    EXPECT_FALSE(lang.Active());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
+
+    IniFile ini;
+    error.clear();
+    EXPECT_FALSE(ini.Load(folder + "/huge.ini", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(ini.ReadString("Main", "Language", "Русский"), QStringLiteral("Русский"));
+
+    // Just under the limit is read as usual.
+    WriteFile(folder + "/Big.lng", kPairs.toUtf8() + QByteArray(int(kMaxTextFileBytes) - 100, '\n'));
+    EXPECT_TRUE(TMDLang::Load(folder + "/Big.lng"));
+    EXPECT_EQ(TMDLang::Count(), 2);
 }
 
 TEST_F(LangTest, TheLastObjectFreesTheLists) {

@@ -3,11 +3,15 @@
 #include "NsiCatalogue.h"
 #include "NsiCsv.h"
 #include "NsiTestDb.h"
+#include "TCsvPreviewDialog.h"
 #include "TNsiEditForm.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <memory>
 
 namespace qm {
@@ -29,6 +33,17 @@ QByteArray Cp1251(const QString& text) {
         else
             out += '?';
     }
+    return out;
+}
+
+// KOI8-R bytes of a text, by inverting the decoder's table.
+QByteArray Koi8R(const QString& text) {
+    QHash<QChar, char> table;
+    for (int b = 0; b < 256; ++b)
+        table.insert(DecodeKoi8R(QByteArray(1, char(b)))[0], char(b));
+    QByteArray out;
+    for (const QChar c : text)
+        out += table.value(c, '?');
     return out;
 }
 
@@ -99,6 +114,7 @@ TEST_F(CsvLoad, AddsAndChangesStationsInOneGoAfterTheClerkAgrees) {
     auto form = Stations(db());
     form->Edit1->setText("Новая");
     EXPECT_EQ(form->Rows()->RecordCount(), 0);
+    onExec = [](QDialog&) { return int(QDialog::Accepted); }; // the encoding guessed is right
 
     answer = false;
     EXPECT_FALSE(form->LoadFile(path));
@@ -190,6 +206,170 @@ TEST_F(CsvLoad, TableWithoutCodesMatchesWholeRows) {
     EXPECT_EQ(plan.additions.size(), 0); // loading the same list twice does not double it
     EXPECT_EQ(plan.unchanged, 3);
     db()->Execute("DELETE FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999999'");
+}
+
+// Another workstation stores the same list between this one's plan and its write: the write
+// finds the rows under the server lock and changes them instead of storing them twice.
+TEST_F(CsvLoad, RowsStoredElsewhereSinceThePlanAreNotStoredTwice) {
+    const struct {
+        const char* table;
+        const char* file;
+        const char* meanwhile; // what the other workstation stores after the plan
+        const char* count;     // how many rows the load's key has afterwards
+        const char* check;     // a row the load must leave behind
+        const char* cleanup;
+    } cases[] = {
+        {"PNSI_STA", "CODE;NAME_RUS\n900050;Из файла\n900051;Вторая\n",
+         "INSERT INTO PNSI_STA (CODE, NAME_RUS) VALUES ('900050', 'С другого места')",
+         "SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900050'",
+         "SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900050' AND NAME_RUS='Из файла'",
+         "DELETE FROM PNSI_STA WHERE CODE IN ('900050', '900051')"},
+        {"PNSI_CARGO_ETSNG_GNG", "ETSNG;GNG\n999998;99999998\n",
+         "INSERT INTO PNSI_CARGO_ETSNG_GNG (ETSNG, GNG) VALUES ('999998', '99999998')",
+         "SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999998'",
+         "SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999998' AND GNG='99999998'",
+         "DELETE FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG='999998'"},
+    };
+    for (const auto& c : cases) {
+        NsiImportPlan plan;
+        QString error;
+        ASSERT_TRUE(ReadNsiCsvFile(WriteFile("race.csv", QByteArray(c.file)), db(), c.table, &plan, &error))
+            << error.toStdString();
+        ASSERT_EQ(plan.changes.size(), 0) << c.table;
+        db()->Execute(QString::fromUtf8(c.meanwhile));
+        EXPECT_TRUE(ApplyNsiImport(db(), plan, &error)) << error.toStdString();
+        EXPECT_EQ(Count(QString::fromUtf8(c.count)), 1) << c.table;
+        EXPECT_EQ(Count(QString::fromUtf8(c.check)), 1) << c.table;
+        // The lock is given back: a second load of the same directory is not kept waiting.
+        EXPECT_EQ(Count("SELECT IS_FREE_LOCK('quillmark-csv-" + QString(c.table).toLower() + "')"), 1);
+        db()->Execute(QString::fromUtf8(c.cleanup));
+    }
+}
+
+// While another workstation loads the same directory, a load waits for it and then says why it
+// wrote nothing.
+TEST_F(CsvLoad, ALoadWaitsForAnotherWorkstationsLoadOfTheSameDirectory) {
+    DBStreamer other(nullptr, "gr", false, test::EmbeddedFolder(), {}, test::TestOptions());
+    if (!other.Connected()) GTEST_SKIP() << "no second connection to the embedded server";
+    ASSERT_EQ(other.ExecuteScalar("SELECT GET_LOCK('quillmark-csv-pnsi_sta', 0)").toInt(), 1);
+    NsiImportPlan plan;
+    QString error;
+    ASSERT_TRUE(ReadNsiCsvFile(WriteFile("busy.csv", "CODE;NAME_RUS\n900080;Занято\n"), db(), "PNSI_STA",
+                               &plan, &error));
+    plan.lockWaitSeconds = 1;
+    EXPECT_FALSE(ApplyNsiImport(db(), plan, &error));
+    EXPECT_EQ(error, "Этот справочник сейчас загружает другое рабочее место. Повторите загрузку позже.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900080'"), 0);
+    other.ExecuteScalar("SELECT RELEASE_LOCK('quillmark-csv-pnsi_sta')");
+    EXPECT_TRUE(ApplyNsiImport(db(), plan, &error)) << error.toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900080'"), 1);
+    db()->Execute("DELETE FROM PNSI_STA WHERE CODE='900080'");
+}
+
+// A long load reports its progress batch by batch; stopping it part way rolls back every batch
+// already written.
+TEST_F(CsvLoad, LongLoadShowsProgressAndStoppingItWritesNothing) {
+    QString text = "ETSNG;GNG\n";
+    for (int i = 0; i < 1200; ++i)
+        text += QString("8%1;8%1\n").arg(i, 5, 10, QChar('0'));
+    CsvData data;
+    NsiImportPlan plan;
+    QString error;
+    ASSERT_TRUE(ParseCsv(text, &data, &error));
+    // Comparing the file with the table may be stopped too.
+    EXPECT_FALSE(PlanNsiImport(db(), "PNSI_CARGO_ETSNG_GNG", data, &plan, &error, {}, [](int, int total) {
+        EXPECT_EQ(total, 1200);
+        return false;
+    }));
+    EXPECT_EQ(error, "Загрузка прервана.");
+    ASSERT_TRUE(PlanNsiImport(db(), "PNSI_CARGO_ETSNG_GNG", data, &plan, &error)) << error.toStdString();
+    ASSERT_EQ(plan.additions.size(), 1200);
+    const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG");
+
+    QList<int> seen;
+    EXPECT_FALSE(ApplyNsiImport(db(), plan, &error, [&](int done, int total) {
+        EXPECT_EQ(total, 1200);
+        seen << done;
+        return done < 1000; // the clerk presses "Отмена" after the second batch
+    }));
+    EXPECT_EQ(error, "Загрузка прервана.");
+    EXPECT_EQ(seen, (QList<int>{0, 500, 1000}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG"), before);
+
+    seen.clear();
+    EXPECT_TRUE(ApplyNsiImport(db(), plan, &error, [&](int done, int) {
+        seen << done;
+        return true;
+    })) << error.toStdString();
+    EXPECT_EQ(seen, (QList<int>{0, 500, 1000, 1200}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG"), before + 1200);
+    db()->Execute("DELETE FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG LIKE '8_____' AND GNG=ETSNG");
+}
+
+// Files from other systems are guessed by their letters and read back to the same text.
+TEST(CsvEncodingGuess, FindsTheEncodingOfRussianAndWesternLists) {
+    const QString russian = "CODE;NAME_RUS\r\n170108;Смоленск-Центральный\r\n944702;Борзя; ёлка\r\n";
+    const QString western = "CODE;NAME_ENG\r\n1;Zürich Hauptbahnhof\r\n2;Malmö Central\r\n3;Genève\r\n";
+    const struct {
+        QByteArray bytes;
+        CsvEncoding guess;
+        QString text;
+    } cases[] = {
+        {russian.toUtf8(), CsvEncoding::Utf8, russian},
+        {"\xEF\xBB\xBF" + russian.toUtf8(), CsvEncoding::Utf8, russian},
+        {Cp1251(russian), CsvEncoding::Windows1251, russian},
+        {Koi8R(russian), CsvEncoding::Koi8R, russian},
+        {western.toLatin1(), CsvEncoding::Latin1, western},
+        {QByteArray("CODE;NAME\r\n1;Brest\r\n"), CsvEncoding::Utf8, "CODE;NAME\r\n1;Brest\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GuessCsvEncoding(c.bytes), c.guess) << c.text.toStdString();
+        EXPECT_EQ(DecodeCsv(c.bytes, c.guess), c.text);
+        EXPECT_EQ(CsvEncodingUncertain(c.bytes), c.guess != CsvEncoding::Utf8) << c.text.toStdString();
+    }
+    // Our KOI8-R table agrees with the system's codec where Qt has one.
+    QStringDecoder system("KOI8-R");
+    if (system.isValid()) {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        EXPECT_EQ(DecodeKoi8R(all), QString(system(all)));
+    }
+}
+
+// A file the guess reads wrongly (capitals only, in KOI8-R) is shown first; the clerk picks the
+// right encoding and the stations are stored as they read; cancelling the preview writes nothing.
+TEST_F(CsvLoad, TheClerkSeesTheFileAndPicksItsEncodingBeforeAnythingIsWritten) {
+    const QByteArray bytes = Koi8R("CODE;NAME_RUS\r\n900070;СМОЛЕНСК-СОРТИРОВОЧНЫЙ\r\n");
+    ASSERT_EQ(GuessCsvEncoding(bytes), CsvEncoding::Windows1251);
+    const QString path = WriteFile("koi8.csv", bytes);
+    auto form = Stations(db());
+    const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_STA");
+
+    QString shown;
+    onExec = [&](QDialog& d) {
+        shown = dynamic_cast<TCsvPreviewDialog&>(d).Preview->toPlainText();
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(form->LoadFile(path));
+    EXPECT_EQ(execs, 1);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(shown.startsWith("CODE;NAME_RUS\n900070;")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("СМОЛЕНСК")) << "the wrong guess shows as garbage";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA"), before);
+
+    onExec = [&](QDialog& d) {
+        auto& preview = dynamic_cast<TCsvPreviewDialog&>(d);
+        preview.EncodingBox->setCurrentText("KOI8-R");
+        shown = preview.Preview->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    answer = true;
+    EXPECT_TRUE(form->LoadFile(path)) << messages.join('\n').toStdString();
+    EXPECT_EQ(shown, "CODE;NAME_RUS\n900070;СМОЛЕНСК-СОРТИРОВОЧНЫЙ");
+    EXPECT_EQ(Scalar("SELECT NAME_RUS FROM PNSI_STA WHERE CODE='900070'"), "СМОЛЕНСК-СОРТИРОВОЧНЫЙ");
+    db()->Execute("DELETE FROM PNSI_STA WHERE CODE='900070'");
 }
 
 } // namespace
