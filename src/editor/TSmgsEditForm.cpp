@@ -8,6 +8,7 @@
 #include "FormPictures.h"
 #include "Icons.h"
 #include "NsiWindows.h"
+#include "StatementPages.h"
 #include "TBoxView.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
@@ -81,6 +82,7 @@ TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& pref
         for (TBoxView* v : std::as_const(boxViews_))
             v->SetDataField(view);
     ComposeBoxes(QString());
+    ComposeStatements();
     BindGrids();
     BindItemGrids();
     QList<QAction*> items = LayerItems();
@@ -262,6 +264,7 @@ QWidget* TSmgsEditForm::BuildStatementPage(int index, const QString& caption, co
         auto* footer = new QLabel(panel);
         footer->setObjectName(QStringLiteral("Footer%1").arg(index));
         footer->setPixmap(picture(name + QStringLiteral("_footer")));
+        AddStatementTotals(footer, index);
         column->addWidget(footer);
     }
     panel->setFixedWidth(header->pixmap().width());
@@ -413,6 +416,17 @@ const GridColumn kGridColumns[] = {
 
 } // namespace
 
+namespace {
+
+int StatementPageOfGrid(const QString& grid) {
+    const QStringList grids = {QStringLiteral("DBGrid9"), QStringLiteral("DBGrid10"),
+                               QStringLiteral("DBGrid11"), QStringLiteral("DBGrid13")};
+    const int i = int(grids.indexOf(grid));
+    return i < 0 ? 0 : i + 4;
+}
+
+} // namespace
+
 void TSmgsEditForm::BindGrids() {
     struct Source {
         const char* grid;
@@ -433,11 +447,14 @@ void TSmgsEditForm::BindGrids() {
                 if (QLatin1String(c.grid) == QLatin1String(s.grid))
                     model->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width, c.alignment,
                                      Qt::AlignHCenter);
+            AddStatementColumns(model, StatementPageOfGrid(QLatin1String(s.grid)));
             gridSources_.insert(QLatin1String(s.suffix), model);
             grid->SetDataSource(model);
         }
         model->SetDataSet(Alias(QLatin1String(s.suffix)));
     }
+    for (int page = 4; page <= 7; ++page)
+        RefreshStatementPage(page);
 }
 
 } // namespace qm

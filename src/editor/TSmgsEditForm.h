@@ -84,6 +84,12 @@ public:
     void CheckBoxLinkTypeClick();
     // Recomposes the boxes of a list ("" every box) into the view row.
     void ComposeBoxes(const QString& boxList);
+    // Rebuilds the wagon and the container statement and shows them on their pages.
+    void ComposeStatements();
+    // Repaints the grid and the totals of an attachment page (4 … 7) from its statement.
+    void RefreshStatementPage(int page);
+    // Shows or hides the attachment pages as the last composition decided.
+    void ShowAttachmentPages();
 
     // The eight item lists of the note and their commands: a pop-up menu ("Создать",
     // "Изменить"/"Открыть", "Удалить") on each grid, double-click and Enter edit, Insert creates,

@@ -173,26 +173,6 @@ void TSmgsEditForm::CalendarClick(int box) {
     if (edit) edit->Editor()->setFocus();
 }
 
-// An additional-sheet flag is a print-parameter row "DOP_" + box of type 1, saved with the note.
-void TSmgsEditForm::CheckDopClick(QCheckBox* check) {
-    DBAlias* prn = Alias("nakl_prn");
-    if (!prn || !check) return;
-    const QString flag = check->objectName().mid(5);
-    const bool found = prn->Locate(QStringLiteral("NAME;PARAMTP"), QVariantList{flag, 1});
-    if (check->isChecked()) {
-        if (found)
-            prn->Edit();
-        else
-            prn->Append();
-        prn->SetValue(QStringLiteral("PARAMTP"), 1);
-        prn->SetValue(QStringLiteral("NAME"), flag);
-        prn->Post();
-    } else if (found) {
-        prn->Delete();
-    }
-    ComposeBoxes(flag.mid(4));
-}
-
 void TSmgsEditForm::CheckBoxLinkTypeClick() {
     DBAlias* nakl = Alias("nakl");
     auto* link = findChild<QCheckBox*>(QStringLiteral("CheckBox1"));

@@ -55,21 +55,6 @@ void TSmgsEditForm::CopyDefaultPrintParameters() {
     db_->FreeAlias(defaults);
 }
 
-// The additional-sheet flags of the note tick their check boxes without running their handler.
-void TSmgsEditForm::ApplyDopFlags() {
-    DBAlias* prn = Alias("nakl_prn");
-    if (!prn) return;
-    DBAlias* flags = prn->CopyTo(prefix_ + "nakl_prn_temp", QStringLiteral("PARAMTP=1"), QString());
-    if (!flags) return;
-    for (flags->First(); !flags->Eof(); flags->Next()) {
-        auto* box = findChild<QCheckBox*>(QStringLiteral("Check") + text(flags, "NAME"));
-        if (!box) continue;
-        const QSignalBlocker quiet(box);
-        box->setChecked(true);
-    }
-    db_->FreeAlias(flags);
-}
-
 void TSmgsEditForm::BuildLanguageMenu() {
     DBAlias* nakl = Alias("nakl");
     if (!nakl) return;
@@ -213,6 +198,7 @@ void TSmgsEditForm::RebuildLayers() {
     }
     BuildViewDatasets(db_, prefix_);
     ComposeBoxes(QString());
+    ComposeStatements();
     BindGrids();
     SelectLangClick(shown ? shown : LayerItems().value(0));
 }
@@ -252,12 +238,6 @@ void TSmgsEditForm::ScrollBoxResize(QScrollArea* box) {
     int grid = 300;
     if (headerHeight + footerHeight + 300 < client) grid = client - headerHeight - footerHeight;
     panel->setFixedHeight(grid + headerHeight + footerHeight);
-}
-
-void TSmgsEditForm::TabSheetShow(int page) {
-    if (page < 3 || page >= scrollBoxes_.size()) return;
-    ScrollBoxResize(scrollBoxes_[page]);
-    if (auto* grid = scrollBoxes_[page]->findChild<TDBGrid*>()) grid->viewport()->update();
 }
 
 void TSmgsEditForm::ToolButton9Click() {

@@ -44,10 +44,7 @@ void TSmgsEditForm::ComposeBoxes(const QString& boxList) {
     if (!db_) return;
     compose_.layerCount = LayerCount();
     qm::ComposeBoxes(compose_, boxList);
-    PageControl1->setTabVisible(3, compose_.pages.wagonStatement);
-    PageControl1->setTabVisible(4, compose_.pages.containerStatement);
-    PageControl1->setTabVisible(5, compose_.pages.cargoList);
-    PageControl1->setTabVisible(6, compose_.pages.additionalSheet);
+    ShowAttachmentPages();
 }
 
 void TSmgsEditForm::SetUpBoxViews() {
