@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -259,6 +260,7 @@ QWidget* TSmgsEditForm::BuildStatementPage(int index, const QString& caption, co
     header->setPixmap(picture(name + QStringLiteral("_header")));
     column->addWidget(header);
     *grid = new TDBGrid(panel);
+    (*grid)->horizontalHeader()->hide(); // the header picture above titles the columns
     column->addWidget(*grid, 1);
     if (index != 7) {
         auto* footer = new QLabel(panel);

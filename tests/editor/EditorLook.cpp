@@ -1,7 +1,8 @@
 // Draws the editor over a filled note of two layers into PNG files, for a look at the boxes:
 //   editor_look FOLDER
 // writes front_panels.png, front_final.png, front_borders.png, final_panel_g4.png, panel_g1.png,
-// back1_final.png, window.png, lang_dialog.png (DEU and CHI being added) and front_final_chi.png.
+// back1_final.png, window.png, lang_dialog.png (DEU and CHI being added), front_final_chi.png, and
+// wagon_statement.png with wagon_statement_window.png (a note of 12 wagons on its statement page).
 #include "DBStreamer.h"
 #include "TSmgsEditForm.h"
 #include "TSmgsLangForm.h"
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QLayout>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QToolButton>
 
 using namespace qm;
@@ -172,6 +174,66 @@ int main(int argc, char** argv) {
     app.processEvents();
     front->grab(QRect(0, 0, 1174, 620)).save(folder + "/front_final_chi.png");
     form.close();
+
+    // A note of 12 uncoupled wagons: box 7 points to the wagon statement, whose page lists them all.
+    const QString w = QStringLiteral("edit200_");
+    for (const char* t : {"NAKL", "NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT",
+                          "NAKL_DOC", "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ"})
+        db->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(QLatin1String(t)),
+                      w + QString::fromLatin1(t).toLower());
+    db->LoadQuery(QStringLiteral("SELECT * FROM NAKL_PRN_PARAM WHERE (HID=0)"), w + "nakl_prn");
+    DBAlias* note = db->FindAlias(w + "nakl");
+    note->Append();
+    for (const auto& [c, value] : std::initializer_list<std::pair<const char*, QVariant>>{{"HID", 200},
+                                                                                          {"PARENTID", 0},
+                                                                                          {"LANGID", "RUS"},
+                                                                                          {"SMGS", "40418"},
+                                                                                          {"PLACES", 12},
+                                                                                          {"MBRT", 804000}})
+        note->SetValue(QLatin1String(c), value);
+    note->Post();
+    DBAlias* wagons = db->FindAlias(w + "nakl_vag");
+    DBAlias* seals = db->FindAlias(w + "nakl_plomb");
+    for (int i = 1; i <= 12; ++i) {
+        wagons->Append();
+        for (const auto& [c, value] : std::initializer_list<std::pair<const char*, QVariant>>{
+                 {"HID", -i},
+                 {"PARENTID", 0},
+                 {"NAKL", 200},
+                 {"PRIORITY", i},
+                 {"NWAG", QString::number(52000000 + 137 * i)},
+                 {"KLIENTN", "БМЗ"},
+                 {"OWNERN", "БЧ"},
+                 {"OWNTYPE", i % 3 == 0 ? 3 : 1},
+                 {"GP", 69.5},
+                 {"AXES", 4},
+                 {"TARA", 23.4}})
+            wagons->SetValue(QLatin1String(c), value);
+        wagons->Post();
+        for (int k = 0; k < (i % 2 ? 1 : 2); ++k) {
+            seals->Append();
+            seals->SetValue("HID", -100 * i - k);
+            seals->SetValue("PARENTID", 0);
+            seals->SetValue("NAKL", 200);
+            seals->SetValue("WAG", -i);
+            seals->SetValue("KOL", 1);
+            seals->SetValue("NUM", QStringLiteral("ЗПУ %1").arg(70000 + 10 * i + k));
+            seals->Post();
+        }
+    }
+    note->First();
+    DBAlias* noteView = db->LoadQuery(QStringLiteral("SELECT HID FROM NAKL WHERE (HID=0)"), w + "nakl_view");
+    noteView->Append();
+    noteView->SetValue("HID", 200);
+    noteView->Post();
+    TSmgsEditForm statement(nullptr, db, w, TSmgsEditForm::Edit);
+    statement.resize(1260, 980);
+    statement.show();
+    statement.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(3);
+    app.processEvents();
+    statement.findChild<QWidget*>("PagePanel4")->grab().save(folder + "/wagon_statement.png");
+    statement.grab().save(folder + "/wagon_statement_window.png");
+    statement.close();
     test::AtTestProgramEnd();
     return 0;
 }

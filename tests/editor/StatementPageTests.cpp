@@ -79,7 +79,6 @@ TEST_F(StatementPageTest, WagonStatementShowsItsRowsAndTotalsAndIsRebuiltWhenSho
     EXPECT_EQ(wagons->rowCount(), 2);
     const int number = wagons->ColumnOfField(QStringLiteral("NWAG_VED"));
     ASSERT_GE(number, 0);
-    EXPECT_EQ(wagons->headerData(number, Qt::Horizontal).toString(), "7 Вагон");
     EXPECT_EQ(wagons->CellText(0, number), "50000001");
     EXPECT_EQ(wagons->CellText(1, number), "50000002");
     EXPECT_EQ(Total(form, "Total4_G17s"), "7");
