@@ -74,10 +74,10 @@ void AddStatementColumns(DataSourceModel* model, int page) {
     }
 }
 
-void AddStatementTotals(QLabel* footer, int page) {
-    if (!footer) return;
-    for (const FormItem& field : ItemsOf(page, "_footer", QStringLiteral("field"))) {
-        auto* total = new QLabel(footer);
+void AddStatementTotals(QLabel* picture, int page, const char* part) {
+    if (!picture) return;
+    for (const FormItem& field : ItemsOf(page, part, QStringLiteral("field"))) {
+        auto* total = new QLabel(picture);
         total->setObjectName(TotalName(page, field.key));
         total->setAlignment(field.alignment | Qt::AlignVCenter);
         total->setGeometry(field.rect);
@@ -91,7 +91,8 @@ void ShowStatementTotals(QWidget* panel, int page, DBAlias* statement) {
     if (!panel) return;
     const bool rows = statement && statement->RecordCount() > 0;
     if (rows) statement->First();
-    for (const FormItem& field : ItemsOf(page, "_footer", QStringLiteral("field"))) {
+    for (const FormItem& field : ItemsOf(page, "_header", QStringLiteral("field")) +
+                                     ItemsOf(page, "_footer", QStringLiteral("field"))) {
         auto* total = panel->findChild<QLabel*>(TotalName(page, field.key));
         if (!total) continue;
         QString value;

@@ -15,10 +15,11 @@ class DataSourceModel;
 
 // Gives the grid model of a page its columns; nothing for another page.
 void AddStatementColumns(DataSourceModel* model, int page);
-// Puts the total fields of a page on its footer picture ("Total4_G17s" …), as far below the
-// footer's top as the picture's total line lies.
-void AddStatementTotals(QLabel* footer, int page);
-// Fills the total fields of a page from the first row of its statement; empty without rows.
+// Puts the value fields of a page on one of its pictures (part "_header" or "_footer"): the
+// consignment number in the header, the totals in the footer ("Total4_G17s" …), each in the frame
+// the picture draws for it.
+void AddStatementTotals(QLabel* picture, int page, const char* part);
+// Fills the value fields of a page from the first row of its statement; empty without rows.
 void ShowStatementTotals(QWidget* panel, int page, DBAlias* statement);
 
 } // namespace qm

@@ -258,6 +258,7 @@ QWidget* TSmgsEditForm::BuildStatementPage(int index, const QString& caption, co
     auto* header = new QLabel(panel);
     header->setObjectName(QStringLiteral("Header%1").arg(index));
     header->setPixmap(picture(name + QStringLiteral("_header")));
+    AddStatementTotals(header, index, "_header");
     column->addWidget(header);
     *grid = new TDBGrid(panel);
     (*grid)->horizontalHeader()->hide(); // the header picture above titles the columns
@@ -266,7 +267,7 @@ QWidget* TSmgsEditForm::BuildStatementPage(int index, const QString& caption, co
         auto* footer = new QLabel(panel);
         footer->setObjectName(QStringLiteral("Footer%1").arg(index));
         footer->setPixmap(picture(name + QStringLiteral("_footer")));
-        AddStatementTotals(footer, index);
+        AddStatementTotals(footer, index, "_footer");
         column->addWidget(footer);
     }
     panel->setFixedWidth(header->pixmap().width());

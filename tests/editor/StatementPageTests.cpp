@@ -82,6 +82,7 @@ TEST_F(StatementPageTest, WagonStatementShowsItsRowsAndTotalsAndIsRebuiltWhenSho
     EXPECT_EQ(wagons->CellText(0, number), "50000001");
     EXPECT_EQ(wagons->CellText(1, number), "50000002");
     EXPECT_EQ(Total(form, "Total4_G17s"), "7");
+    EXPECT_EQ(Total(form, "Total4_G29"), "12345");
     EXPECT_TRUE(Total(form, "Total4_G18s").startsWith("1234")) << Total(form, "Total4_G18s").toStdString();
 
     // A wagon added behind the composer's back appears once the page is shown again.
