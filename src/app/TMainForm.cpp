@@ -95,6 +95,8 @@ void TMainForm::OpenDatabase(bool firstStart) {
     const QString location = settings_.databaseLocation;
     DBOptions options;
     options.creatableFolder = firstStart ? DatabaseFolder() : QString();
+    options.tls = settings_.encryption;
+    options.tlsCaFile = settings_.serverCertificate;
     db_ = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location,
                                        CredentialsFor(location), options);
     if (db_->NoDatabase()) {

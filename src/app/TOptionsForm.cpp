@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DBStreamer.h"
 #include "NetworkAccount.h"
+#include "Prompts.h"
 #include "TMDLang.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@ namespace {
 const QString kCaption = QStringLiteral("Настройки");
 const QString kOpenAccess = QStringLiteral("Открыть доступ по сети");
 const QString kCloseAccess = QStringLiteral("Закрыть доступ по сети");
+const QString kNoCaFile = QStringLiteral("Файл сертификата сервера «%1» не найден или не читается.");
 const QString kNoPassword = QStringLiteral("Для открытия доступа по сети задайте пароль.");
 const QString kPasswordNotSaved = QStringLiteral("Пароль сетевого доступа сохранить не удалось.");
 const QString kNetworkAccount = QStringLiteral("'root'@'%'");
@@ -91,6 +93,27 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     CheckBox2->setChecked(settings_.autoCargoContainers);
 
+    CheckBoxTls = new QCheckBox(QStringLiteral("Шифровать соединение с сервером (TLS)"), this);
+    CheckBoxTls->setObjectName(QStringLiteral("CheckBoxTls"));
+    CheckBoxTls->setChecked(settings_.encryption);
+    LabelCa = new QLabel(
+        QStringLiteral("Сертификат центра, подписавшего сертификат сервера (пусто - без проверки сервера)"),
+        this);
+    LabelCa->setObjectName(QStringLiteral("LabelCa"));
+    EditCa = new QLineEdit(settings_.serverCertificate, this);
+    EditCa->setObjectName(QStringLiteral("EditCa"));
+    LabelCa->setBuddy(EditCa);
+    BitBtnCa = new QToolButton(this);
+    BitBtnCa->setObjectName(QStringLiteral("BitBtnCa"));
+    BitBtnCa->setToolTip(QStringLiteral("Открыть"));
+    BitBtnCa->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    const auto tlsShown = [this](bool on) {
+        EditCa->setEnabled(on);
+        BitBtnCa->setEnabled(on);
+    };
+    tlsShown(settings_.encryption);
+    connect(CheckBoxTls, &QCheckBox::toggled, this, tlsShown);
+
     LabelPassword = new QLabel(QStringLiteral("Пароль сетевого доступа"), this);
     LabelPassword->setObjectName(QStringLiteral("LabelPassword"));
     savedPassword_ = LoadNetworkCredentials().password;
@@ -123,6 +146,9 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     auto* location = new QHBoxLayout;
     location->addWidget(Edit5, 1);
     location->addWidget(BitBtn1);
+    auto* caFile = new QHBoxLayout;
+    caFile->addWidget(EditCa, 1);
+    caFile->addWidget(BitBtnCa);
     auto* password = new QHBoxLayout;
     password->addWidget(LabelPassword);
     password->addWidget(EditPassword);
@@ -147,6 +173,10 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     layout->addWidget(CheckBox1);
     layout->addWidget(CheckBox2);
     layout->addSpacing(6);
+    layout->addWidget(CheckBoxTls);
+    layout->addWidget(LabelCa);
+    layout->addLayout(caFile);
+    layout->addSpacing(6);
     layout->addLayout(password);
     layout->addWidget(LabelDanger);
     layout->addSpacing(10);
@@ -160,6 +190,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
     connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
+    connect(BitBtnCa, &QToolButton::clicked, this, [this] { BitBtnCaClick(); });
 
     warn = [this](const QString& text, const QString& caption) {
         QMessageBox::warning(this, Tr(caption), Tr(text));
@@ -192,6 +223,13 @@ void TOptionsForm::done(int result) {
 }
 
 void TOptionsForm::BitBtn2Click() {
+    const QString caFile = EditCa->text().trimmed();
+    if (CheckBoxTls->isChecked() && !caFile.isEmpty() &&
+        !(QFileInfo(caFile).isFile() && QFileInfo(caFile).isReadable())) {
+        warn(Tr(kNoCaFile).arg(caFile), kCaption);
+        EditCa->setFocus();
+        return;
+    }
     const QString password = EditPassword->text();
     if (password != savedPassword_) {
         QString reason;
@@ -209,6 +247,8 @@ void TOptionsForm::BitBtn2Click() {
     settings_.maxLines = whole && lines >= 0 ? lines : 5;
     settings_.autoCargoWagons = CheckBox1->isChecked();
     settings_.autoCargoContainers = CheckBox2->isChecked();
+    settings_.encryption = CheckBoxTls->isChecked();
+    settings_.serverCertificate = caFile;
 
     WriteSetting(ini::kBase, ini::kPath, settings_.databaseLocation, settingsPath_);
     WriteSetting(ini::kMailing, ini::kAddresses, settings_.mailingAddresses, settingsPath_);
@@ -217,6 +257,8 @@ void TOptionsForm::BitBtn2Click() {
                         settingsPath_);
     WriteSettingInteger(ini::kDocument, ini::kAutoCargoContainers, settings_.autoCargoContainers ? 1 : 0,
                         settingsPath_);
+    WriteSettingInteger(ini::kBase, ini::kEncryption, settings_.encryption ? 1 : 0, settingsPath_);
+    WriteSetting(ini::kBase, ini::kServerCertificate, settings_.serverCertificate, settingsPath_);
     ok_ = true;
     accept();
 }
@@ -234,6 +276,16 @@ void TOptionsForm::BitBtn1Click() {
     QString chosen = chooseFolder ? chooseFolder(start) : QString();
     if (chosen.isEmpty()) return;
     Edit5->setText(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()));
+}
+
+void TOptionsForm::BitBtnCaClick() {
+    const QString typed = EditCa->text().trimmed();
+    const QString folder = typed.isEmpty() ? QString() : QFileInfo(typed).absolutePath();
+    const QString chosen =
+        Prompts::OpenFile(this, QStringLiteral("Сертификат сервера"),
+                          QStringLiteral("Сертификаты (*.pem *.crt *.cer);;Все файлы (*)"), folder);
+    if (chosen.isEmpty()) return;
+    EditCa->setText(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()));
 }
 
 void TOptionsForm::CheckNetworkAccess() {

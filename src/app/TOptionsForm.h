@@ -32,11 +32,12 @@ public:
     bool Ok() const { return ok_; }
 
     // Handlers, named as in the window's description.
-    void BitBtn1Click(); // folder choice
-    void BitBtn2Click(); // "Ок"
-    void BitBtn3Click(); // "Отмена"
-    void BitBtn5Click(); // network access
-    void BitBtn6Click(); // a password for network access opened without one
+    void BitBtn1Click();  // folder choice
+    void BitBtn2Click();  // "Ок"
+    void BitBtn3Click();  // "Отмена"
+    void BitBtn5Click();  // network access
+    void BitBtn6Click();  // a password for network access opened without one
+    void BitBtnCaClick(); // choice of the server's CA file
 
     // Looks whether the network account exists and turns BitBtn5 accordingly (tag 0 closed, 1 open).
     // An account that an older installation opened without a password is shown as a danger, with
@@ -71,6 +72,10 @@ private:
     QLineEdit* Edit3 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* CheckBoxTls = nullptr;
+    QLabel* LabelCa = nullptr;
+    QLineEdit* EditCa = nullptr;
+    QToolButton* BitBtnCa = nullptr;
     QLabel* LabelPassword = nullptr;
     QLineEdit* EditPassword = nullptr;
     QPushButton* BitBtn5 = nullptr;

@@ -39,6 +39,8 @@ const std::vector<SettingKey>& SettingKeys() {
         {&ini::kDocument, &ini::kAutoCargoContainers, &S::autoCargoContainers},
         {&ini::kView, &ini::kInterval, &S::intervalDays},
         {&ini::kBase, &ini::kPath, &S::databaseLocation},
+        {&ini::kBase, &ini::kEncryption, &S::encryption},
+        {&ini::kBase, &ini::kServerCertificate, &S::serverCertificate},
         {&ini::kMailing, &ini::kAddresses, &S::mailingAddresses},
         {&ini::kNote, &ini::kCopiedFields, &S::copiedFields, false},
     };

@@ -30,6 +30,8 @@ inline const QString kView = QStringLiteral("Вид");
 inline const QString kInterval = QStringLiteral("Интервал");
 inline const QString kBase = QStringLiteral("База");
 inline const QString kPath = QStringLiteral("Путь");
+inline const QString kEncryption = QStringLiteral("Шифрование");
+inline const QString kServerCertificate = QStringLiteral("Сертификат сервера");
 inline const QString kMailing = QStringLiteral("Рассылка");
 inline const QString kAddresses = QStringLiteral("Адреса");
 inline const QString kNote = QStringLiteral("Накладная");
@@ -64,6 +66,10 @@ struct AppSettings {
     int intervalDays = 7;
     // "База"/"Путь": a folder, or "network=" host[:port]
     QString databaseLocation;
+    // "База"/"Шифрование": network connections use TLS; "База"/"Сертификат сервера": the CA file the
+    // server's certificate is checked against (with its host name); empty = encrypted, unchecked.
+    bool encryption = false;
+    QString serverCertificate;
     // "Рассылка"/"Адреса"
     QString mailingAddresses;
     // Kept by other windows, each read and written at its own time (see kSettingKeys).

@@ -9,9 +9,11 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <mysql.h>
+#include <optional>
 
 namespace qm {
 
@@ -23,6 +25,10 @@ const QString kNoDatabaseServer = QStringLiteral("На сервере %1 нет 
 const QString kInUse = QStringLiteral("Папка базы данных «%1» занята другой программой.");
 const QString kNotAFolder = QStringLiteral("«%1» — это файл, а не папка базы данных.");
 const QString kDamaged = QStringLiteral("Файлы базы данных в папке «%1» повреждены или недоступны.");
+const QString kTlsFailed =
+    QStringLiteral("Не удалось установить защищённое соединение с сервером %1: сервер не поддерживает "
+                   "шифрование или его сертификат не прошёл проверку.");
+const QString kNoCaFile = QStringLiteral("Файл сертификата сервера «%1» не найден или не читается.");
 const QString kNoConnection = db_text::NoConnection;
 const QString kLost = db_text::Lost;
 
@@ -44,6 +50,68 @@ bool LostConnectionCode(unsigned int code) {
     default:
         return false;
     }
+}
+
+// The client of the embedded library does not hand the CA file given through mysql_ssl_set to
+// OpenSSL: it verifies the server against OpenSSL's default places, which SSL_CERT_FILE and
+// SSL_CERT_DIR name. While a connection is opened they name the CA file alone (no folder of the
+// system's CAs), and afterwards what they named before.
+class DefaultCaScope {
+public:
+    explicit DefaultCaScope(const QByteArray& caFile) : active_(!caFile.isEmpty()) {
+        if (!active_) return;
+        file_ = Save("SSL_CERT_FILE");
+        dir_ = Save("SSL_CERT_DIR");
+        qputenv("SSL_CERT_FILE", caFile);
+        qputenv("SSL_CERT_DIR", QByteArray("/nonexistent-quillmark-ca-folder"));
+    }
+    ~DefaultCaScope() {
+        if (!active_) return;
+        Restore("SSL_CERT_FILE", file_);
+        Restore("SSL_CERT_DIR", dir_);
+    }
+    DefaultCaScope(const DefaultCaScope&) = delete;
+    DefaultCaScope& operator=(const DefaultCaScope&) = delete;
+
+private:
+    static std::optional<QByteArray> Save(const char* name) {
+        if (!qEnvironmentVariableIsSet(name)) return std::nullopt;
+        return qgetenv(name);
+    }
+    static void Restore(const char* name, const std::optional<QByteArray>& value) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    bool active_;
+    std::optional<QByteArray> file_;
+    std::optional<QByteArray> dir_;
+};
+
+// The cipher of the session ("" when it is not encrypted); the library's own answer is empty for the
+// embedded library's client, the server's is not.
+QString SessionCipher(MYSQL* m) {
+    const char query[] = "SHOW SESSION STATUS LIKE 'Ssl_cipher'";
+    if (mysql_real_query(m, query, sizeof(query) - 1) != 0) return {};
+    MYSQL_RES* r = mysql_store_result(m);
+    if (!r) return {};
+    QString cipher;
+    if (MYSQL_ROW row = mysql_fetch_row(r); row && mysql_num_fields(r) > 1 && row[1])
+        cipher = QString::fromUtf8(row[1]);
+    mysql_free_result(r);
+    return cipher;
+}
+
+// The connection failed on the way to encryption: the handshake, the certificate or a server
+// without TLS.
+bool TlsError(MYSQL* m) {
+    const unsigned int code = mysql_errno(m);
+    if (code == 2026) return true; // CR_SSL_CONNECTION_ERROR
+    const QString text = QString::fromUtf8(mysql_error(m));
+    return text.contains(QLatin1String("SSL"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("TLS"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("certificate"), Qt::CaseInsensitive);
 }
 
 const QString kMissingTables =
@@ -159,9 +227,43 @@ bool DBStreamer::Connect(bool mayCreate) {
         mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &options_.connectTimeout);
         mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &options_.readTimeout);
         mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &options_.writeTimeout);
+        // TLS: required when asked for; with a CA file the server's certificate and host name are
+        // checked against it.
+        const QByteArray ca = QFile::encodeName(options_.tlsCaFile);
+        if (options_.tls) {
+            if (!ca.isEmpty() && !QFileInfo(options_.tlsCaFile).isReadable()) {
+                Failed(QStringLiteral("CA file not readable: ") + options_.tlsCaFile);
+                lastError_ = kConnectionFailed + ' ' + kNoCaFile.arg(options_.tlsCaFile);
+                mysql_close(m);
+                return false;
+            }
+            mysql_ssl_set(m, nullptr, nullptr, ca.isEmpty() ? nullptr : ca.constData(), nullptr, nullptr);
+            const my_bool enforce = 1;
+            mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &enforce);
+            const my_bool verify = ca.isEmpty() ? 0 : 1;
+            mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+        }
         const QByteArray host = host_.toUtf8();
-        ok = mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
-                                static_cast<unsigned int>(port_), nullptr, 0);
+        {
+            const DefaultCaScope caScope(options_.tls ? ca : QByteArray());
+            ok = mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
+                                    static_cast<unsigned int>(port_), nullptr, 0);
+        }
+        // A server that answered without encryption is not taken when encryption was asked for.
+        if (ok && options_.tls && SessionCipher(m).isEmpty()) {
+            Failed(QStringLiteral("the server did not encrypt the connection"));
+            lastError_ =
+                kConnectionFailed + ' ' + kTlsFailed.arg(QStringLiteral("%1:%2").arg(host_).arg(port_));
+            mysql_close(m);
+            return false;
+        }
+        if (!ok && options_.tls && TlsError(m)) {
+            Failed(QString::fromUtf8(mysql_error(m)));
+            lastError_ =
+                kConnectionFailed + ' ' + kTlsFailed.arg(QStringLiteral("%1:%2").arg(host_).arg(port_));
+            mysql_close(m);
+            return false;
+        }
     } else {
         mysql_options(m, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
         ok = mysql_real_connect(m, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0);

@@ -37,6 +37,11 @@ struct DBOptions {
     unsigned int connectTimeout = 5;
     unsigned int readTimeout = 30;
     unsigned int writeTimeout = 30;
+    // Network connections: encrypted (TLS) when set. With tlsCaFile given, the server's certificate
+    // must be signed by that CA and name the host connected to; without it the connection is
+    // encrypted but the server is not checked.
+    bool tls = false;
+    QString tlsCaFile;
     // The embedded server's query log is moved aside when it grows over this many bytes.
     qint64 queryLogCap = 8 * 1024 * 1024;
 };

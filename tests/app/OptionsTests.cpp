@@ -7,6 +7,7 @@
 #include "NetworkAccount.h"
 #include "TOptionsForm.h"
 #include "TestDatabase.h"
+#include "TestPrompts.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -115,6 +116,59 @@ TEST_F(OptionsTest, OkStoresTheFiveSettings) {
     EXPECT_EQ(file.ReadString("Документ", "Автомат груза при создании контейнеров", ""), "1");
     EXPECT_EQ(file.Sections().size(), 4) << IniText().toStdString();
     EXPECT_TRUE(messages_.isEmpty());
+}
+
+// Encryption of the network connection: the CA file is chosen through the file prompt, kept as a
+// full path, and only a file that can be read is taken.
+TEST_F(OptionsTest, EncryptionAndServerCertificateAreStored) {
+    const QString folder = test::FreshFolder("options-ca");
+    const QString ca = folder + "/ca.pem";
+    {
+        QFile f(ca);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-----BEGIN CERTIFICATE-----\n");
+    }
+    auto form = Open(embedded_);
+    auto* tls = Child<QCheckBox>(*form, "CheckBoxTls");
+    auto* edit = Child<QLineEdit>(*form, "EditCa");
+    EXPECT_EQ(tls->text(), "Шифровать соединение с сервером (TLS)");
+    EXPECT_FALSE(tls->isChecked());
+    EXPECT_FALSE(edit->isEnabled());
+    tls->setChecked(true);
+    EXPECT_TRUE(edit->isEnabled());
+
+    auto& prompts = test::TestPrompts::Get();
+    prompts.Clear();
+    prompts.fileToOpen = folder + "/../" + QFileInfo(folder).fileName() + "/ca.pem";
+    Child<QToolButton>(*form, "BitBtnCa")->click();
+    EXPECT_EQ(edit->text(), QDir::cleanPath(ca));
+
+    // A file that is not there is refused and nothing is written.
+    Type(*form, "EditCa", ca + ".missing");
+    Click(*form, "BitBtn2");
+    EXPECT_FALSE(form->Ok());
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(messages_[0].contains("Файл сертификата сервера «" + ca + ".missing»"))
+        << messages_[0].toStdString();
+    EXPECT_FALSE(settings_.encryption);
+
+    Type(*form, "EditCa", ca);
+    Click(*form, "BitBtn2");
+    EXPECT_TRUE(form->Ok());
+    EXPECT_TRUE(settings_.encryption);
+    EXPECT_EQ(settings_.serverCertificate, ca);
+    IniFile file;
+    ASSERT_TRUE(file.Load(ini_));
+    EXPECT_EQ(file.ReadString("База", "Шифрование", ""), "1");
+    EXPECT_EQ(file.ReadString("База", "Сертификат сервера", ""), ca);
+
+    // Read back by the main window's loader; without a CA the connection is encrypted unchecked.
+    AppSettings loaded = AppSettings::Defaults();
+    LoadAppSettings(loaded, ini_);
+    EXPECT_TRUE(loaded.encryption);
+    EXPECT_EQ(loaded.serverCertificate, ca);
+    EXPECT_FALSE(AppSettings::Defaults().encryption);
+    prompts.Clear();
 }
 
 TEST_F(OptionsTest, LineLimitThatIsNoWholeNumberBecomesFive) {
