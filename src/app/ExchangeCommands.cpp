@@ -19,10 +19,10 @@ void ExportNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
 }
 
 void ImportNotesCommand(QWidget* owner, DBStreamer* db) {
-    const QString file = Prompts::OpenFile(owner, QStringLiteral("Импорт документа из файла"),
-                                           QStringLiteral("Все файлы (*)"));
-    if (file.isEmpty()) return;
-    const ImportResult r = ImportFiles(db, QStringList{file});
+    const QStringList files = Prompts::OpenFiles(owner, QStringLiteral("Импорт документа из файла"),
+                                                 QStringLiteral("Все файлы (*)"));
+    if (files.isEmpty()) return;
+    const ImportResult r = ImportFiles(db, files);
     if (!r.ok) Prompts::Warn(owner, r.error, ImportFailedCaption());
 }
 

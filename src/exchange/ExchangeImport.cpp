@@ -245,9 +245,15 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
     std::vector<qlonglong> saved;
     try {
         DBTransaction tx(db);
+        // Any failure takes back the whole import, so a note needs no savepoint of its own, and every
+        // note is new, so the tables written into stay open from one note to the next.
+        NoteWriteTables tables(db);
+        SaveNoteOptions options;
+        options.wholeTransaction = true;
+        options.tables = &tables;
         for (const ImportNote& note : notes) {
             datasets.Fill(set, note);
-            const NoteSaveResult r = SaveNote(db, kPrefix);
+            const NoteSaveResult r = SaveNote(db, kPrefix, options);
             if (r.status != NoteSaveResult::Saved) {
                 result.file = set.files.value(note.file);
                 result.error = QStringLiteral("Файл «%1»: документ не записан в базу данных: %2")

@@ -106,18 +106,18 @@ bool IsKeyColumn(const QString& upperName) {
     return keys.contains(upperName);
 }
 
-bool LoadNoteColumns(DBStreamer* db, std::vector<std::vector<ColumnInfo>>* tables, QString* error) {
-    tables->assign(kTables.size(), {});
-    QStringList names;
-    for (const NoteTable& t : kTables)
-        names << QStringLiteral("'%1'").arg(QLatin1String(t.name));
+namespace {
+
+// The columns of the note tables that the condition on TABLE_NAME picks, added to those read before.
+bool ReadNoteColumns(DBStreamer* db, const QString& tableCondition,
+                     std::vector<std::vector<ColumnInfo>>* tables, QString* error) {
     DBReader reader(db,
                     QStringLiteral("SELECT UPPER(TABLE_NAME), UPPER(COLUMN_NAME), DATA_TYPE, COLUMN_TYPE, "
                                    "NUMERIC_PRECISION, NUMERIC_SCALE, CHARACTER_MAXIMUM_LENGTH, "
                                    "CHARACTER_OCTET_LENGTH FROM information_schema.COLUMNS "
-                                   "WHERE TABLE_SCHEMA=DATABASE() AND UPPER(TABLE_NAME) IN (%1) "
+                                   "WHERE TABLE_SCHEMA=DATABASE() AND %1 "
                                    "ORDER BY TABLE_NAME, ORDINAL_POSITION")
-                        .arg(names.join(QLatin1Char(','))));
+                        .arg(tableCondition));
     if (!reader.Ok()) {
         if (error) *error = reader.Error();
         return false;
@@ -138,6 +138,31 @@ bool LoadNoteColumns(DBStreamer* db, std::vector<std::vector<ColumnInfo>>* table
         c.maxBytes = reader.Integer(7);
         c.dateOnly = reader.Text(2).compare(QLatin1String("date"), Qt::CaseInsensitive) == 0;
         (*tables)[size_t(t)].push_back(c);
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadNoteColumns(DBStreamer* db, std::vector<std::vector<ColumnInfo>>* tables, QString* error) {
+    // A table named exactly is looked up by itself, which is quick; a table the server keeps under
+    // another case is then looked for among all of them.
+    tables->assign(kTables.size(), {});
+    bool allFound = true;
+    for (const NoteTable& t : kTables) {
+        if (!ReadNoteColumns(db, QStringLiteral("TABLE_NAME='%1'").arg(QLatin1String(t.name)), tables, error))
+            return false;
+        allFound = allFound && !(*tables)[size_t(NoteTableIndex(QLatin1String(t.name)))].empty();
+    }
+    if (!allFound) {
+        tables->assign(kTables.size(), {});
+        QStringList names;
+        for (const NoteTable& t : kTables)
+            names << QStringLiteral("'%1'").arg(QLatin1String(t.name));
+        if (!ReadNoteColumns(db,
+                             QStringLiteral("UPPER(TABLE_NAME) IN (%1)").arg(names.join(QLatin1Char(','))),
+                             tables, error))
+            return false;
     }
     for (size_t t = 0; t < kTables.size(); ++t) {
         bool hasKey = false;

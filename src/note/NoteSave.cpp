@@ -7,6 +7,7 @@
 #include "NoteListRow.h"
 
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -210,8 +211,11 @@ void CarryKeys(DBStreamer* db, const QString& prefix, const SaveStep& step,
 // notes), a savepoint of it: a failed save takes back its own writes and nothing of the caller's.
 class SaveTransaction {
 public:
-    explicit SaveTransaction(DBStreamer* db) : db_(db), nested_(db->InTransaction()) {
-        if (nested_)
+    SaveTransaction(DBStreamer* db, bool wholeTransaction) : db_(db), nested_(db->InTransaction()) {
+        // The caller takes back its whole transaction on a failure: nothing to set or take back here.
+        if (nested_ && wholeTransaction)
+            db_ = nullptr;
+        else if (nested_)
             db_->Execute(QStringLiteral("SAVEPOINT note_save"));
         else
             db_->StartTransaction();
@@ -227,6 +231,7 @@ public:
         }
     }
     void Commit() {
+        if (!db_) return;
         if (nested_)
             db_->Execute(QStringLiteral("RELEASE SAVEPOINT note_save"));
         else
@@ -315,7 +320,12 @@ bool WriteBack(DBAlias* table, DBAlias* working, QString* error) {
     }
 }
 
-NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix) {
+NoteWriteTables::~NoteWriteTables() {
+    for (DBAlias* a : std::as_const(tables_))
+        Drop(db_, a);
+}
+
+NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOptions& options) {
     NoteSaveResult result;
     DBAlias* nakl = db ? db->FindAlias(prefix + QStringLiteral("nakl")) : nullptr;
     if (!nakl) {
@@ -353,7 +363,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix) {
 
     DBAlias* table = nullptr;
     try {
-        SaveTransaction tx(db);
+        SaveTransaction tx(db, options.wholeTransaction);
         // A note deleted elsewhere since it was opened is not brought back piecemeal; the lock keeps
         // it from being deleted while it is written.
         if (root > 0 &&
@@ -366,11 +376,20 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix) {
                 DBAlias* working = db->FindAlias(prefix + QLatin1String(step.suffix));
                 if (!working || NothingToWrite(working)) continue;
                 const QString tableAlias = prefix + QStringLiteral("table_") + QLatin1String(step.suffix);
-                table = OpenWriteTable(db, QLatin1String(step.table), tableAlias, working);
+                // Rows that are all new need no rows of the table: a kept table serves every such note.
+                const bool keep = options.tables && PositiveKeys(working).isEmpty();
+                const QString keptAlias = tableAlias + QStringLiteral("_kept");
+                DBAlias* kept = keep ? options.tables->Find(keptAlias) : nullptr;
+                table = kept ? kept
+                             : OpenWriteTable(db, QLatin1String(step.table), keep ? keptAlias : tableAlias,
+                                              working);
                 if (!table) throw DBError(db->LastError() + QLatin1Char(' ') + db->ErrorDetail());
+                if (keep && !kept) options.tables->Keep(keptAlias, table);
                 const std::vector<QVariant> keys = Column(working, QStringLiteral("HID"));
                 QString error;
-                if (!WriteBack(table, working, &error)) throw DBError(error);
+                const bool written = WriteBack(table, working, &error);
+                if (keep) table = nullptr; // freed with the kept tables, never here
+                if (!written) throw DBError(error);
                 CarryKeys(db, prefix, step, keys, working);
                 Drop(db, table);
                 table = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace qm {
@@ -20,11 +21,36 @@ struct NoteSaveResult {
 // The clerk's words for a result.
 QString SaveMessage(const NoteSaveResult& result);
 
+// The write tables an import of many new notes keeps open from one note to the next: a note whose
+// rows are all new writes into the table the note before it wrote into instead of reading the table
+// again. The tables are freed with the object.
+class NoteWriteTables {
+public:
+    explicit NoteWriteTables(DBStreamer* db) : db_(db) {}
+    ~NoteWriteTables();
+    DBAlias* Find(const QString& table) const { return tables_.value(table); }
+    void Keep(const QString& table, DBAlias* alias) { tables_.insert(table, alias); }
+    NoteWriteTables(const NoteWriteTables&) = delete;
+    NoteWriteTables& operator=(const NoteWriteTables&) = delete;
+
+private:
+    DBStreamer* db_;
+    QHash<QString, DBAlias*> tables_;
+};
+
+// How a save runs inside a caller's work. wholeTransaction: the caller holds a transaction that it
+// rolls back whole when any save fails, so the save sets no savepoint of its own (outside a
+// transaction the save still takes its own). tables: write tables kept between saves.
+struct SaveNoteOptions {
+    bool wholeTransaction = false;
+    NoteWriteTables* tables = nullptr;
+};
+
 // Writes the working datasets of the note under the prefix into the note tables, table by table in
 // one transaction: removed rows are deleted, rows with a key overwritten, new rows inserted, and every
 // new key is carried into the rows and view rows that point at it. On success the note's row of the
 // list "smgs_list" (when there is one) is rebuilt. The editor suspends its controls around the call.
-NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix);
+NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOptions& options = {});
 
 // The rows of a note table a save writes into: the rows whose keys the working dataset holds (or
 // held, among its removed rows), as a live dataset under the alias; none with LastError when the table

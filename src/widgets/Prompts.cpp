@@ -40,6 +40,11 @@ QString Prompts::OpenFile(QWidget* owner, const QString& caption, const QString&
     return Current().ShowOpenFile(owner, TranslateText(caption), TranslateText(filter), folder);
 }
 
+QStringList Prompts::OpenFiles(QWidget* owner, const QString& caption, const QString& filter,
+                               const QString& folder) {
+    return Current().ShowOpenFiles(owner, TranslateText(caption), TranslateText(filter), folder);
+}
+
 QString Prompts::SaveFile(QWidget* owner, const QString& caption, const QString& filter,
                           const QString& folder) {
     return Current().ShowSaveFile(owner, TranslateText(caption), TranslateText(filter), folder);
@@ -65,6 +70,11 @@ bool Prompts::ShowQuestion(QWidget* owner, const QString& text, const QString& c
 QString Prompts::ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                               const QString& folder) {
     return QFileDialog::getOpenFileName(owner, caption, folder, filter);
+}
+
+QStringList Prompts::ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,
+                                   const QString& folder) {
+    return QFileDialog::getOpenFileNames(owner, caption, folder, filter);
 }
 
 QString Prompts::ShowSaveFile(QWidget* owner, const QString& caption, const QString& filter,

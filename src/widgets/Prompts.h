@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QDialog;
@@ -28,6 +29,9 @@ public:
     // A file to read or write; empty when the clerk cancels. `filter` as Qt's file dialogs take it.
     static QString OpenFile(QWidget* owner, const QString& caption, const QString& filter,
                             const QString& folder = QString());
+    // Several files to read; empty when the clerk cancels.
+    static QStringList OpenFiles(QWidget* owner, const QString& caption, const QString& filter,
+                                 const QString& folder = QString());
     static QString SaveFile(QWidget* owner, const QString& caption, const QString& filter,
                             const QString& folder = QString());
     static QString ChooseFolder(QWidget* owner, const QString& caption, const QString& folder = QString());
@@ -45,6 +49,8 @@ protected:
     virtual bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption);
     virtual QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                                  const QString& folder);
+    virtual QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,
+                                      const QString& folder);
     virtual QString ShowSaveFile(QWidget* owner, const QString& caption, const QString& filter,
                                  const QString& folder);
     virtual QString ShowChooseFolder(QWidget* owner, const QString& caption, const QString& folder);

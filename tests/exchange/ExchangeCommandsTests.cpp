@@ -26,10 +26,15 @@ TEST(ExchangeCommands, ExportAndImportThroughThePrompts) {
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
     ASSERT_TRUE(QFile::exists(folder + "/n.xml"));
 
-    prompts.fileToOpen = folder + "/n.xml";
+    // Several files in one command: a note from each.
+    db->Execute("INSERT INTO NAKL (PARENTID, LANGID, SMGS) VALUES (0, 'RUS', '777')");
+    prompts.fileToSave = folder + "/m.xml";
+    ExportNoteCommand(nullptr, db, db->LastInsertId());
+    prompts.filesToOpen = QStringList{folder + "/n.xml", folder + "/m.xml"};
     ImportNotesCommand(nullptr, db);
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
     EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='555'").toLongLong(), 2);
+    EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='777'").toLongLong(), 2);
 
     // The note gone, a damaged file: each said under its command's caption, nothing written.
     ExportNoteCommand(nullptr, db, hid + 100);
@@ -40,18 +45,20 @@ TEST(ExchangeCommands, ExportAndImportThroughThePrompts) {
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("<doc><table name=\"NAKL\"><data><HID>1</HID>");
     damaged.close();
-    prompts.fileToOpen = damaged.fileName();
+    // A good file beside a damaged one: the damaged one named, neither written.
+    prompts.filesToOpen = QStringList{folder + "/n.xml", damaged.fileName()};
     ImportNotesCommand(nullptr, db);
     ASSERT_EQ(prompts.warnings.size(), 2);
     EXPECT_TRUE(prompts.warnings[1].startsWith("Импорт документа невозможен. | Файл «" + damaged.fileName()))
         << prompts.warnings[1].toStdString();
-    EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL").toLongLong(), 2);
+    EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL").toLongLong(), 4);
     // Cancelled dialogs do nothing.
     prompts.fileToSave.clear();
-    prompts.fileToOpen.clear();
+    prompts.filesToOpen.clear();
     ExportNoteCommand(nullptr, db, hid);
     ImportNotesCommand(nullptr, db);
     EXPECT_EQ(prompts.warnings.size(), 2);
+    EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL").toLongLong(), 4);
 }
 
 } // namespace

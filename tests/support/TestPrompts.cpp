@@ -27,6 +27,7 @@ void TestPrompts::Clear() {
     questions.clear();
     answer = true;
     fileToOpen.clear();
+    filesToOpen.clear();
     fileToSave.clear();
     folderToChoose.clear();
     execs = 0;
@@ -44,6 +45,10 @@ bool TestPrompts::ShowQuestion(QWidget*, const QString& text, const QString&) {
 
 QString TestPrompts::ShowOpenFile(QWidget*, const QString&, const QString&, const QString&) {
     return fileToOpen;
+}
+
+QStringList TestPrompts::ShowOpenFiles(QWidget*, const QString&, const QString&, const QString&) {
+    return filesToOpen;
 }
 
 QString TestPrompts::ShowSaveFile(QWidget*, const QString&, const QString&, const QString&) {

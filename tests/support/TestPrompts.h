@@ -9,8 +9,8 @@ namespace qm::test {
 
 // The prompts of a test program: installed once in main(), they answer without a screen.
 // Warnings are collected as "caption | text", questions as their text and answered with
-// `answer`, file and folder choices return what the test set, and modal windows go to `onExec`
-// (rejected without one).
+// `answer`, file and folder choices (filesToOpen for several) return what the test set, and modal windows go
+// to `onExec` (rejected without one).
 class TestPrompts : public Prompts {
 public:
     static TestPrompts& Install();
@@ -22,6 +22,7 @@ public:
     QStringList questions;
     bool answer = true;
     QString fileToOpen, fileToSave, folderToChoose;
+    QStringList filesToOpen;
     int execs = 0;
     std::function<int(QDialog&)> onExec;
 
@@ -30,6 +31,8 @@ protected:
     bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption) override;
     QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& folder) override;
+    QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,
+                              const QString& folder) override;
     QString ShowSaveFile(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& folder) override;
     QString ShowChooseFolder(QWidget* owner, const QString& caption, const QString& folder) override;
