@@ -19,6 +19,8 @@
 // query log on), --log-cap=BYTES, --database=NAME (instead of gr),
 // --start-at=MS (waits until that moment, in milliseconds since 1970).
 #include "DBStreamer.h"
+#include "NoteDelete.h"
+#include "NsiCsv.h"
 #include "Upgrade.h"
 
 #include <QCoreApplication>
@@ -180,6 +182,44 @@ int main(int argc, char** argv) {
             db.SetStatementHook(nullptr);
             std::printf("statements %d\n", statements);
             Fingerprint(db);
+        } else if (what == "delete") {
+            // delete HID [N]: deletes the note; with N, dies right after the N-th statement.
+            const qlonglong hid = args.value(2).toLongLong();
+            const int killAfter = args.size() > 3 ? args[3].toInt() : 0;
+            int statements = 0;
+            db.SetStatementHook([&](const QString&) {
+                if (++statements == killAfter) ::raise(SIGKILL);
+            });
+            QString error;
+            const bool deleted = qm::DeleteNote(&db, hid, &error);
+            db.SetStatementHook(nullptr);
+            std::printf("statements %d\n%s\n", statements, deleted ? "deleted" : qPrintable(error));
+        } else if (what == "csv") {
+            // csv TABLE FILE [N]: loads a directory list; with N, dies right after the N-th statement.
+            const int killAfter = args.size() > 4 ? args[4].toInt() : 0;
+            qm::NsiImportPlan plan;
+            QString error;
+            if (!qm::ReadNsiCsvFile(args.value(3), &db, args.value(2), &plan, &error)) {
+                std::printf("error %s\n", qPrintable(error));
+                return 1;
+            }
+            int statements = 0;
+            db.SetStatementHook([&](const QString&) {
+                if (++statements == killAfter) ::raise(SIGKILL);
+            });
+            const bool loaded = qm::ApplyNsiImport(&db, plan, &error);
+            db.SetStatementHook(nullptr);
+            std::printf("statements %d\n%s\n", statements, loaded ? "loaded" : qPrintable(error));
+        } else if (what == "stations") {
+            std::printf("stations %lld\n", db.ExecuteScalar("SELECT COUNT(*) FROM PNSI_STA").toLongLong());
+            std::printf("changed %lld\n",
+                        db.ExecuteScalar("SELECT COUNT(*) FROM PNSI_STA WHERE NAME_RUS LIKE 'Изменена%'")
+                            .toLongLong());
+        } else if (what == "rows") {
+            // rows: the rows of the note tables, one count a line
+            for (const char* t : {"NAKL", "NAKL_VAG", "NAKL_GRUZ", "NAKL_PLOMB", "NAKL_KONT"})
+                std::printf("%s %lld\n", t,
+                            db.ExecuteScalar(QString("SELECT COUNT(*) FROM %1").arg(t)).toLongLong());
         } else if (what == "sql") {
             for (const QString& statement : args.mid(2))
                 db.Execute(statement);

@@ -197,6 +197,73 @@ TEST(Faults, UpgradeKilledAtEveryStatementEndsAsACleanOne) {
     }
 }
 
+// Deleting a note killed after any of its statements leaves the note whole or gone, never half.
+TEST(Faults, DeletionKilledAtEveryStatementLeavesTheNoteWholeOrGone) {
+    const QString delivered = qm::test::FreshFolder("delete-delivered");
+    const ToolRun made = RunArgs(
+        {delivered, "sql", "INSERT INTO NAKL (HID, SMGS, LANGID, PARENTID) VALUES (500, 'del', 'RUS', 0)",
+         "INSERT INTO NAKL (HID, SMGS, LANGID, PARENTID) VALUES (501, '', 'ENG', 500)",
+         "INSERT INTO NAKL (HID, SMGS, LANGID, PARENTID) VALUES (600, 'keep', 'RUS', 0)",
+         "INSERT INTO NAKL_VAG (NAKL, NWAG) VALUES (500, '61234563'), (501, '61234563'), (600, '73910572')",
+         "INSERT INTO NAKL_GRUZ (NAKL, GNGC) VALUES (500, '44071100'), (501, '44071100')",
+         "INSERT INTO NAKL_PLOMB (NAKL, NUM) VALUES (500, '1'), (501, '1')"});
+    ASSERT_EQ(made.code, 0) << made.out.toStdString();
+    const QString whole = RunArgs({delivered, "rows"}).out;
+    ASSERT_TRUE(whole.contains("NAKL 3")) << whole.toStdString();
+
+    const QString cleanFolder = CopyFolder(delivered, "delete-clean");
+    const ToolRun clean = RunArgs({cleanFolder, "delete", "500"});
+    ASSERT_EQ(clean.code, 0) << clean.out.toStdString();
+    ASSERT_TRUE(clean.out.contains("deleted")) << clean.out.toStdString();
+    const int statements = clean.out.section(' ', 1, 1).section('\n', 0, 0).toInt();
+    const QString gone = RunArgs({cleanFolder, "rows"}).out;
+    ASSERT_TRUE(gone.contains("NAKL 1\n") && gone.contains("NAKL_VAG 1\n")) << gone.toStdString();
+    ASSERT_GT(statements, 5);
+
+    for (int kill = 1; kill <= statements; ++kill) {
+        SCOPED_TRACE("killed after statement " + std::to_string(kill));
+        const QString folder = CopyFolder(delivered, "delete-killed");
+        const ToolRun killed = RunArgs({folder, "delete", "500", QString::number(kill)});
+        ASSERT_TRUE(killed.crashed) << killed.out.toStdString();
+        const QString after = RunArgs({folder, "rows"}).out;
+        EXPECT_TRUE(after == whole || after == gone) << after.toStdString();
+    }
+}
+
+// A directory list killed after any statement of its load is in the database whole or not at all.
+TEST(Faults, DirectoryLoadKilledAtEveryStatementIsAllOrNothing) {
+    const QString delivered = qm::test::FreshFolder("csv-delivered");
+    ASSERT_EQ(RunArgs({delivered, "stations"}).code, 0);
+    const QString before = RunArgs({delivered, "stations"}).out;
+    // Two changed stations (delivered codes) and three new ones.
+    const QString file = qm::test::FreshFolder("csv-file") + "/stations.csv";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("CODE;NAME_RUS\n130007;Изменена 1\n708507;Изменена 2\n900011;Новая 1\n"
+                               "900022;Новая 2\n900033;Новая 3\n")
+                    .toUtf8());
+    }
+    const QString cleanFolder = CopyFolder(delivered, "csv-clean");
+    const ToolRun clean = RunArgs({cleanFolder, "csv", "PNSI_STA", file});
+    ASSERT_EQ(clean.code, 0) << clean.out.toStdString();
+    ASSERT_TRUE(clean.out.contains("loaded")) << clean.out.toStdString();
+    const int statements = clean.out.section(' ', 1, 1).section('\n', 0, 0).toInt();
+    const QString after = RunArgs({cleanFolder, "stations"}).out;
+    ASSERT_TRUE(after.contains("changed 2")) << after.toStdString();
+    ASSERT_NE(after, before);
+    ASSERT_GT(statements, 2);
+
+    for (int kill = 1; kill <= statements; ++kill) {
+        SCOPED_TRACE("killed after statement " + std::to_string(kill));
+        const QString folder = CopyFolder(delivered, "csv-killed");
+        const ToolRun killed = RunArgs({folder, "csv", "PNSI_STA", file, QString::number(kill)});
+        ASSERT_TRUE(killed.crashed) << killed.out.toStdString();
+        const QString now = RunArgs({folder, "stations"}).out;
+        EXPECT_TRUE(now == before || now == after) << now.toStdString();
+    }
+}
+
 // Locations that cannot be used: each start ends with a message that says why, leaves the files as
 // they were, and once the damage is mended the next start works with nothing lost.
 TEST(Faults, DamagedOrMissingDatabaseIsNamedAndLeftAlone) {
