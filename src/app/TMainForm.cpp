@@ -333,7 +333,14 @@ void TMainForm::LoadSettings() {
     settings_.columnWidths.clear();
     for (const ListColumn& c : kColumns)
         settings_.columnWidths << c.width;
-    LoadAppSettings(settings_, SettingsFilePath());
+    QString unreadable;
+    LoadAppSettings(settings_, SettingsFilePath(), &unreadable);
+    if (!unreadable.isEmpty())
+        Prompts::Warn(
+            this,
+            TranslateText(QStringLiteral("Файл настроек не прочитан, действуют настройки по умолчанию:")) +
+                QLatin1Char('\n') + unreadable,
+            QStringLiteral("Настройки"));
     QList<QRect> screens;
     if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
     for (QScreen* screen : QGuiApplication::screens())

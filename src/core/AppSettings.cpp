@@ -98,9 +98,11 @@ bool ValidState(int state) {
 
 } // namespace
 
-void LoadAppSettings(AppSettings& s, const QString& path) {
+void LoadAppSettings(AppSettings& s, const QString& path, QString* error) {
     IniFile file;
-    file.Load(path); // a missing or unreadable file leaves every value at its default
+    QString reason;
+    // a missing or unreadable file leaves every value at its default
+    if (!file.Load(path, &reason) && error && QFileInfo::exists(path)) *error = reason;
 
     const AppSettings held = s;
     for (const SettingKey& k : SettingKeys())

@@ -107,7 +107,8 @@ QString ResolveDatabaseLocation(const QString& location, const QString& programF
 // first). Values out of their range (a window state other than 0-2, negative line limits or
 // intervals, the database location resolved as above) keep the value held. The file is opened,
 // read and closed.
-void LoadAppSettings(AppSettings& settings, const QString& path);
+// `error`, when given, says why a settings file that is there could not be read (empty otherwise).
+void LoadAppSettings(AppSettings& settings, const QString& path, QString* error = nullptr);
 // Writes them back, keeping what else the file holds. The bounds are written only when the window
 // state is normal, so that a maximized or minimized window keeps the last normal bounds; the
 // interval is never written below 0.

@@ -331,7 +331,7 @@ QStringList InstalledLanguages(const QString& folder) {
     return names;
 }
 
-bool SwitchLanguage(const QString& language, const QString& folder) {
+bool SwitchLanguage(const QString& language, const QString& folder, QString* error) {
     const QList<TMDLang*> objects = TMDLang::Objects();
     if (language == kRussianLanguage) {
         for (TMDLang* lang : objects)
@@ -354,7 +354,7 @@ bool SwitchLanguage(const QString& language, const QString& folder) {
     }
     if (file.isEmpty()) return false;
     QString text;
-    if (!ReadTextFile(file, &text)) return false; // unreadable or too large: nothing changes
+    if (!ReadTextFile(file, &text, error)) return false; // unreadable or too large: nothing changes
     for (TMDLang* lang : objects)
         lang->Withdraw();
     TMDLang::LoadText(text);

@@ -76,7 +76,9 @@ QStringList InstalledLanguages(const QString& folder = LanguagesFolder());
 // Switches every open window to a language: "Русский" withdraws the translations and empties the
 // lists; another name loads its file from the folder and translates the windows again. Returns
 // false, changing nothing, when the language's file does not exist or cannot be read (too large).
-bool SwitchLanguage(const QString& language, const QString& folder = LanguagesFolder());
+// `error`, when given, says why a file that is there could not be used (empty when it is missing).
+bool SwitchLanguage(const QString& language, const QString& folder = LanguagesFolder(),
+                    QString* error = nullptr);
 
 // A text through the interface translation in force (unchanged while the interface is Russian).
 // A text of several lines that is not listed as a whole is translated line by line.

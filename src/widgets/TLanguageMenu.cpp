@@ -64,8 +64,13 @@ void TLanguageMenu::LanguageClick(QAction* item) {
 }
 
 void TLanguageMenu::ApplyLanguage() {
-    if (SwitchLanguage(language_, folder_)) return;
-    Prompts::Warn(mainWindow_, QStringLiteral("Выбранный язык не найден."),
+    QString reason;
+    if (SwitchLanguage(language_, folder_, &reason)) return;
+    // A file that is there but cannot be used says why; a missing one is "not found".
+    Prompts::Warn(mainWindow_,
+                  reason.isEmpty() ? QStringLiteral("Выбранный язык не найден.")
+                                   : TranslateText(QStringLiteral("Файл выбранного языка не прочитан:")) +
+                                         QLatin1Char('\n') + reason,
                   QStringLiteral("Изменение языка."));
 }
 

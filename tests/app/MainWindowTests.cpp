@@ -436,6 +436,30 @@ TEST(MainWindow, UnusableDatabaseIsSaidAndKeptVisible) {
     ASSERT_TRUE(WriteSetting(ini::kBase, ini::kPath, DatabaseFolder(), SettingsFilePath()));
 }
 
+// A settings file too large to read is said at start; the defaults apply.
+TEST(MainWindow, UnreadableSettingsFileIsSaid) {
+    const QString path = SettingsFilePath();
+    QFile::remove(path);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Вид]\nИнтервал=3\n");
+        f.write(QByteArray(5 * 1024 * 1024, ';'));
+    }
+    FreshPrompts fresh;
+    {
+        TMainForm form;
+        const QStringList& warnings = test::TestPrompts::Get().warnings;
+        ASSERT_FALSE(warnings.isEmpty());
+        EXPECT_TRUE(warnings[0].startsWith("Настройки | Файл настроек не прочитан"))
+            << warnings[0].toStdString();
+        EXPECT_EQ(form.Settings().intervalDays, 7);
+    }
+    QFile::remove(path);
+    for (const QString& copy : QDir(QFileInfo(path).absolutePath()).entryList({"quillmark.ini.*.bak"}))
+        QFile::remove(QFileInfo(path).absolutePath() + "/" + copy);
+}
+
 TEST(MainWindow, EnglishCoversEveryText) {
     Window w;
     const QString file = qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng";
