@@ -16,18 +16,18 @@ namespace {
 
 using K = ControlKind;
 
-ControlSpec E(const char* name, const char* field, const char* label, int simplify = 0, int span = 1) {
+ControlDesign E(const char* name, const char* field, const char* label, int simplify = 0, int span = 1) {
     return {K::Edit, QLatin1String(name), QLatin1String(field), QString::fromUtf8(label), simplify, span};
 }
-ControlSpec M(const char* name, const char* field, const char* label, int simplify = 0, int span = 2) {
+ControlDesign M(const char* name, const char* field, const char* label, int simplify = 0, int span = 2) {
     return {K::Memo, QLatin1String(name), QLatin1String(field), QString::fromUtf8(label), simplify, span};
 }
-ControlSpec C(K kind, const char* name, const char* field = "", const char* label = "", int span = 1) {
+ControlDesign C(K kind, const char* name, const char* field = "", const char* label = "", int span = 1) {
     return {kind, QLatin1String(name), QLatin1String(field), QString::fromUtf8(label), 0, span};
 }
 
 // The structured parts of a sender (S) or recipient (R) and their labels.
-QVector<ControlSpec> partyControls(char p, const QVector<int>& numbers) {
+QVector<ControlDesign> partyControls(char p, const QVector<int>& numbers) {
     struct Part {
         const char* column;
         const char* label;
@@ -37,31 +37,31 @@ QVector<ControlSpec> partyControls(char p, const QVector<int>& numbers) {
                           {"ADDRDOM", "Дом"},    {"OKPO", "ОКПО"},       {"UNPN", ""},
                           {"UNP", "УНП"},        {"MFO", "МФО"},         {"RS", "Р/С"},
                           {"BANK", "Банк"},      {"BANKT", "Город"}};
-    QVector<ControlSpec> out;
+    QVector<ControlDesign> out;
     int i = 0;
     for (const Part& part : parts) {
         const QByteArray name = "DBEdit" + QByteArray::number(numbers.value(i++));
         const QByteArray column = QByteArray(1, p) + part.column;
-        out << ControlSpec{
+        out << ControlDesign{
             K::Edit, QString::fromLatin1(name), QString::fromLatin1(column), QString::fromUtf8(part.label), 1,
             1};
     }
     return out;
 }
 
-QVector<PanelSpec> makePanels() {
-    QVector<PanelSpec> v;
+QVector<PanelDesign> makePanels() {
+    QVector<PanelDesign> v;
     const FormSide F = FormSide::Front;
 
-    v << PanelSpec{"Panel_G0_1",
-                   "G0",
-                   F,
-                   {0},
-                   "DBEdit1",
-                   2,
-                   {E("DBEdit1", "TRAIN", "Поезд"), E("DBEdit2", "SMGSPLANN", "Заявка")}};
+    v << PanelDesign{"Panel_G0_1",
+                     "G0",
+                     F,
+                     {0},
+                     "DBEdit1",
+                     2,
+                     {E("DBEdit1", "TRAIN", "Поезд"), E("DBEdit2", "SMGSPLANN", "Заявка")}};
 
-    PanelSpec g1{"Panel_G1", "G1", F, {1}, "DBEdit10", 4, {}};
+    PanelDesign g1{"Panel_G1", "G1", F, {1}, "DBEdit10", 4, {}};
     g1.controls << E("DBEdit10", "SNAME", "1 Отправитель", 0, 2) << E("DBEdit9", "SCODE", "Код")
                 << C(K::NsiButton, "nsiButton1")
                 << partyControls('S', {11, 12, 13, 14, 15, 16, 17, 50, 51, 52, 53, 54, 55, 56})
@@ -69,7 +69,7 @@ QVector<PanelSpec> makePanels() {
                 << C(K::Simplify, "BitBtn1", "", "1") << C(K::CheckDop, "CheckDOP_G1");
     v << g1;
 
-    PanelSpec g4{"Panel_G4", "G4", F, {4}, "DBEdit18", 4, {}};
+    PanelDesign g4{"Panel_G4", "G4", F, {4}, "DBEdit18", 4, {}};
     g4.controls << E("DBEdit18", "RNAME", "4 Получатель", 0, 2) << E("DBEdit19", "RCODE", "Код")
                 << C(K::NsiButton, "nsiButton4")
                 << partyControls('R', {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73})
@@ -77,173 +77,174 @@ QVector<PanelSpec> makePanels() {
                 << C(K::CheckDop, "CheckDOP_G4");
     v << g4;
 
-    v << PanelSpec{"Panel_G2",
-                   "G2",
-                   F,
-                   {2},
-                   "DBEdit29",
-                   4,
-                   {E("DBEdit29", "STATIONON", "2 Станция", 0, 2), E("DBEdit28", "STATIONOC", "Код"),
-                    C(K::NsiButton, "nsiButton2"), E("DBEdit30", "ADMON", "Админ."),
-                    E("DBEdit32", "ADMOC", "Код"), E("DBEdit31", "RAILON", "Дорога"),
-                    E("DBEdit33", "RAILOC", "Код")}};
-    v << PanelSpec{"Panel_G3",
-                   "G3",
-                   F,
-                   {3},
-                   "DBMemo1",
-                   1,
-                   {M("DBMemo1", "DECLARE", "3 Заявления", 0, 1), M("DBMemo2", "PRICETXT", "Цена", 0, 1),
-                    C(K::CheckDop, "CheckDOP_G3")}};
-    v << PanelSpec{"Panel_G5",
-                   "G5",
-                   F,
-                   {5},
-                   "DBEdit24",
-                   4,
-                   {E("DBEdit24", "STATIONNN", "5 Станция", 0, 2), E("DBEdit23", "STATIONNC", "Код"),
-                    C(K::NsiButton, "nsiButton5"), E("DBEdit25", "ADMNN", "Админ."),
-                    E("DBEdit34", "ADMNC", "Код"), E("DBEdit26", "RAILNN", "Дорога"),
-                    E("DBEdit35", "RAILNC", "Код"), E("DBEdit27", "PUT_VIGR", "Путь выгрузки", 0, 2)}};
-    v << PanelSpec{"Panel_G6",
-                   "G6",
-                   F,
-                   {6},
-                   "DBGrid5",
-                   2,
-                   {C(K::Title, "Label6", "", "6 Пограничные станции переходов"),
-                    ControlSpec{K::Grid, "DBGrid5", "nakl_mar_view", "", 1, 1},
-                    ControlSpec{K::Memo, "DBMemo20", "GR_6", "", 2, 2}, C(K::Simplify, "BitBtn3", "", "6"),
-                    C(K::CheckDop, "CheckDOP_G6")}};
-    v << PanelSpec{"Panel_G7",
-                   "G7",
-                   F,
-                   {7, 8, 9, 10, 11, 12},
-                   "DBGrid3",
-                   1,
-                   {ControlSpec{K::Grid, "DBGrid3", "nakl_vag_view", "", 0, 1}, C(K::LinkType, "CheckBox1")}};
-    v << PanelSpec{"Panel_G15",
-                   "G15,G18",
-                   F,
-                   {15, 16, 17, 18},
-                   "DBGrid1",
-                   1,
-                   {ControlSpec{K::Grid, "DBGrid1", "nakl_gruz_view", "", 0, 1}}};
-    v << PanelSpec{
+    v << PanelDesign{"Panel_G2",
+                     "G2",
+                     F,
+                     {2},
+                     "DBEdit29",
+                     4,
+                     {E("DBEdit29", "STATIONON", "2 Станция", 0, 2), E("DBEdit28", "STATIONOC", "Код"),
+                      C(K::NsiButton, "nsiButton2"), E("DBEdit30", "ADMON", "Админ."),
+                      E("DBEdit32", "ADMOC", "Код"), E("DBEdit31", "RAILON", "Дорога"),
+                      E("DBEdit33", "RAILOC", "Код")}};
+    v << PanelDesign{"Panel_G3",
+                     "G3",
+                     F,
+                     {3},
+                     "DBMemo1",
+                     1,
+                     {M("DBMemo1", "DECLARE", "3 Заявления", 0, 1), M("DBMemo2", "PRICETXT", "Цена", 0, 1),
+                      C(K::CheckDop, "CheckDOP_G3")}};
+    v << PanelDesign{"Panel_G5",
+                     "G5",
+                     F,
+                     {5},
+                     "DBEdit24",
+                     4,
+                     {E("DBEdit24", "STATIONNN", "5 Станция", 0, 2), E("DBEdit23", "STATIONNC", "Код"),
+                      C(K::NsiButton, "nsiButton5"), E("DBEdit25", "ADMNN", "Админ."),
+                      E("DBEdit34", "ADMNC", "Код"), E("DBEdit26", "RAILNN", "Дорога"),
+                      E("DBEdit35", "RAILNC", "Код"), E("DBEdit27", "PUT_VIGR", "Путь выгрузки", 0, 2)}};
+    v << PanelDesign{"Panel_G6",
+                     "G6",
+                     F,
+                     {6},
+                     "DBGrid5",
+                     2,
+                     {C(K::Title, "Label6", "", "6 Пограничные станции переходов"),
+                      ControlDesign{K::Grid, "DBGrid5", "nakl_mar_view", "", 1, 1},
+                      ControlDesign{K::Memo, "DBMemo20", "GR_6", "", 2, 2},
+                      C(K::Simplify, "BitBtn3", "", "6"), C(K::CheckDop, "CheckDOP_G6")}};
+    v << PanelDesign{
+        "Panel_G7",
+        "G7",
+        F,
+        {7, 8, 9, 10, 11, 12},
+        "DBGrid3",
+        1,
+        {ControlDesign{K::Grid, "DBGrid3", "nakl_vag_view", "", 0, 1}, C(K::LinkType, "CheckBox1")}};
+    v << PanelDesign{"Panel_G15",
+                     "G15,G18",
+                     F,
+                     {15, 16, 17, 18},
+                     "DBGrid1",
+                     1,
+                     {ControlDesign{K::Grid, "DBGrid1", "nakl_gruz_view", "", 0, 1}}};
+    v << PanelDesign{
         "Panel_G15_3",
         "G15_3,G18",
         F,
         {-15},
         "DBGrid2",
         1,
-        {ControlSpec{K::Grid, "DBGrid2", "nakl_kont_view", "", 0, 1}, M("DBMemo7", "DOPINFO", "", 0, 1)}};
-    v << PanelSpec{
+        {ControlDesign{K::Grid, "DBGrid2", "nakl_kont_view", "", 0, 1}, M("DBMemo7", "DOPINFO", "", 0, 1)}};
+    v << PanelDesign{
         "Panel_G19",
         "G19",
         F,
         {19},
         "DBGrid4",
         1,
-        {ControlSpec{K::Grid, "DBGrid4", "nakl_plomb_view", "", 0, 1}, C(K::CheckDop, "CheckDOP_G19")}};
-    v << PanelSpec{"Panel_G20",
-                   "G20",
-                   F,
-                   {20},
-                   "DBLookupComboBox3",
-                   1,
-                   {C(K::Lookup, "DBLookupComboBox3", "LOADING", "20 Погружено")}};
-    v << PanelSpec{"Panel_G21",
-                   "G21",
-                   F,
-                   {21},
-                   "DBEdit42",
-                   2,
-                   {E("DBEdit42", "WDEFN", "21 Способ"), E("DBEdit41", "WDEFNC", "Код"),
-                    E("DBEdit43", "POGR_VES", "Погрешность"), C(K::NsiButton, "nsiButton21")}};
-    v << PanelSpec{
+        {ControlDesign{K::Grid, "DBGrid4", "nakl_plomb_view", "", 0, 1}, C(K::CheckDop, "CheckDOP_G19")}};
+    v << PanelDesign{"Panel_G20",
+                     "G20",
+                     F,
+                     {20},
+                     "DBLookupComboBox3",
+                     1,
+                     {C(K::Lookup, "DBLookupComboBox3", "LOADING", "20 Погружено")}};
+    v << PanelDesign{"Panel_G21",
+                     "G21",
+                     F,
+                     {21},
+                     "DBEdit42",
+                     2,
+                     {E("DBEdit42", "WDEFN", "21 Способ"), E("DBEdit41", "WDEFNC", "Код"),
+                      E("DBEdit43", "POGR_VES", "Погрешность"), C(K::NsiButton, "nsiButton21")}};
+    v << PanelDesign{
         "Panel_G22",
         "G22",
         F,
         {22},
         "DBGrid8",
         1,
-        {ControlSpec{K::Grid, "DBGrid8", "nakl_per_view", "", 0, 1}, C(K::CheckDop, "CheckDOP_G22")}};
-    v << PanelSpec{"Panel_G23",
-                   "G23",
-                   F,
-                   {23},
-                   "DBGrid6",
-                   2,
-                   {C(K::Title, "Label23", "", "23 Уплата провозных платежей"),
-                    ControlSpec{K::Grid, "DBGrid6", "nakl_plat_view", "", 1, 1},
-                    ControlSpec{K::Memo, "DBMemo22", "GR_23", "", 2, 2}, C(K::Simplify, "BitBtn4", "", "23"),
-                    C(K::CheckDop, "CheckDOP_G23")}};
-    v << PanelSpec{"Panel_G24",
-                   "G24",
-                   F,
-                   {24},
-                   "DBGrid7",
-                   2,
-                   {C(K::Title, "Label24", "", "24 Документы, приложенные отправителем"),
-                    ControlSpec{K::Grid, "DBGrid7", "nakl_pril_doc_view", "", 1, 1},
-                    ControlSpec{K::Memo, "DBMemo21", "GR_24", "", 2, 2}, C(K::Simplify, "BitBtn5", "", "24"),
-                    C(K::CheckDop, "CheckDOP_G24")}};
-    v << PanelSpec{"Panel_G25",
-                   "G25",
-                   F,
-                   {25},
-                   "DBEdit44",
-                   1,
-                   {E("DBEdit44", "NDOG", "25 Договор"), M("DBMemo3", "RAILMARKS", "", 0, 1),
-                    C(K::CheckDop, "CheckDOP_G25")}};
-    v << PanelSpec{"Panel_G26",
-                   "G26",
-                   F,
-                   {26},
-                   "DBEdit45",
-                   2,
-                   {C(K::Date, "DBEdit45", "DATO", "26"), C(K::NsiButton, "nsiButton26")}};
-    v << PanelSpec{"Panel_G27",
-                   "G27",
-                   F,
-                   {27},
-                   "DBEdit46",
-                   2,
-                   {C(K::Date, "DBEdit46", "DATN", "27"), C(K::NsiButton, "nsiButton27")}};
-    v << PanelSpec{"Panel_G28",
-                   "G28",
-                   F,
-                   {28},
-                   "DBMemo4",
-                   1,
-                   {M("DBMemo4", "TAMMARKS", "", 0, 1), C(K::CheckDop, "CheckDOP_G28")}};
-    v << PanelSpec{"Panel_G29", "G29", F, {29}, "DBEdit47", 1, {E("DBEdit47", "SMGS", "29 №")}};
-    v << PanelSpec{"Panel_G64",
-                   "G64",
-                   FormSide::Back1,
-                   {64},
-                   "DBMemo6",
-                   1,
-                   {M("DBMemo6", "G91", "", 0, 1), C(K::CheckDop, "CheckDOP_G64")}};
-    v << PanelSpec{"Panel_G30",
-                   "G30",
-                   FormSide::Back2,
-                   {30},
-                   "DBMemo5",
-                   1,
-                   {M("DBMemo5", "RM", "", 0, 1), C(K::CheckDop, "CheckDOP_G30")}};
+        {ControlDesign{K::Grid, "DBGrid8", "nakl_per_view", "", 0, 1}, C(K::CheckDop, "CheckDOP_G22")}};
+    v << PanelDesign{"Panel_G23",
+                     "G23",
+                     F,
+                     {23},
+                     "DBGrid6",
+                     2,
+                     {C(K::Title, "Label23", "", "23 Уплата провозных платежей"),
+                      ControlDesign{K::Grid, "DBGrid6", "nakl_plat_view", "", 1, 1},
+                      ControlDesign{K::Memo, "DBMemo22", "GR_23", "", 2, 2},
+                      C(K::Simplify, "BitBtn4", "", "23"), C(K::CheckDop, "CheckDOP_G23")}};
+    v << PanelDesign{"Panel_G24",
+                     "G24",
+                     F,
+                     {24},
+                     "DBGrid7",
+                     2,
+                     {C(K::Title, "Label24", "", "24 Документы, приложенные отправителем"),
+                      ControlDesign{K::Grid, "DBGrid7", "nakl_pril_doc_view", "", 1, 1},
+                      ControlDesign{K::Memo, "DBMemo21", "GR_24", "", 2, 2},
+                      C(K::Simplify, "BitBtn5", "", "24"), C(K::CheckDop, "CheckDOP_G24")}};
+    v << PanelDesign{"Panel_G25",
+                     "G25",
+                     F,
+                     {25},
+                     "DBEdit44",
+                     1,
+                     {E("DBEdit44", "NDOG", "25 Договор"), M("DBMemo3", "RAILMARKS", "", 0, 1),
+                      C(K::CheckDop, "CheckDOP_G25")}};
+    v << PanelDesign{"Panel_G26",
+                     "G26",
+                     F,
+                     {26},
+                     "DBEdit45",
+                     2,
+                     {C(K::Date, "DBEdit45", "DATO", "26"), C(K::NsiButton, "nsiButton26")}};
+    v << PanelDesign{"Panel_G27",
+                     "G27",
+                     F,
+                     {27},
+                     "DBEdit46",
+                     2,
+                     {C(K::Date, "DBEdit46", "DATN", "27"), C(K::NsiButton, "nsiButton27")}};
+    v << PanelDesign{"Panel_G28",
+                     "G28",
+                     F,
+                     {28},
+                     "DBMemo4",
+                     1,
+                     {M("DBMemo4", "TAMMARKS", "", 0, 1), C(K::CheckDop, "CheckDOP_G28")}};
+    v << PanelDesign{"Panel_G29", "G29", F, {29}, "DBEdit47", 1, {E("DBEdit47", "SMGS", "29 №")}};
+    v << PanelDesign{"Panel_G64",
+                     "G64",
+                     FormSide::Back1,
+                     {64},
+                     "DBMemo6",
+                     1,
+                     {M("DBMemo6", "G91", "", 0, 1), C(K::CheckDop, "CheckDOP_G64")}};
+    v << PanelDesign{"Panel_G30",
+                     "G30",
+                     FormSide::Back2,
+                     {30},
+                     "DBMemo5",
+                     1,
+                     {M("DBMemo5", "RM", "", 0, 1), C(K::CheckDop, "CheckDOP_G30")}};
     return v;
 }
 
 } // namespace
 
-const QVector<PanelSpec>& EditorPanels() {
-    static const QVector<PanelSpec> panels = makePanels();
+const QVector<PanelDesign>& EditorPanels() {
+    static const QVector<PanelDesign> panels = makePanels();
     return panels;
 }
 
-const PanelSpec* FindPanelSpec(const QString& name) {
-    for (const PanelSpec& p : EditorPanels())
+const PanelDesign* FindPanelDesign(const QString& name) {
+    for (const PanelDesign& p : EditorPanels())
         if (p.name == name) return &p;
     return nullptr;
 }
@@ -257,10 +258,10 @@ QString PanelOfPart(const QString& part) {
     if (box >= 8 && box <= 12) box = 7;
     if (box >= 16 && box <= 18) box = 15;
     const QString name = QStringLiteral("Panel_G%1").arg(box);
-    return FindPanelSpec(name) ? name : QString();
+    return FindPanelDesign(name) ? name : QString();
 }
 
-QRect PanelArea(const PanelSpec& panel, const FormGeometry& geometry) {
+QRect PanelArea(const PanelDesign& panel, const FormGeometry& geometry) {
     QRect area;
     for (int box : panel.boxes) {
         if (box == 0) { // train and application: the strip left of box 29
@@ -290,10 +291,10 @@ const QStringList& SharedColumns() {
     return columns;
 }
 
-QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
+QFrame* BuildPanel(const PanelDesign& design, QWidget* page) {
     auto* panel = new QFrame(page);
-    panel->setObjectName(spec.name);
-    panel->setWindowTitle(spec.caption); // the caption: the box list recomposed when it is left
+    panel->setObjectName(design.name);
+    panel->setWindowTitle(design.caption); // the caption: the box list recomposed when it is left
     panel->setFrameShape(QFrame::NoFrame);
     panel->setAutoFillBackground(true);
     panel->setBackgroundRole(QPalette::Base);
@@ -307,11 +308,11 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
 
     int row = 0, cell = 0;
     auto place = [&](QWidget* label, QWidget* control, int span, bool fullRow) {
-        if (fullRow || cell + span > spec.columns) {
+        if (fullRow || cell + span > design.columns) {
             if (cell > 0) ++row;
             cell = 0;
         }
-        const int width = fullRow ? spec.columns : span;
+        const int width = fullRow ? design.columns : span;
         if (label) {
             grid->addWidget(label, row, cell * 2);
             grid->addWidget(control, row, cell * 2 + 1, 1, width * 2 - 1);
@@ -319,13 +320,13 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
             grid->addWidget(control, row, cell * 2, 1, width * 2);
         }
         cell += width;
-        if (cell >= spec.columns) {
+        if (cell >= design.columns) {
             ++row;
             cell = 0;
         }
     };
 
-    for (const ControlSpec& c : spec.controls) {
+    for (const ControlDesign& c : design.controls) {
         QWidget* control = nullptr;
         bool fullRow = false;
         switch (c.kind) {
@@ -337,7 +338,7 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
             auto* memo = new DBMemo(panel);
             memo->setMinimumHeight(38);
             control = memo;
-            fullRow = c.span >= spec.columns;
+            fullRow = c.span >= design.columns;
             break;
         }
         case K::Date: {
@@ -407,9 +408,9 @@ QFrame* BuildPanel(const PanelSpec& spec, QWidget* page) {
                 label->setVisible(false);
             }
         }
-        place(label, control, qMin(c.span, spec.columns), fullRow);
+        place(label, control, qMin(c.span, design.columns), fullRow);
     }
-    const QRect area = PanelArea(spec);
+    const QRect area = PanelArea(design);
     // The panel keeps to its box's width; its controls share that width. It grows downwards only
     // when its rows need more room than the box has.
     for (QLineEdit* e : panel->findChildren<QLineEdit*>())

@@ -31,7 +31,7 @@ enum class ControlKind {
 // One control of an editing panel. `simplify` ties a control to the simplified form of its box:
 // 1 the control belongs to the structured form (hidden while the box is one free text), 2 it is the
 // free text (shown only then), 0 neither.
-struct ControlSpec {
+struct ControlDesign {
     ControlKind kind;
     QString name;
     QString field; // the "nakl" column, or the item view dataset of a grid
@@ -42,29 +42,29 @@ struct ControlSpec {
 
 // One editing panel ("Panel_G4"): its caption is the box list recomposed when it is left; it lies
 // over the frames of its boxes on a side; `focus` is the control a click on its boxes focuses.
-struct PanelSpec {
+struct PanelDesign {
     QString name;
     QString caption;
     FormSide side;
     QVector<int> boxes;
     QString focus;
     int columns; // label and control pairs side by side
-    QVector<ControlSpec> controls;
+    QVector<ControlDesign> controls;
 };
 
 // Every editing panel of the editor, in the order they are laid over the pictures.
-const QVector<PanelSpec>& EditorPanels();
-const PanelSpec* FindPanelSpec(const QString& name);
+const QVector<PanelDesign>& EditorPanels();
+const PanelDesign* FindPanelDesign(const QString& name);
 // The panel that edits a box part ("G8_3" is edited in Panel_G7, "G16" in Panel_G15); "" for a part
 // without a panel (G22_1_0).
 QString PanelOfPart(const QString& part);
 // Where a panel lies on its side: over the frames and parts of its boxes.
-QRect PanelArea(const PanelSpec& panel, const FormGeometry& geometry = FormGeometry::instance());
+QRect PanelArea(const PanelDesign& panel, const FormGeometry& geometry = FormGeometry::instance());
 // The "nakl" columns that hold one value in every language layer of a note.
 const QStringList& SharedColumns();
 
-// Builds a panel with its controls (named as the spec names them) on a page; the controls are not
+// Builds a panel with its controls (named as the editor names them) on a page; the controls are not
 // bound yet.
-QFrame* BuildPanel(const PanelSpec& spec, QWidget* page);
+QFrame* BuildPanel(const PanelDesign& design, QWidget* page);
 
 } // namespace qm

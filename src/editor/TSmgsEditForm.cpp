@@ -231,15 +231,15 @@ QWidget* TSmgsEditForm::BuildFormPage(int index, const QString& caption, const Q
         view->SetAlignment(part.alignment);
         const QString panelName = PanelOfPart(part.name);
         if (!panelName.isEmpty()) {
-            const PanelSpec* spec = FindPanelSpec(panelName);
-            view->setToolTip(panelName + ',' + spec->focus);
+            const PanelDesign* design = FindPanelDesign(panelName);
+            view->setToolTip(panelName + ',' + design->focus);
         }
         boxViews_.insert(part.name, view);
     }
-    for (const PanelSpec& spec : EditorPanels()) {
-        if (spec.side != formSide) continue;
-        QFrame* frame = BuildPanel(spec, panel);
-        panels_.insert(spec.name, frame);
+    for (const PanelDesign& design : EditorPanels()) {
+        if (design.side != formSide) continue;
+        QFrame* frame = BuildPanel(design, panel);
+        panels_.insert(design.name, frame);
     }
     return box;
 }
@@ -334,8 +334,8 @@ void TSmgsEditForm::ApplyViewMode() {
 void TSmgsEditForm::BindEditControls() {
     DBAlias* nakl = Alias("nakl");
     if (nakl) nakl->First();
-    for (const PanelSpec& p : EditorPanels()) {
-        for (const ControlSpec& c : p.controls) {
+    for (const PanelDesign& p : EditorPanels()) {
+        for (const ControlDesign& c : p.controls) {
             QWidget* w = findChild<QWidget*>(c.name);
             if (!w) continue;
             if (nakl) {
