@@ -469,6 +469,24 @@ void TItemDialog::ChooseDate(DBDateEdit* edit) {
 
 // --- lookups
 
+void TItemDialog::AddOwnerAdministrationRow() {
+    auto* ownern = Edit("OWNERN", false);
+    AddRow("Администрация приписки", {Edit("OWNERC", true, 60),
+                                      NsiButton("nsiButton1",
+                                                [this, ownern] {
+                                                    Choose(
+                                                        "PNSI_MANAGEMENT",
+                                                        "SELECT A.* FROM PNSI_MANAGEMENT A",
+                                                        "Администрации ЖД", "Код", "CODE",
+                                                        [this](TNsiSelectForm& f) {
+                                                            f.FillCommon(Item(), "OWNERC", "CODE");
+                                                            f.FillLayers(Item(), "OWNERN", "NAME");
+                                                        },
+                                                        ownern);
+                                                }),
+                                      ownern});
+}
+
 DBLookupComboBox* TItemDialog::OwnTypeLookup() {
     auto* combo = new DBLookupComboBox(this);
     combo->setObjectName(QStringLiteral("OWNTYPE"));

@@ -117,6 +117,9 @@ protected:
     // The ownership lookup over NSI_OWNTYPE, bound to OWNTYPE; leaving it sets OWNTYPEN and spreads
     // both.
     DBLookupComboBox* OwnTypeLookup();
+    // The row "Администрация приписки" of wagons and containers: OWNERC with its choice from the
+    // administrations (which fills OWNERC and the layers' OWNERN), and OWNERN.
+    void AddOwnerAdministrationRow();
     // A lookup over another item list (wagons, containers) bound to `linkColumn`.
     DBLookupComboBox* LinkLookup(const QString& name, const QString& linkColumn, DBAlias* other,
                                  const QString& display);

@@ -25,21 +25,7 @@ TKontEditForm::TKontEditForm(QWidget* owner, DBAlias* wagons, DBAlias* item, DBS
     connect(DBLookupComboBox1, &QComboBox::activated, this, [this] { ApplyWag(); });
     AddRow("Вагон", {DBLookupComboBox1});
     AddRow("Принадлежность", {OwnTypeLookup()});
-    auto* ownern = Edit("OWNERN", false);
-    AddRow("Администрация приписки", {Edit("OWNERC", true, 60),
-                                      NsiButton("nsiButton1",
-                                                [this, ownern] {
-                                                    Choose(
-                                                        "PNSI_MANAGEMENT",
-                                                        "SELECT A.* FROM PNSI_MANAGEMENT A",
-                                                        "Администрации ЖД", "Код", "CODE",
-                                                        [this](TNsiSelectForm& f) {
-                                                            f.FillCommon(Item(), "OWNERC", "CODE");
-                                                            f.FillLayers(Item(), "OWNERN", "NAME");
-                                                        },
-                                                        ownern);
-                                                }),
-                                      ownern});
+    AddOwnerAdministrationRow();
     AddRow("Типоразмер", {Edit("KIND", true, 100)}, true);
     AddRow("Футовость", {Edit("FUT", true, 100)});
     AddRow("Макс. грузоподъемность, т.", {Edit("GP", true, 100)}, true);

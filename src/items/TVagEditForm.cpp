@@ -27,21 +27,7 @@ TVagEditForm::TVagEditForm(QWidget* owner, DBAlias* item, DBStreamer* db, int ed
     AddRow("№ вагона, № по порядку", {nwag, Edit("PRIORITY", true, 50), warn});
     AddRow("Принадлежность", {OwnTypeLookup()});
 
-    auto* ownern = Edit("OWNERN", false);
-    AddRow("Администрация приписки", {Edit("OWNERC", true, 60),
-                                      NsiButton("nsiButton1",
-                                                [this, ownern] {
-                                                    Choose(
-                                                        "PNSI_MANAGEMENT",
-                                                        "SELECT A.* FROM PNSI_MANAGEMENT A",
-                                                        "Администрации ЖД", "Код", "CODE",
-                                                        [this](TNsiSelectForm& f) {
-                                                            f.FillCommon(Item(), "OWNERC", "CODE");
-                                                            f.FillLayers(Item(), "OWNERN", "NAME");
-                                                        },
-                                                        ownern);
-                                                }),
-                                      ownern});
+    AddOwnerAdministrationRow();
     auto* klientn = Edit("KLIENTN", false);
     AddRow("Владелец", {Edit("KLIENTC", true, 100),
                         NsiButton("nsiButton2",
