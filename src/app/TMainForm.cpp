@@ -149,7 +149,7 @@ void TMainForm::ShowDatabaseState() {
     }
     StatusLine->setStyleSheet(QStringLiteral("background: #fde2e2; color: #8a0000; padding: 4px;"));
     StatusLine->setText(
-        TranslateText(QStringLiteral("Нет связи с базой данных: ")) +
+        TranslateText(QStringLiteral("Нет связи с базой данных.")) + QLatin1Char(' ') +
         TranslateText(db_ ? db_->LastError() : QString()) + QLatin1Char(' ') +
         TranslateText(QStringLiteral("Проверьте путь к базе данных в настройках программы и нажмите "
                                      "«Обновить список документов».")));
@@ -389,7 +389,8 @@ void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    if (db_) RefreshClick();
+    // Without a database the start has said why already; the line above the list keeps saying it.
+    if (db_ && db_->Connected()) RefreshClick();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
