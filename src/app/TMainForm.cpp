@@ -7,7 +7,9 @@
 #include "Icons.h"
 #include "NetworkAccount.h"
 #include "NoteDelete.h"
+#include "NoteListRow.h"
 #include "NoteLoad.h"
+#include "NoteTexts.h"
 #include "NsiWindows.h"
 #include "PrintNoteCommand.h"
 #include "Prompts.h"
@@ -71,9 +73,6 @@ const ListColumn kColumns[] = {
 
 const QRect kDesignedBounds(40, 40, 1200, 720);
 
-// Commands whose windows are not there yet.
-const QStringList kLaterCommands;
-
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -136,8 +135,7 @@ void TMainForm::ShowDatabaseState() {
     const bool usable = db_ && db_->Connected();
     for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7",
                              "ToolButtonPrint", "ToolButton9", "ToolButton10", "ToolButton18"}) {
-        if (QToolButton* b = findChild<QToolButton*>(QLatin1String(name)))
-            b->setEnabled(usable && !kLaterCommands.contains(QLatin1String(name)));
+        if (QToolButton* b = findChild<QToolButton*>(QLatin1String(name))) b->setEnabled(usable);
     }
     for (QAction* a : PopupMenu1->actions()) {
         const QString button = a->property("button").toString();
@@ -228,10 +226,6 @@ void TMainForm::BuildWindow() {
                   &TMainForm::ToolButton14Click);
     AddToolButton("ToolButton16", "О программе", QStyle::SP_MessageBoxInformation,
                   &TMainForm::ToolButton16Click);
-
-    // Commands whose windows come later stay off until then.
-    for (const QString& name : kLaterCommands)
-        findChild<QToolButton*>(name)->setEnabled(false);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -517,16 +511,18 @@ void TMainForm::FreeClosedEditors() {
 // Tells why a note could not be opened; true when it was.
 bool TMainForm::NoteLoaded(const NoteLoadResult& r, const QString& caption) {
     if (r.status == NoteLoadResult::Done) return true;
-    const QString text =
-        r.status == NoteLoadResult::AlreadyOpen ? QStringLiteral("Документ уже открыт!") : r.error;
+    const QString text = r.status == NoteLoadResult::AlreadyOpen ? note_text::AlreadyOpen : r.error;
     if (!text.isEmpty()) Prompts::Warn(this, text, caption);
     return false;
 }
 
-void TMainForm::OpenEditor(const QString& prefix, int mode, bool withList) {
-    editors_.push_back(std::make_unique<TSmgsEditForm>(mode == TSmgsEditForm::New ? nullptr : this, db_.get(),
+void TMainForm::OpenEditor(const QString& prefix, NoteMode mode, bool withList) {
+    editors_.push_back(std::make_unique<TSmgsEditForm>(mode == NoteMode::New ? nullptr : this, db_.get(),
                                                        prefix, mode, withList ? DBGrid1 : nullptr));
     TSmgsEditForm* editor = editors_.back().get();
+    // A saved note shows its new state in the list at once.
+    editor->Note().SetSavedHandler(
+        [this](const NoteDatasets& note, qlonglong) { UpdateNoteListRow(List(), note.Db(), note.Prefix()); });
     Prompts::Exec(*editor);
     if (!editor->Closed) editor->reject(); // however its loop ended, the note's datasets go with it
     // A save in the editor rewrote the note's list row: show it measured anew.

@@ -78,7 +78,7 @@ private:
     void ShowDatabaseState();
     void ShowEmptyListReason();
     bool NoteLoaded(const NoteLoadResult& r, const QString& caption);
-    void OpenEditor(const QString& prefix, int mode, bool withList);
+    void OpenEditor(const QString& prefix, NoteMode mode, bool withList);
     qlonglong CurrentNote() const;
 
     std::unique_ptr<DBStreamer> db_;

@@ -30,5 +30,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Quillmark"), QString::fromLocal8Bit(e.what()));
     }
-    return 0;
+    return 1; // the start failed and the clerk was told why
 }

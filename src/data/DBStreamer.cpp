@@ -19,7 +19,7 @@ namespace {
 const QString kNoConnection = db_text::NoConnection;
 const QString kNoTable = QStringLiteral("Не указано имя таблицы.");
 const QString kEmptySql = QStringLiteral("SQL запрос пуст.");
-const QString kAliasInUse = QStringLiteral("Указанное имя алиаса уже используется.");
+const QString kAliasInUse = db_text::AliasInUse;
 const QString kTableFailed = QStringLiteral("Отсутствует или не доступна указанная таблица.");
 const QString kQueryFailed = QStringLiteral("SQL запрос выполнен с ошибкой.");
 const QString kLost = db_text::Lost;

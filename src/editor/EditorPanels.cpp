@@ -282,15 +282,6 @@ QRect PanelArea(const PanelDesign& panel, const FormGeometry& geometry) {
     return area;
 }
 
-const QStringList& SharedColumns() {
-    static const QStringList columns = {
-        "SMGS",      "TRAIN",    "SMGSPLANN", "SCODE",     "SOKPO", "SUNPN",  "SUNP",      "SMFO",  "SRS",
-        "SCOUNTRYC", "SADDRIND", "SADDRDOM",  "RCODE",     "ROKPO", "RUNPN",  "RUNP",      "RMFO",  "RRS",
-        "RCOUNTRYC", "RADDRIND", "RADDRDOM",  "STATIONOC", "ADMOC", "RAILOC", "STATIONNC", "ADMNC", "RAILNC",
-        "PRICETXT",  "NDOG",     "WDEFNC",    "LOADING",   "DATO",  "DATN",   "LINKTYPE"};
-    return columns;
-}
-
 QFrame* BuildPanel(const PanelDesign& design, QWidget* page) {
     auto* panel = new QFrame(page);
     panel->setObjectName(design.name);

@@ -60,8 +60,6 @@ const PanelDesign* FindPanelDesign(const QString& name);
 QString PanelOfPart(const QString& part);
 // Where a panel lies on its side: over the frames and parts of its boxes.
 QRect PanelArea(const PanelDesign& panel, const FormGeometry& geometry = FormGeometry::instance());
-// The "nakl" columns that hold one value in every language layer of a note.
-const QStringList& SharedColumns();
 
 // Builds a panel with its controls (named as the editor names them) on a page; the controls are not
 // bound yet.

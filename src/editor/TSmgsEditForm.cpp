@@ -44,9 +44,10 @@ const QPixmap& picture(const QString& name) {
 
 } // namespace
 
-TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& prefix, int mode,
+TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& prefix, NoteMode mode,
                              TDBGrid* listGrid)
-    : QDialog(owner), db_(db), prefix_(prefix), mode_(mode), listGrid_(listGrid) {
+    : QDialog(owner), db_(db), prefix_(prefix), mode_(mode),
+      note_(std::make_unique<NoteDatasets>(db, prefix)), listGrid_(listGrid) {
     setObjectName(QStringLiteral("SmgsEditForm"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
@@ -120,6 +121,7 @@ TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& pref
 TSmgsEditForm::~TSmgsEditForm() {
     disconnect(focusLink_); // the children that go now move the focus, and no panel is left by it
     if (!Closed) FormClose();
+    if (!db_) note_->Forget(); // the connection went first: there is nothing left to free
     if (lang_) lang_->Withdraw();
 }
 
@@ -353,7 +355,7 @@ void TSmgsEditForm::BindEditControls() {
                 }
             }
             if (mode_ == View) continue;
-            const bool shared = SharedColumns().contains(c.field) || c.kind == ControlKind::LinkType;
+            const bool shared = EditorSharedColumns().contains(c.field) || c.kind == ControlKind::LinkType;
             if (shared) {
                 if (auto* d = qobject_cast<DBDateEdit*>(w)) d->Editor()->installEventFilter(this);
                 w->installEventFilter(this);

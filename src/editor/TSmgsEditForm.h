@@ -2,12 +2,15 @@
 
 #include "ComposeContext.h"
 #include "DBStreamer.h"
+#include "NoteDatasets.h"
+#include "NoteLoad.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QSize>
 #include <QVector>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -34,18 +37,24 @@ class TMDLang;
 class TSmgsEditForm : public QDialog {
     Q_OBJECT
 public:
-    enum Mode { View = 0, New = 1, Edit = 3, Copy = 4 };
+    static constexpr NoteMode View = NoteMode::View;
+    static constexpr NoteMode New = NoteMode::New;
+    static constexpr NoteMode Edit = NoteMode::Edit;
+    static constexpr NoteMode Copy = NoteMode::Copy;
 
-    // owner: the main window or none; mode 0 view (read-only), 1 new, 3 edit, 4 copy; listGrid: the
-    // main window's list, refreshed after a save (edit and copy), or none.
-    TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& prefix, int mode,
+    // owner: the main window or none; mode: view (read-only), new, edit or copy; listGrid: the main
+    // window's list, repainted after a save (edit and copy), or none. The window takes over the
+    // datasets under the prefix and frees them when it closes.
+    TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& prefix, NoteMode mode,
                   TDBGrid* listGrid = nullptr);
     ~TSmgsEditForm() override;
 
     bool Closed = false;
     DBStreamer* Streamer() const { return db_; }
     QString AliasPrefix() const { return prefix_; }
-    int Mode() const { return mode_; }
+    NoteMode Mode() const { return mode_; }
+    // The note's datasets; whoever shows the note elsewhere listens here for its saves.
+    NoteDatasets& Note() const { return *note_; }
     TMDLang* Translator() const { return lang_; }
     DBAlias* Alias(const QString& suffix) const;
 
@@ -168,7 +177,8 @@ private:
 
     QPointer<DBStreamer> db_; // not owned; the window outliving it frees nothing
     QString prefix_;
-    int mode_;
+    NoteMode mode_;
+    std::unique_ptr<NoteDatasets> note_;
     QPointer<TDBGrid> listGrid_;
     TMDLang* lang_ = nullptr;
     DBAlias* nsiLoading_ = nullptr;

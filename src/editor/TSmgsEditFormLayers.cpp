@@ -155,7 +155,7 @@ void TSmgsEditForm::LangLayerClick() {
     if (!LayerDatasetsPresent(db_, prefix_)) return;
     DBAlias* nakl = Alias("nakl");
     nakl->BeginUpdate();
-    auto dialog = std::make_unique<TSmgsLangForm>(this, prefix_, db_, mode_);
+    auto dialog = std::make_unique<TSmgsLangForm>(this, prefix_, db_, mode_ != View);
     Prompts::Exec(*dialog);
     if (dialog->Confirmed && mode_ != View) RebuildLayers();
     dialog.reset();
@@ -280,18 +280,8 @@ void TSmgsEditForm::FormClose() {
             l->SetLookup(nullptr, QString(), QString());
         }
     }
-    if (db_) {
-        if (nsiLoading_) db_->FreeAlias(nsiLoading_);
-        nsiLoading_ = nullptr;
-        for (const char* suffix :
-             {"nakl_view",       "nakl_mar_view",  "nakl_gruz_view",     "nakl_vag_view", "nakl_kont_view",
-              "nakl_plomb_view", "nakl_plat_view", "nakl_pril_doc_view", "nakl_per_view", "nakl_vedvag",
-              "nakl_vedkont",    "nakl_vedgruz",   "nakl_doplist",       "nakl",          "nakl_mar",
-              "nakl_gruz",       "nakl_vag",       "nakl_kont",          "nakl_plomb",    "nakl_plat",
-              "nakl_doc",        "nakl_pril_doc",  "nakl_sbor",          "nakl_prov",     "nakl_perevoz",
-              "nakl_prn"})
-            db_->CloseAlias(prefix_ + QLatin1String(suffix));
-    }
+    nsiLoading_ = nullptr; // registered under the note's prefix: freed with the note's datasets
+    if (db_) note_->Free();
     WriteSettingInteger(ini::kGeneral, ini::kEditorState, WindowStateValue(), SettingsFilePath());
     Closed = true;
 }

@@ -276,7 +276,7 @@ void TSmgsEditForm::SaveClick() {
         if (DBAlias* v = Alias(suffix)) views << v;
     for (DBAlias* v : views)
         v->BeginUpdate();
-    const NoteSaveResult result = SaveNote(db_, prefix_);
+    const NoteSaveResult result = SaveNote(*note_);
     SelectLangClick(CheckedLayer());
     for (DBAlias* v : views)
         v->EndUpdate();

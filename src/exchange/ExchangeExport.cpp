@@ -4,6 +4,8 @@
 #include "DBError.h"
 #include "DBStreamer.h"
 #include "ExchangeTypes.h"
+#include "NoteTables.h"
+#include "NoteTexts.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -16,15 +18,15 @@ namespace qm {
 
 namespace {
 
-const QString kNoteGone = QStringLiteral("Документ был удален, обновите список документов на форме.");
+const QString kNoteGone = note_text::Gone;
 
 bool IsNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
 // The statement that loads the rows of one table of the note with layers L.
-QString RowsQuery(const NoteTable& t, const QString& layers) {
-    const QString name = QLatin1String(t.name);
+QString RowsQuery(const NoteTableInfo& t, const QString& layers) {
+    const QString name = t.table;
     if (name == QLatin1String("NAKL_MAR") || name == QLatin1String("NAKL_VAG"))
         return QStringLiteral("SELECT * FROM %1 WHERE (NAKL IN (%2)) ORDER BY PRIORITY,PARENTID,NAKL,HID")
             .arg(name, layers);
@@ -62,8 +64,8 @@ public:
         for (const QString& name : names_)
             db_->CloseAlias(name);
     }
-    DBAlias* Load(const QString& sql, const char* suffix) {
-        const QString name = prefix_ + QLatin1String(suffix);
+    DBAlias* Load(const QString& sql, const QString& suffix) {
+        const QString name = prefix_ + suffix;
         db_->CloseAlias(name);
         DBAlias* a = db_->LoadQuery(sql, name);
         if (a) names_ << name;
@@ -154,7 +156,7 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     if (!LoadNoteColumns(db, &columns, &error)) return Failed(error);
 
     ExportDatasets sets(db, hid);
-    const std::vector<NoteTable>& tables = NoteTables();
+    const std::vector<NoteTableInfo>& tables = NoteTables();
     std::vector<DBAlias*> rows(tables.size(), nullptr);
     rows[0] = sets.Load(
         QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID").arg(hid),
@@ -197,7 +199,7 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
             classes.push_back(cls);
             names << f.name;
         }
-        out += QLatin1String("<table name=\"") + QLatin1String(tables[t].name) + QLatin1String("\"><types>");
+        out += QLatin1String("<table name=\"") + tables[t].table + QLatin1String("\"><types>");
         for (size_t c = 0; c < classes.size(); ++c)
             out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') + TypeCode(classes[c]) +
                    QLatin1String("</") + names[qsizetype(c)] + QLatin1Char('>');

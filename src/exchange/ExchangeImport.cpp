@@ -5,7 +5,9 @@
 #include "DBField.h"
 #include "DBStreamer.h"
 #include "ExchangeReader.h"
+#include "NoteListRow.h"
 #include "NoteSave.h"
+#include "NoteTables.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,6 +17,8 @@ namespace qm {
 namespace {
 
 const QString kPrefix = QStringLiteral("import_");
+// The main window's list of notes, when there is one: it gets a row for every new note.
+const QString kListAlias = QStringLiteral("smgs_list");
 
 bool IsNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
@@ -38,7 +42,7 @@ public:
     // Splits the set into notes; false with the reason when a row belongs to no note of the files or
     // points at a row that is not there.
     bool Group(std::vector<ImportNote>* notes, QString* error, QString* file) {
-        const std::vector<NoteTable>& tables = NoteTables();
+        const std::vector<NoteTableInfo>& tables = NoteTables();
         ImportTable& nakl = set_->tables[0];
         const int hid = nakl.Column(QStringLiteral("HID")), parent = nakl.Column(QStringLiteral("PARENTID"));
         if (hid < 0 || parent < 0) return Fail(error, QStringLiteral("нет ключей в таблице NAKL"), file, 0);
@@ -80,7 +84,7 @@ private:
     bool GroupItems(size_t t, const QHash<qlonglong, int>& noteOfLayer, std::vector<ImportNote>* notes,
                     QString* error, QString* file) {
         ImportTable& table = set_->tables[t];
-        const QString name = QLatin1String(NoteTables()[t].name);
+        const QString name = NoteTables()[t].table;
         const int hid = table.Column(QStringLiteral("HID")), nakl = table.Column(QStringLiteral("NAKL")),
                   parent = table.Column(QStringLiteral("PARENTID"));
         if (table.rows.empty()) return true;
@@ -124,31 +128,21 @@ private:
 // A container or seal whose wagon (or container) is not a row of its note is not on one: the link
 // is cleared rather than written as a key that means nothing here.
 void ClearDanglingLinks(ImportSet* set, const std::vector<ImportNote>& notes) {
-    const int vag = NoteTableIndex(QStringLiteral("NAKL_VAG")),
-              kont = NoteTableIndex(QStringLiteral("NAKL_KONT")),
-              plomb = NoteTableIndex(QStringLiteral("NAKL_PLOMB"));
     for (const ImportNote& note : notes) {
-        auto keys = [&](int t) {
-            QSet<qlonglong> out;
-            const ImportTable& table = set->tables[size_t(t)];
-            const int hid = table.Column(QStringLiteral("HID"));
-            for (int r : note.rows[size_t(t)])
-                out.insert(KeyOf(table.rows[size_t(r)].values[size_t(hid)]));
-            return out;
-        };
-        const QSet<qlonglong> wagons = keys(vag), containers = keys(kont);
-        auto clear = [&](int t, const char* column, const QSet<qlonglong>& targets) {
-            ImportTable& table = set->tables[size_t(t)];
-            const int c = table.Column(QLatin1String(column));
-            if (c < 0) return;
-            for (int r : note.rows[size_t(t)]) {
+        for (const NoteLink& link : NoteLinks()) {
+            const ImportTable& targets = set->tables[size_t(link.to)];
+            const int hid = targets.Column(QStringLiteral("HID"));
+            QSet<qlonglong> keys;
+            for (int r : note.rows[size_t(link.to)])
+                keys.insert(KeyOf(targets.rows[size_t(r)].values[size_t(hid)]));
+            ImportTable& table = set->tables[size_t(link.from)];
+            const int c = table.Column(link.column);
+            if (c < 0) continue;
+            for (int r : note.rows[size_t(link.from)]) {
                 QVariant& v = table.rows[size_t(r)].values[size_t(c)];
-                if (KeyOf(v) != 0 && !targets.contains(KeyOf(v))) v = qlonglong(0);
+                if (KeyOf(v) != 0 && !keys.contains(KeyOf(v))) v = qlonglong(0);
             }
-        };
-        clear(kont, "WAG", wagons);
-        clear(plomb, "WAG", wagons);
-        clear(plomb, "KONT", containers);
+        }
     }
 }
 
@@ -161,11 +155,10 @@ public:
             if (a) db_->CloseAlias(a->Name());
     }
     bool Open(QString* error) {
-        for (const NoteTable& t : NoteTables()) {
-            const QString name = kPrefix + QLatin1String(t.suffix);
+        for (const NoteTableInfo& t : NoteTables()) {
+            const QString name = kPrefix + t.suffix;
             db_->CloseAlias(name);
-            DBAlias* a = db_->LoadQuery(
-                QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(QLatin1String(t.name)), name);
+            DBAlias* a = db_->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(t.table), name);
             if (!a) {
                 *error = db_->LastError();
                 return false;
@@ -206,7 +199,7 @@ private:
 
 // The list rows a failed import added are taken out again.
 void DropListRows(DBStreamer* db, const std::vector<qlonglong>& notes) {
-    DBAlias* list = db->FindAlias(QStringLiteral("smgs_list"));
+    DBAlias* list = db->FindAlias(kListAlias);
     if (!list) return;
     try {
         for (qlonglong hid : notes)
@@ -262,6 +255,8 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
                 return result;
             }
             saved.push_back(r.hid);
+            // The list of notes shows the new note at once.
+            UpdateNoteListRow(db->FindAlias(kListAlias), db, kPrefix);
         }
         tx.Commit();
     } catch (const DBError& e) {

@@ -1,5 +1,6 @@
 #include "ExchangeReader.h"
 
+#include "NoteTables.h"
 #include "ParseNumber.h"
 
 #include <QBuffer>
@@ -223,7 +224,7 @@ private:
 
     bool ReadRow(size_t t, QString* error) {
         ImportTable& table = set_->tables[t];
-        const QString tableName = QLatin1String(NoteTables()[t].name);
+        const QString tableName = NoteTables()[t].table;
         ImportRow row;
         row.values.assign(table.columns.size(), QVariant());
         row.file = fileIndex_;

@@ -2,6 +2,7 @@
 
 #include "DBError.h"
 #include "DBStreamer.h"
+#include "NoteTables.h"
 
 #include <limits>
 
@@ -45,22 +46,6 @@ const TypeRow kTypes[] = {
     {"timestamp", ExchangeClass::DateTime, 0, 0},
 };
 
-const std::vector<NoteTable> kTables = {
-    {"NAKL", "nakl"},
-    {"NAKL_MAR", "nakl_mar"},
-    {"NAKL_GRUZ", "nakl_gruz"},
-    {"NAKL_VAG", "nakl_vag"},
-    {"NAKL_KONT", "nakl_kont"},
-    {"NAKL_PLOMB", "nakl_plomb"},
-    {"NAKL_PLAT", "nakl_plat"},
-    {"NAKL_DOC", "nakl_doc"},
-    {"NAKL_PRIL_DOC", "nakl_pril_doc"},
-    {"NAKL_SBOR", "nakl_sbor"},
-    {"NAKL_PROV", "nakl_prov"},
-    {"NAKL_PEREVOZ", "nakl_perevoz"},
-    {"NAKL_PRN_PARAM", "nakl_prn"},
-};
-
 } // namespace
 
 QString TypeCode(ExchangeClass cls) {
@@ -91,14 +76,9 @@ ColumnType TypeOfColumn(const QString& dataType, bool isUnsigned) {
     return {};
 }
 
-const std::vector<NoteTable>& NoteTables() {
-    return kTables;
-}
-
 int NoteTableIndex(const QString& name) {
-    for (size_t i = 0; i < kTables.size(); ++i)
-        if (name.compare(QLatin1String(kTables[i].name), Qt::CaseInsensitive) == 0) return int(i);
-    return -1;
+    const NoteTableInfo* t = FindNoteTable(name);
+    return t && t->table.compare(name, Qt::CaseInsensitive) == 0 ? int(t->id) : -1;
 }
 
 bool IsKeyColumn(const QString& upperName) {
@@ -147,31 +127,30 @@ bool ReadNoteColumns(DBStreamer* db, const QString& tableCondition,
 bool LoadNoteColumns(DBStreamer* db, std::vector<std::vector<ColumnInfo>>* tables, QString* error) {
     // A table named exactly is looked up by itself, which is quick; a table the server keeps under
     // another case is then looked for among all of them.
-    tables->assign(kTables.size(), {});
+    tables->assign(NoteTables().size(), {});
     bool allFound = true;
-    for (const NoteTable& t : kTables) {
-        if (!ReadNoteColumns(db, QStringLiteral("TABLE_NAME='%1'").arg(QLatin1String(t.name)), tables, error))
-            return false;
-        allFound = allFound && !(*tables)[size_t(NoteTableIndex(QLatin1String(t.name)))].empty();
+    for (const NoteTableInfo& t : NoteTables()) {
+        if (!ReadNoteColumns(db, QStringLiteral("TABLE_NAME='%1'").arg(t.table), tables, error)) return false;
+        allFound = allFound && !(*tables)[size_t(NoteTableIndex(t.table))].empty();
     }
     if (!allFound) {
-        tables->assign(kTables.size(), {});
+        tables->assign(NoteTables().size(), {});
         QStringList names;
-        for (const NoteTable& t : kTables)
-            names << QStringLiteral("'%1'").arg(QLatin1String(t.name));
+        for (const NoteTableInfo& t : NoteTables())
+            names << QStringLiteral("'%1'").arg(t.table);
         if (!ReadNoteColumns(db,
                              QStringLiteral("UPPER(TABLE_NAME) IN (%1)").arg(names.join(QLatin1Char(','))),
                              tables, error))
             return false;
     }
-    for (size_t t = 0; t < kTables.size(); ++t) {
+    for (size_t t = 0; t < NoteTables().size(); ++t) {
         bool hasKey = false;
         for (const ColumnInfo& c : (*tables)[t])
             hasKey = hasKey || (c.name == QLatin1String("HID") && c.cls == ExchangeClass::Whole);
         if (!hasKey) {
             if (error)
                 *error = QStringLiteral("Отсутствует или не доступна указанная таблица.") + QLatin1Char(' ') +
-                         QLatin1String(kTables[t].name);
+                         NoteTables()[t].table;
             return false;
         }
     }

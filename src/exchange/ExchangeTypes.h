@@ -39,14 +39,9 @@ struct ColumnInfo {
     bool dateOnly = false;        // a date without a time of day
 };
 
-// The thirteen note tables in the order of the file, with the suffix of the working dataset each
-// is written from when a note is saved.
-struct NoteTable {
-    const char* name;
-    const char* suffix;
-};
-const std::vector<NoteTable>& NoteTables();
-int NoteTableIndex(const QString& name); // any letter case; -1 when not a note table
+// The place of a note table (NoteTables(), the order of the file) by its name in any letter case;
+// -1 when not a note table.
+int NoteTableIndex(const QString& name);
 
 // The columns of every note table in the database's order; false with the reason when the database
 // cannot describe them.

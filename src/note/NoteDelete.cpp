@@ -4,17 +4,15 @@
 #include "DBError.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "DBTexts.h"
+#include "NoteTables.h"
+#include "NoteTexts.h"
 
 #include <QStringList>
 
 namespace qm {
 
 namespace {
-
-// The item tables of a note, each tied to a layer by NAKL.
-const char* const kItemTables[] = {"NAKL_MAR",   "NAKL_GRUZ", "NAKL_VAG",     "NAKL_KONT",
-                                   "NAKL_PLOMB", "NAKL_PLAT", "NAKL_DOC",     "NAKL_PRIL_DOC",
-                                   "NAKL_SBOR",  "NAKL_PROV", "NAKL_PEREVOZ", "NAKL_PRN_PARAM"};
 
 bool Fail(QString* error, const QString& text) {
     if (error) *error = text;
@@ -31,7 +29,7 @@ bool DeleteNote(DBStreamer* db, qlonglong hid, QString* error) {
                                         .arg(key),
                                     QStringLiteral("edit") + key + QStringLiteral("_nakl"));
     if (!layers)
-        return Fail(error, db->LastError().contains(QStringLiteral("имя алиаса уже используется"))
+        return Fail(error, db->LastError() == db_text::AliasInUse
                                ? QStringLiteral("Документ открыт на изменение!")
                                : db->LastError());
     QStringList keys;
@@ -39,15 +37,17 @@ bool DeleteNote(DBStreamer* db, qlonglong hid, QString* error) {
         keys << QString::number(layers->FieldByName(QStringLiteral("HID"))->AsInteger());
     if (keys.isEmpty()) {
         db->FreeAlias(layers);
-        return Fail(error, QStringLiteral("Документ был удален, обновите список документов на форме."));
+        return Fail(error, note_text::Gone);
     }
     const QString list = keys.join(',');
     bool done = false;
     try {
         DBTransaction tx(db);
-        for (const char* table : kItemTables)
-            db->Execute(
-                QStringLiteral("DELETE FROM %1 WHERE (NAKL IN (%2))").arg(QLatin1String(table), list));
+        // Every item table ties its rows to a layer (or, for the print parameters, to the main
+        // layer) by NAKL.
+        for (const NoteTableInfo& t : NoteTables())
+            if (t.id != NoteTable::Nakl)
+                db->Execute(QStringLiteral("DELETE FROM %1 WHERE (NAKL IN (%2))").arg(t.table, list));
         layers->DeleteAll();
         tx.Commit();
         done = true;

@@ -3,9 +3,11 @@
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "NoteTables.h"
 
 #include <QHash>
 #include <QVariant>
+#include <map>
 #include <vector>
 
 namespace qm {
@@ -47,33 +49,18 @@ void SetIfPresent(DBAlias* a, const char* column, const QVariant& value) {
 } // namespace
 
 const QStringList& LayerItemSuffixes() {
-    static const QStringList suffixes{"nakl_mar",   "nakl_gruz", "nakl_vag",      "nakl_kont",
-                                      "nakl_plomb", "nakl_plat", "nakl_pril_doc", "nakl_doc",
-                                      "nakl_sbor",  "nakl_prov", "nakl_perevoz"};
+    static const QStringList suffixes = [] {
+        QStringList out;
+        for (const NoteTableInfo* t : PerLayerTables())
+            out << t->suffix;
+        return out;
+    }();
     return suffixes;
 }
 
 QString LanguageNeutralColumns(const QString& suffix) {
-    static const QHash<QString, QString> columns{
-        {"nakl", "HID,PARENTID,LANGID,TRAIN,SMGSDAT,SMGSPLANN,SMGS,SCODE,RCODE,ADMOC,RAILOC,STATIONOC,ADMNC,"
-                 "RAILNC,STATIONNC,MNET,TARA,MBRT,PLACES,LOADING,WDEFNC,DATO,DATN,NDOG"},
-        {"nakl_mar", "HID,PARENTID,NAKL,COUTRYC,ADMC,RAILC,STATIONC,PRIORITY,TYPE"},
-        {"nakl_gruz", "HID,PARENTID,NAKL,GNGC,ETSNGC,PACKINGC,PLACES,MNET,TARA,MBRT,DANGSIGN,DANGERC,OONC,"
-                      "DANGNOM,DANGNOMD,AVCARD,PACKINGG"},
-        {"nakl_vag",
-         "HID,PARENTID,NAKL,NWAG,PRIORITY,OWNTYPE,OWNERC,KLIENTC,TYPEC,GP,AXES,PLACES,TARA,WEIGHT,"
-         "WEIGHTB,CIST,VED_1,VED_2,VED_3,REFNUM,REFCOUNT,BULKDOWN,BULKSIDE,BULKUP,BULKVERT"},
-        {"nakl_kont",
-         "HID,PARENTID,NAKL,PRIN,NKON,WAG,OWNTYPE,OWNERC,KIND,FUT,GP,PLACES,TARA,WEIGHT,WEIGHTB"},
-        {"nakl_plomb", "HID,PARENTID,NAKL,KOL,NUM,TYPEC,ADMC,STATIONC,ADDDATE,WAG,KONT"},
-        {"nakl_plat", "HID,PARENTID,NAKL,ADMC,PEREVOZC,EXPEDITOC,EXPEDOC"},
-        {"nakl_pril_doc", "HID,PARENTID,NAKL,EDI_CODE,KOL,NUM,DT"},
-        {"nakl_doc", "HID,PARENTID,NAKL"},
-        {"nakl_sbor", "HID,PARENTID,NAKL"},
-        {"nakl_prov", "HID,PARENTID,NAKL"},
-        {"nakl_perevoz", "HID,PARENTID,NAKL,PEREVOZC,ADMBC,ADMEC,STATIONBC,STATIONEC,DATP"},
-    };
-    return columns.value(suffix.toLower());
+    const NoteTableInfo* t = FindNoteTable(suffix);
+    return t ? t->newLayerColumns : QString();
 }
 
 bool LayerDatasetsPresent(DBStreamer* db, const QString& prefix) {
@@ -108,14 +95,13 @@ qlonglong AddNoteLayer(DBStreamer* db, const QString& prefix, const QString& lan
     nakl->SetValue(QStringLiteral("LANGID"), lang);
     nakl->Post();
 
-    // The keys the copies of this layer took, by the key of their main row.
-    QHash<qlonglong, qlonglong> wagons, containers;
-    for (const QString& suffix : LayerItemSuffixes()) {
-        DBAlias* items = db->FindAlias(prefix + suffix);
+    // The keys the copies of this layer took, by table and the key of their main row: a link of a
+    // copy points at the copy of what its main row points at.
+    std::map<NoteTable, QHash<qlonglong, qlonglong>> copies;
+    for (const NoteTableInfo* t : PerLayerTables()) {
+        DBAlias* items = db->FindAlias(prefix + t->suffix);
         const int hid = items->FieldIndex(QStringLiteral("HID"));
-        const int wag = items->FieldIndex(QStringLiteral("WAG"));
-        const int kont = items->FieldIndex(QStringLiteral("KONT"));
-        const std::vector<int> neutral = NeutralPositions(items, suffix);
+        const std::vector<int> neutral = NeutralPositions(items, t->suffix);
         for (const std::vector<QVariant>& row : MainRows(items)) {
             const qlonglong source = hid >= 0 ? row[size_t(hid)].toLongLong() : 0;
             const qlonglong key = NextTemporaryKey(items);
@@ -125,12 +111,12 @@ qlonglong AddNoteLayer(DBStreamer* db, const QString& prefix, const QString& lan
             items->SetValue(QStringLiteral("HID"), key);
             SetIfPresent(items, "PARENTID", source);
             SetIfPresent(items, "NAKL", layer);
-            if (suffix == QLatin1String("nakl_vag")) wagons.insert(source, key);
-            if (suffix == QLatin1String("nakl_kont")) containers.insert(source, key);
-            if ((suffix == QLatin1String("nakl_kont") || suffix == QLatin1String("nakl_plomb")) && wag >= 0)
-                items->SetValue(QStringLiteral("WAG"), wagons.value(row[size_t(wag)].toLongLong(), 0));
-            if (suffix == QLatin1String("nakl_plomb") && kont >= 0)
-                items->SetValue(QStringLiteral("KONT"), containers.value(row[size_t(kont)].toLongLong(), 0));
+            copies[t->id].insert(source, key);
+            for (const NoteLink& link : NoteLinks()) {
+                const int c = items->FieldIndex(link.column);
+                if (link.from != t->id || c < 0) continue;
+                items->SetValue(link.column, copies[link.to].value(row[size_t(c)].toLongLong(), 0));
+            }
             items->Post();
         }
     }

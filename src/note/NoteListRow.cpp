@@ -5,6 +5,7 @@
 #include "DBField.h"
 #include "DBStreamer.h"
 #include "DocumentList.h"
+#include "NoteTables.h"
 
 #include <QHash>
 #include <algorithm>
@@ -140,12 +141,12 @@ void WriteNoteListRow(DBAlias* list, const NoteListRow& row) {
     list->Post();
 }
 
-bool UpdateNoteListRow(DBStreamer* db, const QString& prefix) {
-    DBAlias* list = db ? db->FindAlias(QStringLiteral("smgs_list")) : nullptr;
-    DBAlias* layers = db ? db->FindAlias(prefix + QStringLiteral("nakl")) : nullptr;
+bool UpdateNoteListRow(DBAlias* list, DBStreamer* db, const QString& prefix) {
+    auto working = [&](NoteTable t) { return db ? db->FindAlias(prefix + NoteTableOf(t).suffix) : nullptr; };
+    DBAlias* layers = working(NoteTable::Nakl);
     if (!list || !layers) return false;
-    auto find = [&](const char* s) { return db->FindAlias(prefix + QLatin1String(s)); };
-    const NoteListRow row = BuildNoteListRow(layers, find("nakl_gruz"), find("nakl_vag"), find("nakl_kont"));
+    const NoteListRow row =
+        BuildNoteListRow(layers, working(NoteTable::Gruz), working(NoteTable::Vag), working(NoteTable::Kont));
     if (!row.hid.isValid()) return false;
     try {
         list->BeginUpdate();

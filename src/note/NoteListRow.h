@@ -35,8 +35,8 @@ NoteListRow BuildNoteListRow(DBAlias* layers, DBAlias* cargo, DBAlias* wagons, D
 // Puts the row into the list: the row with the note's key when there is one, a new row otherwise.
 void WriteNoteListRow(DBAlias* list, const NoteListRow& row);
 
-// Rebuilds the row of the note under the prefix in "smgs_list" from its working datasets; false when
-// there is no list or no note.
-bool UpdateNoteListRow(DBStreamer* db, const QString& prefix);
+// Rebuilds the row of the note under the prefix in the list of notes from its working datasets;
+// false when there is no list or no note.
+bool UpdateNoteListRow(DBAlias* list, DBStreamer* db, const QString& prefix);
 
 } // namespace qm

@@ -4,6 +4,9 @@
 #include "DBError.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "DBTexts.h"
+#include "NoteTables.h"
+#include "NoteTexts.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -13,34 +16,19 @@ namespace qm {
 
 namespace {
 
-const QString kInUse = QStringLiteral("имя алиаса уже используется");
-const QString kNoteGone = QStringLiteral("Документ был удален, обновите список документов на форме.");
+const QString kNoteGone = note_text::Gone;
 
-// The item tables of a note in loading order, with the suffix of their working dataset and the marker
-// that keeps them in a copy.
-struct ItemTable {
-    const char* table;
-    const char* suffix;
-    const char* marker;
-};
-const ItemTable kItems[] = {
-    {"NAKL_MAR", "nakl_mar", "::MAR"},
-    {"NAKL_GRUZ", "nakl_gruz", "::GRUZ"},
-    {"NAKL_VAG", "nakl_vag", "::VAG"},
-    {"NAKL_KONT", "nakl_kont", "::KONT"},
-    {"NAKL_PLOMB", "nakl_plomb", "::PLOMB"},
-    {"NAKL_PLAT", "nakl_plat", "::PLAT"},
-    {"NAKL_DOC", "nakl_doc", "::DOC"},
-    {"NAKL_PRIL_DOC", "nakl_pril_doc", "::PRIL_DOC"},
-    {"NAKL_SBOR", "nakl_sbor", "::SBOR"},
-    {"NAKL_PROV", "nakl_prov", "::PROV"},
-    {"NAKL_PEREVOZ", "nakl_perevoz", "::PEREVOZ"},
-    {"NAKL_PRN_PARAM", "nakl_prn", "::PRN"},
-};
+// The item tables of a note, every note table but NAKL, in loading order.
+std::vector<const NoteTableInfo*> ItemTables() {
+    std::vector<const NoteTableInfo*> out;
+    for (const NoteTableInfo& t : NoteTables())
+        if (t.id != NoteTable::Nakl) out.push_back(&t);
+    return out;
+}
 
 NoteLoadResult Refused(const QString& error) {
     NoteLoadResult r;
-    r.status = error.contains(kInUse) ? NoteLoadResult::AlreadyOpen : NoteLoadResult::Failed;
+    r.status = error == db_text::AliasInUse ? NoteLoadResult::AlreadyOpen : NoteLoadResult::Failed;
     r.error = error;
     return r;
 }
@@ -76,9 +64,9 @@ QString KeyList(DBAlias* rows) {
 
 // The empty structure of every item table under the prefix; false (with the reason) when one fails.
 bool LoadEmptyItems(DBStreamer* db, const QString& prefix, QString* error) {
-    for (const ItemTable& t : kItems) {
-        if (!db->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(QLatin1String(t.table)),
-                           prefix + QLatin1String(t.suffix))) {
+    for (const NoteTableInfo* t : ItemTables()) {
+        if (!db->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(t->table),
+                           prefix + t->suffix)) {
             *error = db->LastError();
             return false;
         }
@@ -88,14 +76,12 @@ bool LoadEmptyItems(DBStreamer* db, const QString& prefix, QString* error) {
 
 // The item rows of the layers in keys, under the prefix; false (with the reason) when one fails.
 bool LoadItems(DBStreamer* db, const QString& prefix, const QString& keys, QString* error) {
-    for (const ItemTable& t : kItems) {
-        const QString table = QLatin1String(t.table);
-        const bool ordered = table == QLatin1String("NAKL_MAR") || table == QLatin1String("NAKL_VAG");
+    for (const NoteTableInfo* t : ItemTables()) {
         const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (NAKL IN (%2)) ORDER BY %3")
-                                .arg(table, keys,
-                                     ordered ? QStringLiteral("PRIORITY,PARENTID,NAKL,HID")
-                                             : QStringLiteral("PARENTID,NAKL,HID"));
-        if (!db->LoadQuery(sql, prefix + QLatin1String(t.suffix))) {
+                                .arg(t->table, keys,
+                                     t->byPriority ? QStringLiteral("PRIORITY,PARENTID,NAKL,HID")
+                                                   : QStringLiteral("PARENTID,NAKL,HID"));
+        if (!db->LoadQuery(sql, prefix + t->suffix)) {
             *error = db->LastError();
             return false;
         }
@@ -140,8 +126,7 @@ NoteLoadResult LoadNote(DBStreamer* db, qlonglong hid, NoteMode mode) {
 }
 
 // Negates the keys of a column: a copied row gets a temporary key and keeps its links (0 stays 0).
-void NegateColumn(DBAlias* rows, const char* column) {
-    const QString name = QLatin1String(column);
+void NegateColumn(DBAlias* rows, const QString& name) {
     if (rows->FieldIndex(name) < 0) return;
     DBField* f = rows->FieldByName(name);
     for (rows->First(); !rows->Eof(); rows->Next()) {
@@ -334,15 +319,13 @@ NoteLoadResult LoadNoteCopy(DBStreamer* db, qlonglong hid, const CopyChoice& cho
     try {
         NegateColumn(nakl, "HID");
         NegateColumn(nakl, "PARENTID");
-        for (const ItemTable& t : kItems) {
-            DBAlias* items = db->FindAlias(prefix + QLatin1String(t.suffix));
+        for (const NoteTableInfo* t : ItemTables()) {
+            DBAlias* items = db->FindAlias(prefix + t->suffix);
             for (const char* c : {"HID", "NAKL", "PARENTID"})
                 NegateColumn(items, c);
-            const QString table = QLatin1String(t.table);
-            if (table == QLatin1String("NAKL_KONT") || table == QLatin1String("NAKL_PLOMB"))
-                NegateColumn(items, "WAG");
-            if (table == QLatin1String("NAKL_PLOMB")) NegateColumn(items, "KONT");
-            if (!choice.markers.contains(QLatin1String(t.marker), Qt::CaseInsensitive)) {
+            for (const NoteLink& link : NoteLinks())
+                if (link.from == t->id) NegateColumn(items, link.column);
+            if (!choice.markers.contains(t->copyMarker, Qt::CaseInsensitive)) {
                 // Rows that were never in this note's database leave nothing to delete on save.
                 items->NoDeletedRows = true;
                 items->DeleteAll();

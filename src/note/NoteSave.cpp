@@ -3,8 +3,11 @@
 #include "DBAlias.h"
 #include "DBError.h"
 #include "DBField.h"
+#include "DBGuards.h"
 #include "DBStreamer.h"
-#include "NoteListRow.h"
+#include "NoteDatasets.h"
+#include "NoteTables.h"
+#include "NoteTexts.h"
 
 #include <QStringList>
 #include <utility>
@@ -14,37 +17,7 @@ namespace qm {
 
 namespace {
 
-const QString kNoteGone = QStringLiteral("Документ был удален, обновите список документов на форме.");
-
-// The tables in writing order, with the working dataset each is written from and the view dataset
-// whose keys follow its new keys.
-struct SaveStep {
-    const char* table;
-    const char* suffix;
-    const char* view;
-};
-const SaveStep kSteps[] = {
-    {"NAKL", "nakl", "nakl_view"},
-    {"NAKL_MAR", "nakl_mar", "nakl_mar_view"},
-    {"NAKL_GRUZ", "nakl_gruz", "nakl_gruz_view"},
-    {"NAKL_VAG", "nakl_vag", "nakl_vag_view"},
-    {"NAKL_KONT", "nakl_kont", "nakl_kont_view"},
-    {"NAKL_PLOMB", "nakl_plomb", "nakl_plomb_view"},
-    {"NAKL_PLAT", "nakl_plat", "nakl_plat_view"},
-    {"NAKL_PRIL_DOC", "nakl_pril_doc", "nakl_pril_doc_view"},
-    {"NAKL_PEREVOZ", "nakl_perevoz", "nakl_per_view"},
-    {"NAKL_PRN_PARAM", "nakl_prn", nullptr},
-    {"NAKL_DOC", "nakl_doc", nullptr},
-    {"NAKL_SBOR", "nakl_sbor", nullptr},
-    {"NAKL_PROV", "nakl_prov", nullptr},
-};
-
-// The item working datasets whose NAKL follows the keys of the layers.
-const char* const kItemSuffixes[] = {"nakl_mar",   "nakl_gruz", "nakl_vag",      "nakl_kont",
-                                     "nakl_plomb", "nakl_plat", "nakl_pril_doc", "nakl_doc",
-                                     "nakl_sbor",  "nakl_prov", "nakl_perevoz"};
-const char* const kItemViews[] = {"nakl_mar_view",   "nakl_gruz_view", "nakl_vag_view",      "nakl_kont_view",
-                                  "nakl_plomb_view", "nakl_plat_view", "nakl_pril_doc_view", "nakl_per_view"};
+const QString kNoteGone = note_text::Gone;
 
 bool IsKey(const QVariant& v) {
     return v.isValid() && !v.isNull();
@@ -65,17 +38,10 @@ struct Snapshot {
     std::vector<QVariant> removedKeys;
 };
 
-// Calls f with the dataset's filter lifted, and puts the filter back whatever happens.
+// Calls f with every row of the dataset in sight; the filter is put back whatever happens.
 template <typename F> void Unfiltered(DBAlias* a, F&& f) {
-    const QString filter = a->Filter();
-    if (!filter.isEmpty()) a->SetFilter(QString());
-    try {
-        f();
-    } catch (...) {
-        if (!filter.isEmpty()) a->SetFilter(filter);
-        throw;
-    }
-    if (!filter.isEmpty()) a->SetFilter(filter);
+    const FilterLifted all(a);
+    f();
 }
 
 Snapshot Take(DBAlias* a) {
@@ -168,42 +134,41 @@ bool NothingToWrite(DBAlias* a) {
     return rows == 0 && PositiveKeys(a).isEmpty();
 }
 
-void SetWhere(DBAlias* a, const char* column, const QString& condition, qlonglong value) {
-    if (!a || a->FieldIndex(QLatin1String(column)) < 0) return;
-    a->SetValueWhere(QLatin1String(column), condition, value);
+void SetWhere(DBAlias* a, const QString& column, const QString& condition, qlonglong value) {
+    if (!a || a->FieldIndex(column) < 0) return;
+    a->SetValueWhere(column, condition, value);
 }
 
 // Carries the new keys of the rows just written into the rows and view rows that point at them.
-void CarryKeys(DBStreamer* db, const QString& prefix, const SaveStep& step,
+void CarryKeys(DBStreamer* db, const QString& prefix, const NoteTableInfo& step,
                const std::vector<QVariant>& before, DBAlias* working) {
-    const QString suffix = QLatin1String(step.suffix);
-    auto find = [&](const char* s) { return db->FindAlias(prefix + QLatin1String(s)); };
+    auto find = [&](const QString& suffix) { return db->FindAlias(prefix + suffix); };
+    const bool layers = step.id == NoteTable::Nakl;
     const std::vector<QVariant> after = Column(working, QStringLiteral("HID"));
     const std::vector<QVariant> parents = Column(working, QStringLiteral("PARENTID"));
     for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
         const qlonglong was = KeyOf(before[i]), now = KeyOf(after[i]);
-        if (suffix == QLatin1String("nakl") && i < parents.size() && KeyOf(parents[i]) == 0) {
-            if (DBAlias* prn = find("nakl_prn"); prn && prn->FieldIndex(QStringLiteral("NAKL")) >= 0)
+        // The print parameters belong to the note's main row.
+        if (layers && i < parents.size() && KeyOf(parents[i]) == 0) {
+            DBAlias* prn = find(NoteTableOf(NoteTable::PrnParam).suffix);
+            if (prn && prn->FieldIndex(QStringLiteral("NAKL")) >= 0)
                 prn->SetValueAll(QStringLiteral("NAKL"), now);
         }
         // A row without a key had nothing pointing at it; a kept key changes nothing.
         if (!IsKey(before[i]) || was == 0 || was == now) continue;
         const QString old = QString::number(was);
-        if (suffix == QLatin1String("nakl")) {
-            for (const char* s : kItemSuffixes)
-                SetWhere(find(s), "NAKL", "NAKL=" + old, now);
-            SetWhere(find("nakl_view"), "HID", "HID=" + old, now);
-            for (const char* s : kItemViews)
-                SetWhere(find(s), "NAKL", "NAKL=" + old, now);
+        if (step.view.size()) SetWhere(find(step.view), "HID", "HID=" + old, now);
+        if (layers) {
+            for (const NoteTableInfo* t : PerLayerTables()) {
+                SetWhere(find(t->suffix), "NAKL", "NAKL=" + old, now);
+                if (!t->view.isEmpty()) SetWhere(find(t->view), "NAKL", "NAKL=" + old, now);
+            }
             continue;
         }
-        if (suffix == QLatin1String("nakl_vag")) {
-            SetWhere(find("nakl_kont"), "WAG", "WAG!=0 AND WAG=" + old, now);
-            SetWhere(find("nakl_plomb"), "WAG", "WAG!=0 AND WAG=" + old, now);
-        } else if (suffix == QLatin1String("nakl_kont")) {
-            SetWhere(find("nakl_plomb"), "KONT", "KONT!=0 AND KONT=" + old, now);
-        }
-        if (step.view) SetWhere(find(step.view), "HID", "HID=" + old, now);
+        for (const NoteLink& link : NoteLinks())
+            if (link.to == step.id)
+                SetWhere(find(NoteTableOf(link.from).suffix), link.column,
+                         link.column + "!=0 AND " + link.column + "=" + old, now);
     }
 }
 
@@ -336,10 +301,10 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
     // A row still pending that cannot be posted stops the save before anything is written.
     std::vector<Snapshot> before;
     try {
-        for (const SaveStep& step : kSteps) {
-            for (const char* s : {step.suffix, step.view}) {
-                if (!s) continue;
-                if (DBAlias* a = db->FindAlias(prefix + QLatin1String(s))) before.push_back(Take(a));
+        for (const NoteTableInfo& step : NoteTables()) {
+            for (const QString& s : {step.suffix, step.view}) {
+                if (s.isEmpty()) continue;
+                if (DBAlias* a = db->FindAlias(prefix + s)) before.push_back(Take(a));
             }
         }
     } catch (const DBError& e) {
@@ -372,17 +337,15 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
             result.status = NoteSaveResult::NoteDeleted;
             result.error = kNoteGone;
         } else {
-            for (const SaveStep& step : kSteps) {
-                DBAlias* working = db->FindAlias(prefix + QLatin1String(step.suffix));
+            for (const NoteTableInfo& step : NoteTables()) {
+                DBAlias* working = db->FindAlias(prefix + step.suffix);
                 if (!working || NothingToWrite(working)) continue;
-                const QString tableAlias = prefix + QStringLiteral("table_") + QLatin1String(step.suffix);
+                const QString tableAlias = prefix + QStringLiteral("table_") + step.suffix;
                 // Rows that are all new need no rows of the table: a kept table serves every such note.
                 const bool keep = options.tables && PositiveKeys(working).isEmpty();
                 const QString keptAlias = tableAlias + QStringLiteral("_kept");
                 DBAlias* kept = keep ? options.tables->Find(keptAlias) : nullptr;
-                table = kept ? kept
-                             : OpenWriteTable(db, QLatin1String(step.table), keep ? keptAlias : tableAlias,
-                                              working);
+                table = kept ? kept : OpenWriteTable(db, step.table, keep ? keptAlias : tableAlias, working);
                 if (!table) throw DBError(db->LastError() + QLatin1Char(' ') + db->ErrorDetail());
                 if (keep && !kept) options.tables->Keep(keptAlias, table);
                 const std::vector<QVariant> keys = Column(working, QStringLiteral("HID"));
@@ -418,7 +381,12 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
             result.hid = KeyOf(nakl->ValueAt(r, nakl->FieldIndex(QStringLiteral("HID"))));
             break;
         }
-    if (result.status == NoteSaveResult::Saved) UpdateNoteListRow(db, prefix);
+    return result;
+}
+
+NoteSaveResult SaveNote(const NoteDatasets& note, const SaveNoteOptions& options) {
+    const NoteSaveResult result = SaveNote(note.Db(), note.Prefix(), options);
+    if (result.status == NoteSaveResult::Saved) note.TellSaved(result.hid);
     return result;
 }
 

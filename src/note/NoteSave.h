@@ -7,6 +7,7 @@ namespace qm {
 
 class DBAlias;
 class DBStreamer;
+class NoteDatasets;
 
 // What saving a note came to. Saved: every working dataset is in the database and carries the
 // database's keys. Failed: nothing of this save stays in the database and the working and view
@@ -48,9 +49,11 @@ struct SaveNoteOptions {
 
 // Writes the working datasets of the note under the prefix into the note tables, table by table in
 // one transaction: removed rows are deleted, rows with a key overwritten, new rows inserted, and every
-// new key is carried into the rows and view rows that point at it. On success the note's row of the
-// list "smgs_list" (when there is one) is rebuilt. The editor suspends its controls around the call.
+// new key is carried into the rows and view rows that point at it. The editor suspends its controls
+// around the call.
 NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOptions& options = {});
+// The same for an opened note, which then tells its listeners that it was saved.
+NoteSaveResult SaveNote(const NoteDatasets& note, const SaveNoteOptions& options = {});
 
 // The rows of a note table a save writes into: the rows whose keys the working dataset holds (or
 // held, among its removed rows), as a live dataset under the alias; none with LastError when the table

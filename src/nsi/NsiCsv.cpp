@@ -2,6 +2,7 @@
 
 #include "DBAlias.h"
 #include "DBError.h"
+#include "DBGuards.h"
 #include "DBStreamer.h"
 #include "NsiCatalogue.h"
 
@@ -251,11 +252,7 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
     DBAlias* current =
         db->LoadQuery(QStringLiteral("SELECT * FROM %1").arg(DBStreamer::QuoteName(table)), alias);
     if (!current) return fail(tr ? tr(db->LastError()) : db->LastError());
-    struct Free {
-        DBStreamer* db;
-        DBAlias* a;
-        ~Free() { db->FreeAlias(a); }
-    } freeLater{db, current};
+    const FreedAtEnd freeLater(db, current);
 
     NsiImportPlan p;
     p.table = table;

@@ -3,7 +3,9 @@
 #include "ComposeBoxes.h"
 #include "DBError.h"
 #include "DBStreamer.h"
+#include "NoteDatasets.h"
 #include "NoteLoad.h"
+#include "NoteTexts.h"
 #include "PrintNote.h"
 #include "Prompts.h"
 #include "TMDLang.h"
@@ -50,12 +52,12 @@ void PrintNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
     }
     const NoteLoadResult loaded = LoadNoteForView(db, hid);
     if (loaded.status != NoteLoadResult::Done) {
-        const QString text = loaded.status == NoteLoadResult::AlreadyOpen
-                                 ? QStringLiteral("Документ уже открыт!")
-                                 : loaded.error;
+        const QString text =
+            loaded.status == NoteLoadResult::AlreadyOpen ? note_text::AlreadyOpen : loaded.error;
         if (!text.isEmpty()) Prompts::Warn(owner, text, caption);
         return;
     }
+    const NoteDatasets note(db, loaded.prefix);
     ComposedForPrint composed;
     QString error;
     if (!ComposeForPrint(db, loaded.prefix, &composed, &error)) {
@@ -71,7 +73,6 @@ void PrintNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
                               loaded.prefix, db);
         Prompts::Exec(dialog);
     }
-    FreeNoteDatasets(db, loaded.prefix);
 }
 
 } // namespace qm

@@ -8,7 +8,9 @@
 #include "DBField.h"
 #include "DBStreamer.h"
 #include "FormGeometry.h"
+#include "NoteDatasets.h"
 #include "NoteLoad.h"
+#include "NoteTexts.h"
 #include "PrintItems.h"
 #include "Statements.h"
 #include "ViewDatasets.h"
@@ -259,13 +261,14 @@ bool PrintNoteToPdf(DBStreamer* db, qlonglong hid, const PrintChoice& choice, co
     }
     const NoteLoadResult loaded = LoadNoteForView(db, hid);
     if (loaded.status == NoteLoadResult::AlreadyOpen) {
-        reason = QStringLiteral("Документ уже открыт!");
+        reason = note_text::AlreadyOpen;
         return false;
     }
     if (loaded.status != NoteLoadResult::Done) {
         reason = loaded.error;
         return false;
     }
+    const NoteDatasets note(db, loaded.prefix);
     const QString prefix = loaded.prefix;
     bool done = false;
     try {
@@ -304,7 +307,6 @@ bool PrintNoteToPdf(DBStreamer* db, qlonglong hid, const PrintChoice& choice, co
         reason = QString::fromUtf8(e.what());
         done = false;
     }
-    FreeNoteDatasets(db, prefix);
     return done;
 }
 

@@ -352,7 +352,7 @@ TEST(MainWindow, NoteCommandsOpenTheEditor) {
     QStringList seen; // window class, its prefix and mode at the moment it is shown
     prompts.onExec = [&](QDialog& d) {
         if (auto* editor = qobject_cast<TSmgsEditForm*>(&d))
-            seen << QString("%1 %2").arg(editor->AliasPrefix()).arg(editor->Mode());
+            seen << QString("%1 %2").arg(editor->AliasPrefix()).arg(int(editor->Mode()));
         else
             seen << d.metaObject()->className();
         return int(QDialog::Rejected);

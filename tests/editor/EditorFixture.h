@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DBStreamer.h"
+#include "NoteTables.h"
 #include "TestDatabase.h"
 #include "TestPrompts.h"
 
@@ -42,14 +43,9 @@ protected:
     // Every working dataset empty, with the structure of its table.
     void Register(const QString& prefix) {
         P = prefix;
-        const char* tables[] = {"NAKL",       "NAKL_MAR",     "NAKL_GRUZ",     "NAKL_VAG",      "NAKL_KONT",
-                                "NAKL_PLOMB", "NAKL_PLAT",    "NAKL_DOC",      "NAKL_PRIL_DOC", "NAKL_SBOR",
-                                "NAKL_PROV",  "NAKL_PEREVOZ", "NAKL_PRN_PARAM"};
-        for (const char* t : tables) {
-            QString suffix = QString::fromLatin1(t).toLower();
-            if (suffix == QLatin1String("nakl_prn_param")) suffix = QStringLiteral("nakl_prn");
-            ASSERT_TRUE(db()->LoadQuery(
-                QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(QLatin1String(t)), P + suffix))
+        for (const NoteTableInfo& t : NoteTables()) {
+            ASSERT_TRUE(
+                db()->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE (HID=0)").arg(t.table), P + t.suffix))
                 << db()->LastError().toStdString();
         }
     }

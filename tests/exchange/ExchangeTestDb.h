@@ -2,6 +2,7 @@
 
 #include "DBAlias.h"
 #include "DBStreamer.h"
+#include "NoteTables.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 
@@ -39,10 +40,8 @@ protected:
     }
     void SetUp() override {
         folder = FreshFolder(QStringLiteral("exchange-%1").arg(++counter_));
-        for (const char* t :
-             {"NAKL", "NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT", "NAKL_DOC",
-              "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ", "NAKL_PRN_PARAM"})
-            db()->Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        for (const NoteTableInfo& t : NoteTables())
+            db()->Execute(QStringLiteral("DELETE FROM %1").arg(t.table));
     }
     void TearDown() override { db()->CloseAll(); }
 
@@ -64,10 +63,8 @@ protected:
     }
     qlonglong AllRows() {
         QStringList counts;
-        for (const char* t :
-             {"NAKL", "NAKL_MAR", "NAKL_GRUZ", "NAKL_VAG", "NAKL_KONT", "NAKL_PLOMB", "NAKL_PLAT", "NAKL_DOC",
-              "NAKL_PRIL_DOC", "NAKL_SBOR", "NAKL_PROV", "NAKL_PEREVOZ", "NAKL_PRN_PARAM"})
-            counts << QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(QLatin1String(t));
+        for (const NoteTableInfo& t : NoteTables())
+            counts << QStringLiteral("(SELECT COUNT(*) FROM %1)").arg(t.table);
         return db()->ExecuteScalar("SELECT " + counts.join('+')).toLongLong();
     }
     QString Path(const QString& name) const { return folder + QLatin1Char('/') + name; }

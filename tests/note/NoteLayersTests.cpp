@@ -10,6 +10,8 @@
 #include "TestDatabase.h"
 #include "ViewDatasets.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -236,6 +238,91 @@ TEST_F(NoteLayersTest, WithAMissingDatasetNothingChanges) {
     db()->CloseAlias(P + "nakl_prov");
     EXPECT_FALSE(ApplyLayerList(db(), P, langs));
     EXPECT_EQ(A("nakl")->RecordCount(), 1);
+}
+
+// A new layer takes over from the main layer exactly the codes, numbers and dates a note shows the
+// same in every language, and no name: each table's main row is filled in every column, and the
+// columns the copy holds afterwards are compared with the list for that table.
+TEST_F(NoteLayersTest, ANewLayerTakesOverExactlyTheColumnsSharedByEveryLanguage) {
+    const struct {
+        const char* suffix;
+        const char* shared; // besides the keys HID, PARENTID, NAKL (and LANGID of "nakl")
+    } tables[] = {
+        {"nakl",
+         "TRAIN,SMGSDAT,SMGSPLANN,SMGS,SCODE,RCODE,ADMOC,RAILOC,STATIONOC,ADMNC,RAILNC,STATIONNC,MNET,TARA,"
+         "MBRT,PLACES,LOADING,WDEFNC,DATO,DATN,NDOG"},
+        {"nakl_mar", "COUTRYC,ADMC,RAILC,STATIONC,PRIORITY,TYPE"},
+        {"nakl_gruz",
+         "GNGC,ETSNGC,PACKINGC,PLACES,MNET,TARA,MBRT,DANGSIGN,DANGERC,OONC,DANGNOM,DANGNOMD,AVCARD,"
+         "PACKINGG"},
+        {"nakl_vag",
+         "NWAG,PRIORITY,OWNTYPE,OWNERC,KLIENTC,TYPEC,GP,AXES,PLACES,TARA,WEIGHT,WEIGHTB,CIST,VED_1,"
+         "VED_2,VED_3,REFNUM,REFCOUNT,BULKDOWN,BULKSIDE,BULKUP,BULKVERT"},
+        {"nakl_kont", "PRIN,NKON,OWNTYPE,OWNERC,KIND,FUT,GP,PLACES,TARA,WEIGHT,WEIGHTB"},
+        {"nakl_plomb", "KOL,NUM,TYPEC,ADMC,STATIONC,ADDDATE"},
+        {"nakl_plat", "ADMC,PEREVOZC,EXPEDITOC,EXPEDOC"},
+        {"nakl_pril_doc", "EDI_CODE,KOL,NUM,DT"},
+        {"nakl_doc", ""},
+        {"nakl_sbor", ""},
+        {"nakl_prov", ""},
+        {"nakl_perevoz", "PEREVOZC,ADMBC,ADMEC,STATIONBC,STATIONEC,DATP"},
+    };
+    // Links between items are copied as links to the layer's own copies (another test): left out.
+    const QStringList keys = {"HID", "PARENTID", "NAKL", "LANGID", "WAG", "KONT"};
+    auto valueFor = [](const FieldDef& f) -> QVariant {
+        switch (f.cls) {
+        case FieldClass::Integer:
+        case FieldClass::Float:
+            return 7;
+        case FieldClass::Decimal:
+            return QStringLiteral("7");
+        case FieldClass::DateTime:
+            return QDateTime(QDate(2026, 12, 1), QTime(10, 0));
+        case FieldClass::Text:
+            return QStringLiteral("7");
+        default:
+            return QVariant();
+        }
+    };
+    for (const auto& t : tables) {
+        DBAlias* a = A(t.suffix);
+        ASSERT_NE(a, nullptr) << t.suffix;
+        if (QLatin1String(t.suffix) == QLatin1String("nakl")) {
+            a->First();
+            a->Edit();
+        } else {
+            a->Append();
+            a->SetValue("HID", -1);
+            a->SetValue("PARENTID", 0);
+            a->SetValue("NAKL", -1);
+        }
+        for (const FieldDef& f : a->Fields())
+            if (!keys.contains(f.name) && valueFor(f).isValid()) a->SetValue(f.name, valueFor(f));
+        a->Post();
+    }
+    const qlonglong eng = AddNoteLayer(db(), P, "ENG");
+    ASSERT_NE(eng, 0);
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.suffix);
+        DBAlias* a = A(t.suffix);
+        int copy = -1;
+        for (int r = 0; r < a->RecordCount() && copy < 0; ++r) {
+            const bool inEng = QLatin1String(t.suffix) == QLatin1String("nakl") ? Key(a, r) == eng
+                                                                                : Key(a, r, "NAKL") == eng;
+            if (inEng) copy = r;
+        }
+        ASSERT_GE(copy, 0);
+        QStringList taken;
+        for (int c = 0; c < a->FieldCount(); ++c) {
+            const QString name = a->Fields()[size_t(c)].name;
+            if (!keys.contains(name) && !a->ValueAt(copy, c).isNull() && a->ValueAt(copy, c).isValid())
+                taken << name;
+        }
+        QStringList expected = QString::fromLatin1(t.shared).split(',', Qt::SkipEmptyParts);
+        taken.sort();
+        expected.sort();
+        EXPECT_EQ(taken, expected);
+    }
 }
 
 TEST(NoteLayerKeys, NextKeyIsBelowTheSmallestAndAtMostMinusOne) {

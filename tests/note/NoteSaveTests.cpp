@@ -4,6 +4,7 @@
 #include "DBField.h"
 #include "DBStreamer.h"
 #include "DocumentList.h"
+#include "NoteDatasets.h"
 #include "NoteListRow.h"
 #include "NoteLoad.h"
 #include "NoteSave.h"
@@ -271,9 +272,18 @@ TEST_F(NoteSaveTest, TheSavedListRowIsTheRowTheListWouldShow) {
     Add(A("nakl_gruz"),
         {{"HID", -1}, {"PARENTID", 0}, {"NAKL", -1}, {"GNGC", "2701"}, {"ETSNGC", "161"}, {"GNGN", "Уголь"}});
     Add(A("nakl_gruz"), {{"HID", -2}, {"PARENTID", -1}, {"NAKL", -2}, {"GNGN", "Kohle"}});
-    const NoteSaveResult r = Save();
-    ASSERT_EQ(r.status, NoteSaveResult::Saved) << r.error.toStdString();
+    // The list hears of the save from the note, as the main window does.
     DBAlias* list = db()->FindAlias("smgs_list");
+    NoteDatasets note(db(), P);
+    qlonglong told = 0;
+    note.SetSavedHandler([&](const NoteDatasets& n, qlonglong hid) {
+        told = hid;
+        UpdateNoteListRow(list, n.Db(), n.Prefix());
+    });
+    const NoteSaveResult r = SaveNote(note);
+    note.Forget(); // the fixture frees the note's datasets
+    ASSERT_EQ(r.status, NoteSaveResult::Saved) << r.error.toStdString();
+    EXPECT_EQ(told, r.hid);
     ASSERT_TRUE(list->Locate("HID", r.hid));
     QStringList saved;
     for (int c = 0; c < list->FieldCount(); ++c)

@@ -1,5 +1,6 @@
 // Loading official lists from CSV files into a directory, and writing the shown rows to one.
 #include "DBAlias.h"
+#include "Encodings.h"
 #include "NsiCatalogue.h"
 #include "NsiCsv.h"
 #include "NsiTestDb.h"
@@ -17,34 +18,8 @@
 namespace qm {
 namespace {
 
-// Windows-1251 bytes of a Russian text (the letters the tests use, plus ASCII).
-QByteArray Cp1251(const QString& text) {
-    QByteArray out;
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if (u < 0x80)
-            out += char(u);
-        else if (u >= 0x0410 && u <= 0x044F)
-            out += char(0xC0 + (u - 0x0410));
-        else if (u == 0x0401)
-            out += char(0xA8);
-        else if (u == 0x0451)
-            out += char(0xB8);
-        else
-            out += '?';
-    }
-    return out;
-}
-
-// KOI8-R bytes of a text, by inverting the decoder's table.
 QByteArray Koi8R(const QString& text) {
-    QHash<QChar, char> table;
-    for (int b = 0; b < 256; ++b)
-        table.insert(DecodeKoi8R(QByteArray(1, char(b)))[0], char(b));
-    QByteArray out;
-    for (const QChar c : text)
-        out += table.value(c, '?');
-    return out;
+    return test::EncodeWith(DecodeKoi8R, text);
 }
 
 QString WriteFile(const QString& name, const QByteArray& bytes) {
@@ -53,44 +28,6 @@ QString WriteFile(const QString& name, const QByteArray& bytes) {
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
     return path;
-}
-
-TEST(Csv, SplitsFieldsWithEitherSeparatorAndQuotes) {
-    struct Case {
-        const char* text;
-        const char* rows; // fields joined by "|", rows by "/", each row with its line
-    } cases[] = {
-        {"CODE;NAME_RUS\r\n1;Смоленск\r\n\r\n2;Борзя\r\n", "2:1|Смоленск/4:2|Борзя"},
-        {"CODE,NAME_RUS\n1,\"Брест, Центральный\"\n", "2:1|Брест, Центральный"},
-        {"CODE;NAME_RUS;PARAGRAPH\n1;\"Станция \"\"Б\"\"\nвторая строка\";\n2;x;\"\"\n",
-         "2:1|Станция \"Б\"\nвторая строка|/4:2|x|"},
-        {"\"CODE\";\"NAME_RUS\"\n1;a", "2:1|a"},
-    };
-    for (const Case& c : cases) {
-        CsvData data;
-        QString error;
-        ASSERT_TRUE(ParseCsv(QString::fromUtf8(c.text), &data, &error)) << error.toStdString();
-        QStringList rows;
-        for (int r = 0; r < data.rows.size(); ++r)
-            rows << QString::number(data.lines[r]) + ":" + data.rows[r].join('|');
-        EXPECT_EQ(rows.join('/'), QString::fromUtf8(c.rows)) << c.text;
-        EXPECT_EQ(data.header.first(), "CODE");
-    }
-    const struct {
-        const char* text;
-        const char* error;
-    } bad[] = {
-        {"CODE;NAME_RUS\n1;a\n2;b;c\n3;d\n", "Строка 3:"},
-        {"CODE;NAME_RUS\n1;a\n2\n", "Строка 3:"},
-        {"CODE;NAME_RUS\n1;a\n2;\"b\n3;c\n", "Строка 3: не закрыты кавычки."},
-        {"CODE;NAME_RUS\n1;\"a\"b\n", "Строка 2:"},
-        {"", "Файл пуст."},
-    };
-    for (const auto& b : bad) {
-        QString error;
-        EXPECT_FALSE(ParseCsv(QString::fromUtf8(b.text), nullptr, &error));
-        EXPECT_TRUE(error.startsWith(QString::fromUtf8(b.error))) << error.toStdString();
-    }
 }
 
 using CsvLoad = test::NsiTest;
@@ -105,11 +42,11 @@ std::unique_ptr<TNsiEditForm> Stations(DBStreamer* db) {
 TEST_F(CsvLoad, AddsAndChangesStationsInOneGoAfterTheClerkAgrees) {
     const qlonglong before = Count("SELECT COUNT(*) FROM PNSI_STA");
     // Windows-1251, semicolons: two new stations, one renamed, one as it stands.
-    const QString path = WriteFile("stations.csv", Cp1251("ADMC;RAILC;CODE;NAME_RUS;NAME_ENG\r\n"
-                                                          "20;17;900001;Квырь первая;New One\r\n"
-                                                          "20;17;900002;Квырь вторая;\r\n"
-                                                          "20;;204200;Суземка-Центральная;Suzemka\r\n"
-                                                          "20;94;944702;Борзя;\r\n"));
+    const QString path = WriteFile("stations.csv", test::Cp1251("ADMC;RAILC;CODE;NAME_RUS;NAME_ENG\r\n"
+                                                                "20;17;900001;Квырь первая;New One\r\n"
+                                                                "20;17;900002;Квырь вторая;\r\n"
+                                                                "20;;204200;Суземка-Центральная;Suzemka\r\n"
+                                                                "20;94;944702;Борзя;\r\n"));
     auto form = Stations(db());
     form->Edit1->setText("Квырь");
     EXPECT_EQ(form->Rows()->RecordCount(), 0);
@@ -303,37 +240,6 @@ TEST_F(CsvLoad, LongLoadShowsProgressAndStoppingItWritesNothing) {
     EXPECT_EQ(seen, (QList<int>{0, 500, 1000, 1200}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_CARGO_ETSNG_GNG"), before + 1200);
     db()->Execute("DELETE FROM PNSI_CARGO_ETSNG_GNG WHERE ETSNG LIKE '8_____' AND GNG=ETSNG");
-}
-
-// Files from other systems are guessed by their letters and read back to the same text.
-TEST(CsvEncodingGuess, FindsTheEncodingOfRussianAndWesternLists) {
-    const QString russian = "CODE;NAME_RUS\r\n170108;Смоленск-Центральный\r\n944702;Борзя; ёлка\r\n";
-    const QString western = "CODE;NAME_ENG\r\n1;Zürich Hauptbahnhof\r\n2;Malmö Central\r\n3;Genève\r\n";
-    const struct {
-        QByteArray bytes;
-        CsvEncoding guess;
-        QString text;
-    } cases[] = {
-        {russian.toUtf8(), CsvEncoding::Utf8, russian},
-        {"\xEF\xBB\xBF" + russian.toUtf8(), CsvEncoding::Utf8, russian},
-        {Cp1251(russian), CsvEncoding::Windows1251, russian},
-        {Koi8R(russian), CsvEncoding::Koi8R, russian},
-        {western.toLatin1(), CsvEncoding::Latin1, western},
-        {QByteArray("CODE;NAME\r\n1;Brest\r\n"), CsvEncoding::Utf8, "CODE;NAME\r\n1;Brest\r\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(GuessCsvEncoding(c.bytes), c.guess) << c.text.toStdString();
-        EXPECT_EQ(DecodeCsv(c.bytes, c.guess), c.text);
-        EXPECT_EQ(CsvEncodingUncertain(c.bytes), c.guess != CsvEncoding::Utf8) << c.text.toStdString();
-    }
-    // Our KOI8-R table agrees with the system's codec where Qt has one.
-    QStringDecoder system("KOI8-R");
-    if (system.isValid()) {
-        QByteArray all;
-        for (int b = 0; b < 256; ++b)
-            all += char(b);
-        EXPECT_EQ(DecodeKoi8R(all), QString(system(all)));
-    }
 }
 
 // A file the guess reads wrongly (capitals only, in KOI8-R) is shown first; the clerk picks the

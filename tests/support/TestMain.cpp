@@ -27,5 +27,8 @@ int main(int argc, char** argv) {
 #endif
     const int status = RUN_ALL_TESTS();
     qm::test::AtTestProgramEnd();
+    // Nothing ran but skips: ctest is to show the program as skipped, not as passed.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (status == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0) return 77;
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "BoxTexts.h"
 #include "DBError.h"
+#include "DBGuards.h"
 #include "DBStreamer.h"
 
 #include <vector>
@@ -9,31 +10,6 @@
 namespace qm {
 
 namespace {
-
-// A copy of the note's rows that is freed when the run ends, however it ends.
-class TempCopy {
-public:
-    TempCopy(DBStreamer* db, DBAlias* alias) : db_(db), alias_(alias) {}
-    ~TempCopy() { db_->FreeAlias(alias_); }
-    TempCopy(const TempCopy&) = delete;
-    TempCopy& operator=(const TempCopy&) = delete;
-
-private:
-    DBStreamer* db_;
-    DBAlias* alias_;
-};
-
-// The view row's controls stay still while the run changes it, and are told once at the end.
-class Suspended {
-public:
-    explicit Suspended(DBAlias* alias) : alias_(alias) { alias_->BeginUpdate(); }
-    ~Suspended() { alias_->EndUpdate(); }
-    Suspended(const Suspended&) = delete;
-    Suspended& operator=(const Suspended&) = delete;
-
-private:
-    DBAlias* alias_;
-};
 
 bool isMainRow(const RowTexts& row) {
     return row.value(QStringLiteral("PARENTID")).toLongLong() == 0;
@@ -175,7 +151,7 @@ bool ComposeBoxes(ComposeContext& ctx, const QString& boxList, QString* error) {
     db->CloseAlias(copyName); // left over from a run that did not end
     DBAlias* copy = nakl->CopyTo(copyName, QString(), QString());
     if (!copy) return false;
-    TempCopy freed(db, copy);
+    FreedAtEnd freed(db, copy);
 
     std::vector<RowTexts> rows;
     int mainRow = -1;
@@ -188,7 +164,7 @@ bool ComposeBoxes(ComposeContext& ctx, const QString& boxList, QString* error) {
     if (mainRow < 0) return false;
 
     const int layers = ctx.Layers();
-    Suspended still(view);
+    UpdatesSuspended still(view);
     ViewRow v(view);
     try {
         if (view->RecordCount() == 0) { // made again by the composition after the view was rebuilt

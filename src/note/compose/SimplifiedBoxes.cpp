@@ -1,20 +1,11 @@
 #include "SimplifiedBoxes.h"
 
+#include "DBGuards.h"
 #include "DBStreamer.h"
 
 namespace qm {
 
-namespace {
-
-// Runs an operation over every row of a dataset, whatever its filter, and puts the filter back.
-template <typename Op> void onAllRows(DBAlias* alias, Op op) {
-    const QString filter = alias->Filter();
-    if (!filter.isEmpty()) alias->SetFilter(QString());
-    op(alias);
-    if (!filter.isEmpty()) alias->SetFilter(filter);
-}
-
-} // namespace
+namespace {} // namespace
 
 bool CanSimplify(int box) {
     return box == 1 || box == 4 || box == 6 || box == 23 || box == 24;
@@ -68,18 +59,18 @@ QStringList SimplifiedItemDatasets(int box) {
 bool ClearSwitchedBox(DBStreamer* db, const QString& prefix, int box, bool toFreeText) {
     DBAlias* nakl = db ? db->FindAlias(prefix + QStringLiteral("nakl")) : nullptr;
     if (!nakl || !CanSimplify(box)) return false;
-    if (!toFreeText) {
-        const QString column = SimplifiedColumn(box);
-        if (nakl->FieldIndex(column) >= 0)
-            onAllRows(nakl, [&](DBAlias* a) { a->SetValueAll(column, QVariant()); });
-        return true;
+    // Every layer's value goes, whatever layer the editor shows.
+    const FilterLifted allLayers(nakl);
+    const QStringList columns = toFreeText ? StructuredColumns(box) : QStringList{SimplifiedColumn(box)};
+    for (const QString& column : columns)
+        if (nakl->FieldIndex(column) >= 0) nakl->SetValueAll(column, QVariant());
+    if (!toFreeText) return true;
+    for (const QString& suffix : SimplifiedItemDatasets(box)) {
+        if (DBAlias* items = db->FindAlias(prefix + suffix)) {
+            const FilterLifted allItems(items);
+            items->DeleteAll();
+        }
     }
-    for (const QString& column : StructuredColumns(box))
-        if (nakl->FieldIndex(column) >= 0)
-            onAllRows(nakl, [&](DBAlias* a) { a->SetValueAll(column, QVariant()); });
-    for (const QString& suffix : SimplifiedItemDatasets(box))
-        if (DBAlias* items = db->FindAlias(prefix + suffix))
-            onAllRows(items, [](DBAlias* a) { a->DeleteAll(); });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ComposeBoxes.h"
 #include "ComposeSupport.h"
 #include "DBError.h"
+#include "DBGuards.h"
 #include "DBStreamer.h"
 #include "ItemComposers.h"
 #include "ViewDatasets.h"
@@ -106,17 +107,6 @@ void wagonSealLists(const std::vector<RowTexts>& seals, const std::vector<RowTex
     out["G19_2"] = signs.join('\n');
 }
 
-class Suspend {
-public:
-    explicit Suspend(DBAlias* a) : a_(a) { a_->BeginUpdate(); }
-    ~Suspend() { a_->EndUpdate(); }
-    Suspend(const Suspend&) = delete;
-    Suspend& operator=(const Suspend&) = delete;
-
-private:
-    DBAlias* a_;
-};
-
 } // namespace
 
 void ComposeWagonStatement(ComposeContext& ctx, int) {
@@ -133,7 +123,7 @@ void ComposeWagonStatement(ComposeContext& ctx, int) {
                             {"G17s", FieldType::Integer, 0},
                             {"G18s", FieldType::Float, 0}});
     if (!s) return;
-    Suspend still(s);
+    UpdatesSuspended still(s);
     const std::vector<RowTexts> rows = ReadRows(vag);
     const LayerIndex layerIndex(rows);
     const std::vector<RowTexts> seals = ReadRows(plomb);
@@ -194,7 +184,7 @@ void ComposeContainerStatement(ComposeContext& ctx, int) {
                             {"G18_2s", FieldType::Float, 0},
                             {"G18_3s", FieldType::Float, 0}});
     if (!s) return;
-    Suspend still(s);
+    UpdatesSuspended still(s);
     const std::vector<RowTexts> rows = ReadRows(kont);
     const LayerIndex layerIndex(rows);
     const std::vector<RowTexts> wagons = ReadRows(vag);

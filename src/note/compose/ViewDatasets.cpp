@@ -1,6 +1,7 @@
 #include "ViewDatasets.h"
 
 #include "DBStreamer.h"
+#include "NoteTables.h"
 
 namespace qm {
 
@@ -48,9 +49,12 @@ const QVector<ViewColumn>& NaklViewColumns() {
 }
 
 const QStringList& ItemViewSuffixes() {
-    static const QStringList names = {"nakl_mar_view",      "nakl_gruz_view",  "nakl_vag_view",
-                                      "nakl_kont_view",     "nakl_plomb_view", "nakl_plat_view",
-                                      "nakl_pril_doc_view", "nakl_per_view"};
+    static const QStringList names = [] {
+        QStringList out;
+        for (const NoteTableInfo& t : NoteTables())
+            if (t.id != NoteTable::Nakl && !t.view.isEmpty()) out << t.view;
+        return out;
+    }();
     return names;
 }
 
