@@ -5,6 +5,7 @@
 #include "NumberField.h"
 #include "ParseNumber.h"
 #include "TestPrompts.h"
+#include "TurnWheel.h"
 #include "WheelGuard.h"
 
 #include <QApplication>
@@ -15,10 +16,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -183,15 +182,6 @@ TEST(DateField, ADateTypedOverTheShownOneReplacesItAndCanBeEmptied) {
     }
 }
 
-// A turn of the wheel as the window system delivers it, over the middle of `w`.
-void Wheel(QWidget* w) {
-    const QPointF at = QRectF(w->rect()).center();
-    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::instance()->notify(w, &event);
-}
-
 // Over a control that steps its value, the wheel scrolls the page; the control takes it only while
 // it has the keyboard focus, and the wheel does not give it the focus.
 TEST(WheelGuard, TheWheelScrollsThePageAndChangesOnlyAFocusedControl) {
@@ -229,13 +219,13 @@ TEST(WheelGuard, TheWheelScrollsThePageAndChangesOnlyAFocusedControl) {
         other->setFocus();
         page.verticalScrollBar()->setValue(0);
         const QString before = c.value();
-        Wheel(c.under);
+        test::TurnWheel(c.under);
         EXPECT_EQ(c.value(), before);
         EXPECT_GT(page.verticalScrollBar()->value(), 0) << "the page scrolls";
         EXPECT_FALSE(c.control->hasFocus()) << "the wheel gives no focus";
         c.control->setFocus();
         page.verticalScrollBar()->setValue(0);
-        Wheel(c.under);
+        test::TurnWheel(c.under);
         EXPECT_NE(c.value(), before) << "a focused control takes the wheel";
     }
 }
