@@ -1,7 +1,8 @@
 // Draws the editor over a filled note of two layers into PNG files, for a look at the boxes:
 //   editor_look FOLDER
 // writes front_panels.png, front_final.png, front_borders.png, final_panel_g4.png, panel_g1.png,
-// back1_final.png, window.png, lang_dialog.png (DEU and CHI being added), front_final_chi.png, and
+// back1_final.png, window.png, window_after_wheel.png (three turns of the wheel over box 20: the page
+// scrolls, "Погружено" stays), lang_dialog.png (DEU and CHI being added), front_final_chi.png, and
 // wagon_statement.png with wagon_statement_window.png (a note of 12 wagons on its statement page).
 #include "DBStreamer.h"
 #include "TSmgsEditForm.h"
