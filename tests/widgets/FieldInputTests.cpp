@@ -144,8 +144,7 @@ TEST(DateField, ADateTypedOverTheShownOneReplacesItAndCanBeEmptied) {
         } cases[] = {
             {"20.06.2027", QDate(2027, 6, 20)}, {"20062027", QDate(2027, 6, 20)},
             {"1.2.2027", QDate(2027, 2, 1)},    {"31.12.2026", QDate(2026, 12, 31)}, // a day June has not
-            {"30.04.2027", QDate(2027, 4, 30)},
-            {"29.02.2028", QDate(2028, 2, 29)}, // a leap day
+            {"30.04.2027", QDate(2027, 4, 30)}, {"29.02.2028", QDate(2028, 2, 29)},  // a leap day
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.typed) + (checkBox ? " with the check box" : ""));
