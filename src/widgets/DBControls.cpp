@@ -3,13 +3,13 @@
 #include "DBAlias.h"
 #include "DBError.h"
 #include "DBField.h"
+#include "DateTyping.h"
 #include "NumberField.h"
 
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 
 namespace qm {
 
@@ -305,6 +305,13 @@ DBDateEdit::DBDateEdit(QWidget* parent)
         if (!link_.Showing()) UserChanged(true);
     });
     edit_->installEventFilter(this);
+    // A date typed over the shown one (or into an empty field) replaces it and ticks the box.
+    auto* typing = new DateTyping(edit_);
+    typing->Empty = [this] { return ShowsEmpty(); };
+    typing->Starting = [this] {
+        if (!Checked()) check_->setChecked(true);
+        edit_->setEnabled(true);
+    };
     Show();
 }
 
@@ -374,11 +381,6 @@ void DBDateEdit::UserChanged(bool typed) {
         Show();
 }
 
-bool DBDateEdit::WholeTextSelected() const {
-    const auto* line = edit_->findChild<QLineEdit*>();
-    return line && line->hasSelectedText() && line->selectedText() == line->text();
-}
-
 void DBDateEdit::Clear() {
     check_->setChecked(false);
     if (check_->isVisibleTo(this)) {
@@ -389,43 +391,17 @@ void DBDateEdit::Clear() {
     UserChanged(true);
 }
 
-// Typing over the whole date starts a new date at its first part, and the separator typed after
-// a part the field completed by itself is not taken as a jump over the next part: "20.06.2027"
-// typed over "05.06.2027" gives 20.06.2027. Delete or Backspace over the whole date empties it.
-bool DBDateEdit::TypedKey(const QKeyEvent* key) {
-    if (link_.ReadOnly) return false;
-    const QString text = key->text();
-    const bool digit = text.size() == 1 && text[0].isDigit();
-    const bool separator = text.size() == 1 && QStringLiteral(".,/-: ").contains(text[0]);
-    const bool followsDigit = afterDigit_;
-    afterDigit_ = false;
-    if (digit) {
-        if (ShowsEmpty() || WholeTextSelected()) {
-            // A new date starts from January of a leap year, where every day a clerk types first
-            // exists, so no part typed is cut to fit the month shown before.
-            edit_->setDate(QDate(2000, 1, 1));
-            if (!Checked()) check_->setChecked(true);
-            edit_->setEnabled(true);
-            edit_->setCurrentSectionIndex(0);
-            edit_->setSelectedSection(edit_->sectionAt(0));
-        }
-        afterDigit_ = true;
-        sectionAtDigit_ = edit_->currentSectionIndex();
-        return false;
-    }
-    if (separator && followsDigit && edit_->currentSectionIndex() != sectionAtDigit_) return true;
-    if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) &&
-        key->modifiers() == Qt::NoModifier && (WholeTextSelected() || ShowsEmpty())) {
-        Clear();
-        return true;
-    }
-    return false;
-}
-
 bool DBDateEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && event->type() == QEvent::FocusOut) link_.Commit();
-    if (watched == edit_ && event->type() == QEvent::KeyPress && TypedKey(static_cast<QKeyEvent*>(event)))
-        return true;
+    // Delete or Backspace over the whole date empties it.
+    if (watched == edit_ && event->type() == QEvent::KeyPress && !link_.ReadOnly) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) &&
+            key->modifiers() == Qt::NoModifier && (WholeDateSelected(edit_) || ShowsEmpty())) {
+            Clear();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

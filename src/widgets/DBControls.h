@@ -11,7 +11,6 @@
 #include <functional>
 
 class QDateTimeEdit;
-class QKeyEvent;
 
 namespace qm {
 
@@ -174,15 +173,11 @@ private:
     void Show();
     void UserChanged(bool typed);
     bool ShowsEmpty() const;
-    bool WholeTextSelected() const;
     void Clear();
-    bool TypedKey(const QKeyEvent* key); // true when the key was taken here
     FieldLink link_;
     QCheckBox* check_;
     QDateTimeEdit* edit_;
     bool showTime_ = false;
-    bool afterDigit_ = false;
-    int sectionAtDigit_ = -1;
 };
 
 // A combo box that shows, for the key in a column, the display text of the matching row of a

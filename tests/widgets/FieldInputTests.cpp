@@ -4,6 +4,7 @@
 #include "Fields.h"
 #include "NumberField.h"
 #include "ParseNumber.h"
+#include "TDatePicker.h"
 #include "TestPrompts.h"
 #include "TurnWheel.h"
 #include "WheelGuard.h"
@@ -180,6 +181,18 @@ TEST(DateField, ADateTypedOverTheShownOneReplacesItAndCanBeEmptied) {
             EXPECT_EQ(rows.ValueAt(0, 0).toDateTime().date(), QDate(2027, 7, 7));
         }
     }
+}
+
+// The list's date range takes a typed date the same way.
+TEST(DateField, TheDateRangeTakesADateTypedOverTheShownOne) {
+    TDatePicker picker;
+    picker.SetChecked(true);
+    picker.SetDate(QDate(2027, 6, 5));
+    picker.show();
+    picker.Editor()->setFocus();
+    picker.Editor()->selectAll();
+    QTest::keyClicks(picker.Editor(), "31.12.2026");
+    EXPECT_EQ(picker.Date(), QDate(2026, 12, 31));
 }
 
 // Over a control that steps its value, the wheel scrolls the page; the control takes it only while
