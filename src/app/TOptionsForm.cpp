@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DBStreamer.h"
 #include "NetworkAccount.h"
+#include "NumberField.h"
 #include "Prompts.h"
 #include "TMDLang.h"
 
@@ -81,6 +82,7 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     Edit3 = new QLineEdit(QString::number(settings_.maxLines), this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setMaximumWidth(80);
+    MakeNumberField(Edit3, true);
     Label4->setBuddy(Edit3);
 
     CheckBox1 = new QCheckBox(
@@ -223,6 +225,17 @@ void TOptionsForm::done(int result) {
 }
 
 void TOptionsForm::BitBtn2Click() {
+    // The line limit is a whole number from 0 (0: no limit; an empty field keeps the default 5);
+    // anything else is refused before anything is kept.
+    QVariant lines;
+    QString problem = ReadFieldNumber(Edit3->text(), true, &lines);
+    if (problem.isEmpty() && lines.toLongLong() < 0)
+        problem = QStringLiteral("Число строк не может быть меньше 0 (0 — без ограничений).");
+    if (!problem.isEmpty()) {
+        warn(problem, kCaption);
+        Edit3->setFocus();
+        return;
+    }
     const QString caFile = EditCa->text().trimmed();
     if (CheckBoxTls->isChecked() && !caFile.isEmpty() &&
         !(QFileInfo(caFile).isFile() && QFileInfo(caFile).isReadable())) {
@@ -242,9 +255,7 @@ void TOptionsForm::BitBtn2Click() {
 
     settings_.databaseLocation = Edit5->text();
     settings_.mailingAddresses = Edit1->text();
-    bool whole = false;
-    const int lines = Edit3->text().trimmed().toInt(&whole);
-    settings_.maxLines = whole && lines >= 0 ? lines : 5;
+    settings_.maxLines = lines.isNull() ? 5 : int(qMin(lines.toLongLong(), 1000000LL));
     settings_.autoCargoWagons = CheckBox1->isChecked();
     settings_.autoCargoContainers = CheckBox2->isChecked();
     settings_.encryption = CheckBoxTls->isChecked();

@@ -3,6 +3,7 @@
 #include "CloseSignals.h"
 #include "SingleInstance.h"
 #include "TMainForm.h"
+#include "WheelGuard.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     if (!instance.Acquire()) return 0; // already running for this user: end silently
     qm::InstallCloseSignals(nullptr);  // a logout during the first start still ends cleanly
     qm::MakeAppFolders();
+    qm::InstallWheelGuard(); // the wheel scrolls pages; a value changes only in the focused control
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
     if (const QString icon = qm::IconFilePath(); !icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));

@@ -1,5 +1,6 @@
 #include "ParseNumber.h"
 
+#include <QString>
 #include <charconv>
 
 namespace qm {
@@ -98,6 +99,55 @@ bool ParseNumber(QStringView text, double* value) {
         buf[k++] = char(c);
     }
     return ReadAscii(buf, k, value);
+}
+
+bool ParseTypedNumber(QStringView text, double* value) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && Blank(text[b].unicode()))
+        ++b;
+    while (e > b && Blank(text[e - 1].unicode()))
+        --e;
+    // The whole part: an optional sign, then groups of digits; a blank may stand only between
+    // groups, and every group after a blank has three digits ("24 000", not "2 40").
+    QString plain;
+    qsizetype i = b;
+    if (i < e && (text[i] == u'-' || text[i] == u'+')) plain += text[i++];
+    qsizetype group = 0;
+    bool grouped = false;
+    for (; i < e; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            plain += QChar(c);
+            ++group;
+        } else if (Blank(c)) {
+            if (group == 0 || (grouped && group != 3) || (!grouped && group > 3)) return false;
+            grouped = true;
+            group = 0;
+        } else {
+            break;
+        }
+    }
+    if (grouped && group != 3) return false;
+    // The rest: a separator and the fraction, without blanks or an exponent.
+    for (; i < e; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.') return false;
+        plain += QChar(c);
+    }
+    return ParseNumber(QStringView(plain), value);
+}
+
+bool MayBecomeTypedNumber(QStringView text) {
+    int signs = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'-' || c == u'+') {
+            ++signs;
+            continue;
+        }
+        if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.' && !Blank(c)) return false;
+    }
+    return signs <= 1;
 }
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DBAlias.h"
+#include "NumberField.h"
 #include "Prompts.h"
 #include "TBoxView.h"
 #include "TMDLang.h"
@@ -18,34 +19,6 @@
 
 namespace qm {
 
-double ParsePrintNumber(const QString& text) {
-    int i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    double whole = 0, fraction = 0, divisor = 1;
-    bool separator = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            if (separator) {
-                fraction = fraction * 10 + (c.unicode() - '0');
-                divisor *= 10;
-            } else {
-                whole = whole * 10 + (c.unicode() - '0');
-            }
-        } else if ((c == ',' || c == '.') && !separator) {
-            separator = true;
-        } else {
-            break;
-        }
-    }
-    const double value = fraction / divisor + whole;
-    return negative ? -value : value;
-}
-
 TSmgsPrnParamForm::TSmgsPrnParamForm(QWidget* owner, TBoxView* control, DBAlias* dataSet)
     : QDialog(owner), control_(control), dataSet_(dataSet) {
     setObjectName(QStringLiteral("SmgsPrnParamForm"));
@@ -53,11 +26,13 @@ TSmgsPrnParamForm::TSmgsPrnParamForm(QWidget* owner, TBoxView* control, DBAlias*
     const QString icon = IconFilePath();
     if (!icon.isEmpty()) setWindowIcon(QIcon(icon));
 
+    // Every field takes a number: the size a whole one, shifts and sizes a decimal one.
     auto edit = [this](const char* name, const char* text) {
         auto* e = new QLineEdit(QString::fromLatin1(text), this);
         e->setObjectName(QLatin1String(name));
         e->setAlignment(Qt::AlignCenter);
         e->setFixedWidth(80);
+        MakeNumberField(e, qstrcmp(name, "Edit3") == 0);
         return e;
     };
     auto* font = new QGroupBox(QStringLiteral("Шрифт"), this);
@@ -140,13 +115,13 @@ TSmgsPrnParamForm::~TSmgsPrnParamForm() {
 }
 
 void TSmgsPrnParamForm::BitBtn2Click() {
-    bool integer = false;
-    int fontSize = Edit3->text().trimmed().toInt(&integer);
-    if (!integer) fontSize = 8;
-    const double left = ParsePrintNumber(Edit1->text());
-    const double top = ParsePrintNumber(Edit2->text());
-    const double width = ParsePrintNumber(Edit4->text());
-    const double height = ParsePrintNumber(Edit5->text());
+    // A field that is not a number is refused before anything is stored; an empty size is 8.
+    double size = 8, left = 0, top = 0, width = 0, height = 0;
+    if ((!Edit3->text().trimmed().isEmpty() && !TakeNumberField(Edit3, true, &size)) ||
+        !TakeNumberField(Edit1, false, &left) || !TakeNumberField(Edit2, false, &top) ||
+        !TakeNumberField(Edit4, false, &width) || !TakeNumberField(Edit5, false, &height))
+        return;
+    const int fontSize = int(size);
     const QString caption = QStringLiteral("Изменение размера графы.");
     if (width < 10) {
         Prompts::Warn(this, QStringLiteral("Ширина графы не должна быть меньше 10% от оригинала."), caption);

@@ -47,8 +47,4 @@ private:
     TMDLang* lang_ = nullptr;
 };
 
-// The lenient decimal reader of the dialog: an optional sign, digits, one "," or "." and more
-// digits; reading stops at anything else; a text that starts otherwise gives 0.
-double ParsePrintNumber(const QString& text);
-
 } // namespace qm

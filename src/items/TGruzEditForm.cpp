@@ -3,9 +3,9 @@
 #include "CheckDigits.h"
 #include "DBAlias.h"
 #include "DBControls.h"
+#include "ParseNumber.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -14,10 +14,8 @@ namespace qm {
 namespace {
 
 double Typed(const QLineEdit* edit) {
-    QString t = edit->text().trimmed();
-    t.remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
+    double d = 0;
+    return ParseTypedNumber(edit->text(), &d) ? d : 0;
 }
 
 } // namespace
@@ -131,28 +129,26 @@ TGruzEditForm::TGruzEditForm(QWidget* owner, DBAlias* item, DBStreamer* db, int 
     auto* dangnomd = Edit("DANGNOMD", true, 80);
     auto* signRow = AddRow(signLabel, {dangnom, open, dangnomd, close});
     auto* groupLabel = Label("Группа упаковки,\nаварийная карточка");
-    auto* packingg = Edit("PACKINGG", true, 60);
-    auto* avcard = Edit("AVCARD", true, 120);
-    auto* avcardBox = new QWidget(this); // enabled with the danger data, the packing group not
-    auto* avcardLine = new QHBoxLayout(avcardBox);
-    avcardLine->setContentsMargins(0, 0, 0, 0);
-    avcardLine->addWidget(avcard);
-    avcardLine->addStretch(1);
-    AddRow(groupLabel, {packingg, avcardBox});
-    // The packing group stays open; the emergency card goes with the danger data.
-    danger_ = {dangerLabel, oonLabel, groupLabel, signLabel, dangerRow, oonRow, signRow, avcardBox};
+    auto* groupRow = AddRow(groupLabel, {Edit("PACKINGG", true, 60), Edit("AVCARD", true, 120)});
+    // The packing group and the emergency card belong to dangerous cargo: closed with the rest
+    // of the danger data, so nothing is typed there that clearing the box would take away.
+    danger_ = {dangerLabel, oonLabel, groupLabel, signLabel, dangerRow, oonRow, signRow, groupRow};
     Finish();
 }
 
 void TGruzEditForm::RefreshLayer() {
     CheckBox1->setChecked(Number("DANGSIGN") > 0);
-    CheckBox1Click();
+    EnableDangerFields();
+}
+
+void TGruzEditForm::EnableDangerFields() {
+    for (QWidget* w : danger_)
+        w->setEnabled(CheckBox1->isChecked());
 }
 
 void TGruzEditForm::CheckBox1Click() {
     const bool on = CheckBox1->isChecked();
-    for (QWidget* w : danger_)
-        w->setEnabled(on);
+    EnableDangerFields();
     if (!Editable() || !Item()) return;
     if ((Number("DANGSIGN") > 0) != on) SetValue("DANGSIGN", on ? 1 : 0);
     if (on) return;

@@ -13,8 +13,8 @@ class TGruzEditForm : public TItemDialog {
 public:
     TGruzEditForm(QWidget* owner, DBAlias* item, DBStreamer* db, int editable);
 
-    // The dangerous-goods box: its value into the shown row, the danger fields enabled with it,
-    // and cleared in every layer when it is cleared.
+    // The dangerous-goods box: its value into the shown row, the danger fields (the packing group
+    // among them) enabled with it, and cleared in every layer when the clerk clears it.
     void CheckBox1Click();
     // After a confirmed GNG choice: the ETSNG codes the correspondence table maps to it.
     void ChooseEtsngByGng();
@@ -28,6 +28,8 @@ private:
     void MassExit(const QString& column); // net, packing or devices left: the gross follows
     void MBRTexit();                      // the gross left: the net follows
     void PACKETExit();
+    // The danger fields open exactly when the box is ticked; showing a layer changes no value.
+    void EnableDangerFields();
     QList<QWidget*> danger_;
 };
 

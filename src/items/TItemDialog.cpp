@@ -4,6 +4,7 @@
 #include "DBAlias.h"
 #include "DBControls.h"
 #include "DBStreamer.h"
+#include "ParseNumber.h"
 #include "Prompts.h"
 #include "TMDLang.h"
 #include "TSearchLine.h"
@@ -219,9 +220,11 @@ bool TItemDialog::eventFilter(QObject* watched, QEvent* event) {
         if (focus->reason() != Qt::PopupFocusReason) {
             for (QObject* o = watched; o && o != this; o = o->parent())
                 if (leave_.contains(o)) {
-                    CommitBoundControls(qobject_cast<QWidget*>(o)); // what it holds is written first
-                    const auto handler = leave_.value(o);
-                    handler();
+                    // What it holds is written first; a refused value runs no exit handler.
+                    if (CommitBoundControls(qobject_cast<QWidget*>(o))) {
+                        const auto handler = leave_.value(o);
+                        handler();
+                    }
                     break;
                 }
         }
@@ -229,15 +232,16 @@ bool TItemDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TItemDialog::Leave(QWidget* control) {
-    CommitBoundControls(control); // what it holds is written first
+bool TItemDialog::Leave(QWidget* control) {
+    if (!CommitBoundControls(control)) return false; // what it holds is written first
     for (QObject* o = control; o && o != this; o = o->parent())
         if (leave_.contains(o)) {
-            CommitBoundControls(qobject_cast<QWidget*>(o));
+            if (!CommitBoundControls(qobject_cast<QWidget*>(o))) return false;
             const auto handler = leave_.value(o);
             handler();
-            return;
+            return true;
         }
+    return true;
 }
 
 // --- values
@@ -251,9 +255,8 @@ QVariant TItemDialog::Value(const QString& column, DBAlias* data) const {
 double TItemDialog::Number(const QString& column, DBAlias* data) const {
     const QVariant v = Value(column, data);
     if (!v.isValid() || v.isNull()) return 0;
-    bool ok = false;
-    const double n = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? n : 0;
+    double n = 0;
+    return ParseTypedNumber(v.toString(), &n) ? n : 0;
 }
 
 void TItemDialog::SetValue(const QString& column, const QVariant& value, DBAlias* data) {
@@ -447,7 +450,11 @@ QWidget* TItemDialog::TabOrder() {
 }
 
 void TItemDialog::BitBtn2Click() {
-    if (QWidget* had = focusWidget()) Leave(had);
+    // A field that refuses what was typed keeps the dialog open.
+    if (QWidget* had = focusWidget(); had && !Leave(had)) {
+        had->setFocus();
+        return;
+    }
     confirmed_ = true;
     accept();
 }
@@ -545,6 +552,7 @@ DBLookupComboBox* TItemDialog::LinkLookup(const QString& name, const QString& li
     SetNoTranslate(combo); // wagon and container numbers
     combo->SetDataField(item_, linkColumn);
     combo->SetLookup(other, QStringLiteral("HID"), display);
+    combo->SetEmptyChoice(true); // a wrong link can be taken back
     return combo;
 }
 

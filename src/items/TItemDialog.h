@@ -67,8 +67,9 @@ public:
     void SelectLang(const QString& code) { SelectLangClick(LayerButton(code)); }
     // The value of a bound control's column, from the shown row into every layer of the item.
     void ApplySingleValue(QWidget* control);
-    // Runs what leaving a control does (its exit handler), as when the focus leaves it.
-    void Leave(QWidget* control);
+    // Runs what leaving a control does (its exit handler), as when the focus leaves it; false when
+    // the control refused what was typed (nothing of it is written, the clerk has been told).
+    bool Leave(QWidget* control);
     // The calendar for a date control: writes the chosen date and spreads it.
     void ChooseDate(DBDateEdit* edit);
 
@@ -120,7 +121,8 @@ protected:
     // The row "Администрация приписки" of wagons and containers: OWNERC with its choice from the
     // administrations (which fills OWNERC and the layers' OWNERN), and OWNERN.
     void AddOwnerAdministrationRow();
-    // A lookup over another item list (wagons, containers) bound to `linkColumn`.
+    // A lookup over another item list (wagons, containers) bound to `linkColumn`, with an empty
+    // line first (Delete chooses it) that takes the link away in every layer.
     DBLookupComboBox* LinkLookup(const QString& name, const QString& linkColumn, DBAlias* other,
                                  const QString& display);
     // The link to the other item chosen by its HID (null: none picked, or the list is empty): every

@@ -94,12 +94,16 @@ void TPlombEditForm::RefreshLayer() {
     Item()->EndUpdate();
 }
 
+// A seal group is on a wagon or on a container: choosing one takes the other away; the empty line
+// takes away only its own link (a container link stays when the wagon line is emptied).
 void TPlombEditForm::DBLookupComboBox1Click() {
-    ApplyLink(wagons_, DBLookupComboBox1->KeyValue(), "WAG", {"KONT"});
+    const QVariant wagon = DBLookupComboBox1->KeyValue();
+    ApplyLink(wagons_, wagon, "WAG", wagon.isValid() ? QStringList{"KONT"} : QStringList());
 }
 
 void TPlombEditForm::DBLookupComboBox2Click() {
-    ApplyLink(containers_, DBLookupComboBox2->KeyValue(), "KONT", {"WAG"});
+    const QVariant container = DBLookupComboBox2->KeyValue();
+    ApplyLink(containers_, container, "KONT", container.isValid() ? QStringList{"WAG"} : QStringList());
 }
 
 } // namespace qm

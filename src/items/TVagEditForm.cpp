@@ -97,7 +97,8 @@ void TVagEditForm::RefreshLayer() {
 
 void TVagEditForm::Edit1Exit() {
     if (!Editable() || !Item()) return;
-    QString text = Edit1->text().trimmed().toUpper();
+    // Every character counts where it stands: " 5" is a side degree of 5.
+    QString text = Edit1->text().toUpper();
     if (text.startsWith(QChar(0x041D)) || text.startsWith(QLatin1Char('H'))) text.remove(0, 1);
     DBAlias* item = Item();
     item->BeginUpdate();

@@ -6,6 +6,8 @@
 #include "DBError.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "NumberField.h"
+#include "ParseNumber.h"
 #include "PrintItems.h"
 #include "Prompts.h"
 #include "TMDLang.h"
@@ -202,6 +204,7 @@ void TSmgsPrintForm::BuildWindow() {
         (*e)->setObjectName(e == &Edit1 ? QStringLiteral("Edit1") : QStringLiteral("Edit2"));
         (*e)->setAlignment(Qt::AlignCenter);
         (*e)->setFixedWidth(64);
+        MakeNumberField(*e, false);
         shift->addWidget(*e);
     }
     shift->addStretch(1);
@@ -451,31 +454,8 @@ bool TSmgsPrintForm::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- closing
 
 double TSmgsPrintForm::ParseShift(const QString& text) {
-    int i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    double whole = 0, fraction = 0, divisor = 1;
-    bool separator = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            if (separator) {
-                fraction = fraction * 10 + (c.unicode() - '0');
-                divisor *= 10;
-            } else {
-                whole = whole * 10 + (c.unicode() - '0');
-            }
-        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !separator) {
-            separator = true;
-        } else {
-            break;
-        }
-    }
-    const double value = whole + fraction / divisor;
-    return negative ? -value : value;
+    double value = 0;
+    return ParseTypedNumber(text, &value) ? value : 0;
 }
 
 void TSmgsPrintForm::BitBtn4Click() {

@@ -52,8 +52,8 @@ public:
     // Marks the items of a template: an item prints when its fields occur whole in the items text
     // and are not among the excluded pages.
     void ApplyTemplate(const QString& items);
-    // Reads a page shift as people type it: "1,5" and "1.5" are 1.5, "-0.25" is -0.25, "2 см" is 2,
-    // "" and "00.00" are 0.
+    // Reads a page shift as a clerk types it: "1,5" and "1.5" are 1.5, "-0.25" is -0.25; "" and
+    // "00.00" are 0, and so is a text that is not a number (the fields refuse one at "Ок").
     static double ParseShift(const QString& text);
 
     // What a press on the item's picture does: the item takes the other mark, and its children and
@@ -89,6 +89,7 @@ private:
     void SetImage(QTreeWidgetItem* item, int image);
     void HideUnmarked(Report& report) const;
     bool SavePdf(QWidget* owner, const Report& report, const ReportData& data);
+    bool TakeShift();
     void FormClose();
     QString Tr(const QString& text) const;
 

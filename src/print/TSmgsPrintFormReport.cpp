@@ -4,6 +4,7 @@
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "NumberField.h"
 #include "PrintNote.h"
 #include "Prompts.h"
 #include "Report.h"
@@ -125,10 +126,7 @@ bool TSmgsPrintForm::PrepareReport(Report* report, ReportData* data, QString* er
 // "Ок": the page shift kept, the report prepared and shown in the preview, from which the clerk
 // prints (or saves the PDF). Whatever fails is told with its reason; the dialog stays open.
 void TSmgsPrintForm::BitBtn3Click() {
-    if (AppSettings* settings = HeldSettings()) {
-        settings->shiftX = ParseShift(Edit1->text());
-        settings->shiftY = ParseShift(Edit2->text());
-    }
+    if (!TakeShift()) return;
     const QString caption = QStringLiteral("Печать невозможна.");
     Report report;
     ReportData data;
@@ -173,11 +171,20 @@ void TSmgsPrintForm::BitBtn3Click() {
     if (!paintError.isEmpty()) Prompts::Warn(this, paintError, caption);
 }
 
-void TSmgsPrintForm::SavePdfClick() {
+// The page shift typed, kept in the settings held in memory; false (told, the field focused) when
+// a field is not a number.
+bool TSmgsPrintForm::TakeShift() {
+    double x = 0, y = 0;
+    if (!TakeNumberField(Edit1, false, &x) || !TakeNumberField(Edit2, false, &y)) return false;
     if (AppSettings* settings = HeldSettings()) {
-        settings->shiftX = ParseShift(Edit1->text());
-        settings->shiftY = ParseShift(Edit2->text());
+        settings->shiftX = x;
+        settings->shiftY = y;
     }
+    return true;
+}
+
+void TSmgsPrintForm::SavePdfClick() {
+    if (!TakeShift()) return;
     Report report;
     ReportData data;
     QString error;

@@ -3,6 +3,8 @@
 #include "DBAlias.h"
 #include "DBError.h"
 #include "DBField.h"
+#include "DateTyping.h"
+#include "NumberField.h"
 
 #include <QDateTimeEdit>
 #include <QFocusEvent>
@@ -45,13 +47,39 @@ QVariant FieldLink::Value() const {
     return dataSet_->ValueAt(dataSet_->CurrentRow(), ColumnIndex());
 }
 
+namespace {
+
+bool IsNumberColumn(const FieldDef& def) {
+    return def.cls == FieldClass::Integer || def.cls == FieldClass::Decimal || def.cls == FieldClass::Float;
+}
+
+} // namespace
+
+QString FieldLink::NumberProblem(const QVariant& value, QVariant* number) const {
+    *number = value;
+    if (value.typeId() != QMetaType::QString || ColumnIndex() < 0) return QString();
+    const FieldDef& def = dataSet_->Fields()[size_t(ColumnIndex())];
+    if (!IsNumberColumn(def)) return QString();
+    return ReadFieldNumber(value.toString(), def.cls == FieldClass::Integer, number);
+}
+
 bool FieldLink::Write(const QVariant& value) {
     if (ReadOnly || showing_ || writing_ || !HasRow()) return false;
     const FieldDef& def = dataSet_->Fields()[ColumnIndex()];
+    // A number column takes only a number; anything else is refused with a word to the clerk and
+    // the control shows the column's value again.
+    QVariant typed;
+    const QString problem = NumberProblem(value, &typed);
+    if (!problem.isEmpty()) {
+        Show();
+        WarnFieldNumber(qobject_cast<QWidget*>(parent()), problem);
+        emit WriteFailed(problem);
+        return false;
+    }
     writing_ = true;
     QString failure;
     try {
-        dataSet_->SetValue(column_, CoerceValue(value, def));
+        dataSet_->SetValue(column_, CoerceValue(typed, def));
     } catch (const DBError& e) {
         failure = e.Message();
     } catch (const std::exception& e) {
@@ -63,15 +91,21 @@ bool FieldLink::Write(const QVariant& value) {
         emit WriteFailed(failure);
         return false;
     }
+    // A number typed as text shows as it is kept once the field is done with (not while typing).
+    if (!typing_ && typed.typeId() != value.typeId()) Show();
     return true;
 }
 
 void FieldLink::Hold(const QVariant& value) {
     if (ReadOnly || showing_ || writing_ || !HasRow()) return;
-    if (dataSet_->Editing()) {
-        // The window's pending row takes the keystroke; posting it is the row's business.
+    QVariant number;
+    if (dataSet_->Editing() && NumberProblem(value, &number).isEmpty()) {
+        // The window's pending row takes the keystroke; posting it is the row's business. A number
+        // still being typed ("24 0") waits until the field is left.
         holding_ = false;
+        typing_ = true;
         Write(value);
+        typing_ = false;
         return;
     }
     holding_ = true;
@@ -114,10 +148,12 @@ bool IsEmptyValue(const QVariant& v) {
 
 } // namespace
 
-void CommitBoundControls(QWidget* root) {
-    if (!root) return;
+bool CommitBoundControls(QWidget* root) {
+    if (!root) return true;
+    bool all = true;
     for (FieldLink* link : root->findChildren<FieldLink*>())
-        link->Commit();
+        all = link->Commit() && all;
+    return all;
 }
 
 // --- DBEdit
@@ -170,6 +206,14 @@ void DBEdit::Show() {
     }
     if (text != this->text()) setText(text);
     setEnabled(column >= 0);
+    // A number column takes only the keys of a number.
+    const bool number = def && IsNumberColumn(*def);
+    const bool whole = number && def->cls == FieldClass::Integer;
+    auto* numbers = qobject_cast<const TypedNumberValidator*>(validator());
+    if (number && (!numbers || numbers->Whole() != whole))
+        MakeNumberField(this, whole);
+    else if (!number && numbers)
+        setValidator(nullptr);
     // No more letters than the column holds.
     const int limit = def && def->cls == FieldClass::Text && !def->memo && def->size > 0 ? def->size : 32767;
     if (maxLength() != limit) setMaxLength(limit);
@@ -261,6 +305,13 @@ DBDateEdit::DBDateEdit(QWidget* parent)
         if (!link_.Showing()) UserChanged(true);
     });
     edit_->installEventFilter(this);
+    // A date typed over the shown one (or into an empty field) replaces it and ticks the box.
+    auto* typing = new DateTyping(edit_);
+    typing->Empty = [this] { return ShowsEmpty(); };
+    typing->Starting = [this] {
+        if (!Checked()) check_->setChecked(true);
+        edit_->setEnabled(true);
+    };
     Show();
 }
 
@@ -271,6 +322,9 @@ void DBDateEdit::SetShowTime(bool showTime) {
 
 void DBDateEdit::SetShowCheckBox(bool show) {
     check_->setVisible(show);
+    // An empty date shows as an empty field (the lowest date stands for it).
+    edit_->setSpecialValueText(show ? QString() : QStringLiteral(" "));
+    Show();
 }
 
 void DBDateEdit::SetReadOnly(bool readOnly) {
@@ -297,20 +351,29 @@ void DBDateEdit::Show() {
     else if (!IsEmptyValue(v))
         dt = v.toDateTime();
     check_->setChecked(dt.isValid());
-    edit_->setEnabled(dt.isValid());
-    // An unchecked picker keeps showing the date it last had (today at first).
+    // Without the check box the field itself shows an empty date as an empty field and stays open
+    // for typing; with it, an unchecked picker is greyed and keeps showing the date it last had
+    // (today at first).
+    edit_->setEnabled(dt.isValid() || !check_->isVisibleTo(this));
     if (dt.isValid())
         edit_->setDateTime(dt);
-    else if (!edit_->dateTime().isValid() || edit_->date() == QDate(2000, 1, 1))
+    else if (!check_->isVisibleTo(this))
+        edit_->setDateTime(edit_->minimumDateTime());
+    else if (!edit_->dateTime().isValid() || edit_->date() == QDate(2000, 1, 1) || ShowsEmpty())
         edit_->setDateTime(QDate::currentDate().startOfDay());
     setEnabled(link_.ColumnIndex() >= 0);
+}
+
+bool DBDateEdit::ShowsEmpty() const {
+    return edit_->dateTime() == edit_->minimumDateTime();
 }
 
 // Ticking the box is one change at once; the date typed or stepped is written when the editor
 // loses the focus.
 void DBDateEdit::UserChanged(bool typed) {
     if (link_.Showing()) return;
-    edit_->setEnabled(Checked());
+    if (!check_->isVisibleTo(this) && !ShowsEmpty() && !Checked()) check_->setChecked(true);
+    edit_->setEnabled(Checked() || !check_->isVisibleTo(this));
     const QVariant value = Checked() ? QVariant(DateTime()) : QVariant();
     if (typed)
         link_.Hold(value);
@@ -318,8 +381,27 @@ void DBDateEdit::UserChanged(bool typed) {
         Show();
 }
 
+void DBDateEdit::Clear() {
+    check_->setChecked(false);
+    if (check_->isVisibleTo(this)) {
+        UserChanged(false);
+        return;
+    }
+    edit_->setDateTime(edit_->minimumDateTime()); // held as an empty date, written when left
+    UserChanged(true);
+}
+
 bool DBDateEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && event->type() == QEvent::FocusOut) link_.Commit();
+    // Delete or Backspace over the whole date empties it.
+    if (watched == edit_ && event->type() == QEvent::KeyPress && !link_.ReadOnly) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) &&
+            key->modifiers() == Qt::NoModifier && (WholeDateSelected(edit_) || ShowsEmpty())) {
+            Clear();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -351,6 +433,7 @@ void DBLookupComboBox::SetLookup(DBAlias* lookup, const QString& keyColumn, cons
 void DBLookupComboBox::Fill() {
     filling_ = true;
     clear();
+    if (emptyChoice_) addItem(QString(), QVariant());
     if (lookup_) {
         const int key = lookup_->FieldIndex(keyColumn_);
         const int shown = lookup_->FieldIndex(displayColumn_);
@@ -372,6 +455,8 @@ void DBLookupComboBox::Show() {
         const QString key = DisplayText(v);
         for (int i = 0; i < count() && found < 0; ++i)
             if (DisplayText(itemData(i)) == key) found = i;
+    } else if (emptyChoice_) {
+        found = 0;
     }
     setCurrentIndex(found);
     setEnabled(link_.ColumnIndex() >= 0);
@@ -379,6 +464,12 @@ void DBLookupComboBox::Show() {
 
 QVariant DBLookupComboBox::KeyValue() const {
     return currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
+}
+
+void DBLookupComboBox::SetEmptyChoice(bool on) {
+    if (emptyChoice_ == on) return;
+    emptyChoice_ = on;
+    Fill();
 }
 
 void DBLookupComboBox::mousePressEvent(QMouseEvent* event) {
@@ -390,6 +481,12 @@ void DBLookupComboBox::keyPressEvent(QKeyEvent* event) {
     // Tab and the like still move the focus; keys that would choose an item do nothing.
     if (link_.ReadOnly && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
         return event->ignore();
+    if (emptyChoice_ && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        event->modifiers() == Qt::NoModifier) {
+        setCurrentIndex(0);
+        emit activated(0); // as if the empty line had been chosen
+        return event->accept();
+    }
     QComboBox::keyPressEvent(event);
 }
 

@@ -25,6 +25,8 @@ namespace qm {
 //   the control keeps what was typed until it loses the focus (Commit) and then writes it as one
 //   change of the row, so a word typed is one UPDATE of a table, not one per key;
 // - a click or a choice (Write) is one change at once, into the pending row when there is one.
+// A number column takes a number as a clerk types it ("24 000,5"); any other text is refused with
+// a warning and the control shows the column's value again.
 // A window that acts on the rows while a control may still hold typed text (saving, moving to
 // another row from a tool button) calls CommitBoundControls first, as moving the focus would.
 class FieldLink : public QObject {
@@ -55,6 +57,9 @@ signals:
 
 private:
     void Show();
+    // For a typed text in a number column: the clerk's words when it is not a number (the number
+    // read into *number otherwise); for any other value nothing.
+    QString NumberProblem(const QVariant& value, QVariant* number) const;
 
     QPointer<DBAlias> dataSet_;
     QString column_;
@@ -62,12 +67,14 @@ private:
     bool showing_ = false;
     bool writing_ = false;
     bool holding_ = false;
+    bool typing_ = false;
     QVariant held_;
     int heldRow_ = -1;
 };
 
-// Writes what every bound control under `root` holds (as if each had lost the focus).
-void CommitBoundControls(QWidget* root);
+// Writes what every bound control under `root` holds (as if each had lost the focus); false when
+// a value was refused (the clerk has been told).
+bool CommitBoundControls(QWidget* root);
 
 // A one-line edit of a column.
 class DBEdit : public QLineEdit {
@@ -138,6 +145,8 @@ private:
 
 // A date (or date and time) of a column with a check box in front: a null value shows the box
 // unchecked and the date greyed; checking the box writes the shown date, unchecking writes null.
+// Without the check box a null value shows as an empty field. A date typed over the whole text
+// replaces it; Delete or Backspace over the whole text empties the date.
 class DBDateEdit : public QWidget {
     Q_OBJECT
 public:
@@ -163,6 +172,8 @@ protected:
 private:
     void Show();
     void UserChanged(bool typed);
+    bool ShowsEmpty() const;
+    void Clear();
     FieldLink link_;
     QCheckBox* check_;
     QDateTimeEdit* edit_;
@@ -170,7 +181,8 @@ private:
 };
 
 // A combo box that shows, for the key in a column, the display text of the matching row of a
-// lookup dataset, and writes the chosen row's key.
+// lookup dataset, and writes the chosen row's key. With an empty choice its list starts with an
+// empty line, and Delete or Backspace choose it: the column is emptied as by a choice.
 class DBLookupComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -183,6 +195,8 @@ public:
     void SetReadOnly(bool readOnly) { link_.ReadOnly = readOnly; }
     bool ReadOnly() const { return link_.ReadOnly; }
     QVariant KeyValue() const; // of the shown item, invalid when none
+    void SetEmptyChoice(bool on);
+    bool EmptyChoice() const { return emptyChoice_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -196,6 +210,7 @@ private:
     QPointer<DBAlias> lookup_;
     QString keyColumn_, displayColumn_;
     bool filling_ = false;
+    bool emptyChoice_ = false;
 };
 
 } // namespace qm

@@ -1,5 +1,7 @@
 #include "TDatePicker.h"
 
+#include "DateTyping.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -14,6 +16,7 @@ TDatePicker::TDatePicker(QWidget* parent) : QWidget(parent) {
     edit_ = new QDateEdit(this);
     edit_->setCalendarPopup(true);
     edit_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    new DateTyping(edit_); // a date typed over the shown one replaces it
     row->addWidget(check_);
     row->addWidget(edit_);
     connect(check_, &QCheckBox::toggled, this, [this](bool on) {

@@ -171,18 +171,25 @@ TEST_F(OptionsTest, EncryptionAndServerCertificateAreStored) {
     prompts.Clear();
 }
 
-TEST_F(OptionsTest, LineLimitThatIsNoWholeNumberBecomesFive) {
-    const std::pair<const char*, int> cases[] = {{"abc", 5}, {"", 5},  {"2.5", 5},
-                                                 {"-1", 5},  {"0", 0}, {" 12 ", 12}};
+// The line limit takes a whole number from 0 as a clerk writes it (empty: the default 5); anything
+// else is refused with a word, the dialog stays open and nothing is kept.
+TEST_F(OptionsTest, LineLimitTakesAWholeNumberAndRefusesAnythingElse) {
+    const std::pair<const char*, int> cases[] = {{"abc", -1}, {"", 5},      {"2.5", -1},     {"-1", -1},
+                                                 {"0", 0},    {" 12 ", 12}, {"1 000", 1000}, {"1 00", -1}};
     for (const auto& [typed, stored] : cases) {
         SCOPED_TRACE(typed);
+        messages_.clear();
         auto form = Open(embedded_);
         Type(*form, "Edit3", typed);
         Click(*form, "BitBtn2");
-        EXPECT_EQ(settings_.maxLines, stored);
+        const bool refused = stored < 0;
+        EXPECT_EQ(messages_.size(), refused ? 1 : 0) << messages_.join("; ").toStdString();
+        EXPECT_EQ(settings_.maxLines, refused ? 3 : stored);
         EXPECT_EQ(
             ReadSettingInteger("Таблица", "Максимальное количество строк текста в к строке таблиц", -7, ini_),
-            stored);
+            refused ? -7 : stored);
+        QFile::remove(ini_);
+        settings_.maxLines = 3;
     }
 }
 

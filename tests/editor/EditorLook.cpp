@@ -1,7 +1,8 @@
 // Draws the editor over a filled note of two layers into PNG files, for a look at the boxes:
 //   editor_look FOLDER
 // writes front_panels.png, front_final.png, front_borders.png, final_panel_g4.png, panel_g1.png,
-// back1_final.png, window.png, lang_dialog.png (DEU and CHI being added), front_final_chi.png, and
+// back1_final.png, window.png, window_after_wheel.png (three turns of the wheel over box 20: the page
+// scrolls, "Погружено" stays), lang_dialog.png (DEU and CHI being added), front_final_chi.png, and
 // wagon_statement.png with wagon_statement_window.png (a note of 12 wagons on its statement page).
 #include "DBStreamer.h"
 #include "TSmgsEditForm.h"
@@ -9,9 +10,12 @@
 #include "TestDatabase.h"
 #include "TestPrompts.h"
 #include "TestSupport.h"
+#include "TurnWheel.h"
+#include "WheelGuard.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDebug>
 #include <QDir>
@@ -27,6 +31,7 @@ using namespace qm;
 int main(int argc, char** argv) {
     test::UseFreshProfile();
     QApplication app(argc, argv);
+    InstallWheelGuard();
     const test::LookStart look = test::StartLook(argc, argv);
     if (!look.db) return 1;
     const QString& folder = look.folder;
@@ -120,6 +125,15 @@ int main(int argc, char** argv) {
     }
     front->grab().save(folder + "/front_panels.png");
     form.grab().save(folder + "/window.png");
+    // A turn of the wheel over box 20 scrolls the page and leaves "Погружено" as it was.
+    if (auto* loading = form.findChild<QComboBox*>("DBLookupComboBox3")) {
+        const QString before = loading->currentText();
+        for (int notch = 0; notch < 3; ++notch)
+            test::TurnWheel(loading);
+        app.processEvents();
+        form.grab().save(folder + "/window_after_wheel.png");
+        qInfo().noquote() << "box 20 before and after the wheel:" << before << "/" << loading->currentText();
+    }
     form.findChild<QToolButton*>("ToolButton2")->click();
     app.processEvents();
     front->grab().save(folder + "/front_final.png");

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <cmath>
 
 using namespace qm;
 using qm::test::EditorTest;
@@ -25,17 +26,6 @@ QSize Designed(const char* part) {
 }
 
 } // namespace
-
-TEST(ParsePrintNumber, ReadsLeniently) {
-    const struct {
-        const char* text;
-        double value;
-    } cases[] = {{"00.00", 0},  {"100.00", 100}, {"1,5", 1.5}, {"-2.25", -2.25}, {"+3", 3},
-                 {"12abc", 12}, {"1.2.3", 1.2},  {"abc", 0},   {"", 0},          {"9.99", 9.99},
-                 {".5", 0.5},   {"-", 0},        {" 5", 0}};
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(ParsePrintNumber(QString::fromLatin1(c.text)), c.value) << c.text;
-}
 
 TEST_F(EditorTest, SizeZeroShowsEightPointsAndWidthFiveTenPercent) {
     SavedNote(QStringLiteral("edit100_"), {"RUS"});
@@ -63,7 +53,7 @@ TEST_F(EditorTest, DialogShowsDefaultsAndOkCreatesTheRow) {
     EXPECT_EQ(dialog.Edit4->text(), "100.00");
     EXPECT_EQ(dialog.Edit5->text(), "100.00");
     EXPECT_FALSE(dialog.CheckBox1->isChecked());
-    dialog.Edit3->setText("size");
+    dialog.Edit3->setText("");
     dialog.Edit1->setText("1,5");
     dialog.Edit4->setText("50");
     dialog.CheckBox2->setChecked(true);
@@ -105,6 +95,41 @@ TEST_F(EditorTest, DialogRefusesSizesBelowTenPercent) {
                   message.isEmpty() ? QStringList() : QStringList{"Изменение размера графы. | " + message});
     }
     EXPECT_EQ(alias("nakl_prn")->RecordCount(), 1) << "only the accepted one is stored";
+}
+
+// Every field takes a number as a clerk writes it; anything else is refused before anything is
+// stored, with a word and the field focused.
+TEST_F(EditorTest, DialogRefusesAFieldThatIsNotANumber) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    auto& prompts = test::TestPrompts::Get();
+    const struct {
+        const char* field;
+        const char* text;
+        const char* column; // stored when accepted
+        double value;       // NaN: refused
+    } cases[] = {{"Edit3", "size", "FSIZE", NAN},   {"Edit3", "10,5", "FSIZE", NAN},
+                 {"Edit3", "12", "FSIZE", 12},      {"Edit1", "2 см", "LEFT", NAN},
+                 {"Edit1", "1.2.3", "LEFT", NAN},   {"Edit1", "-0,25", "LEFT", -0.25},
+                 {"Edit4", "1 000", "WIDTH", 1000}, {"Edit5", "12abc", "HEIGHT", NAN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        prompts.Clear();
+        const int rows = alias("nakl_prn")->RecordCount();
+        TSmgsPrnParamForm dialog(&form, form.BoxView("G25"), alias("nakl_prn"));
+        auto* field = dialog.findChild<QLineEdit*>(c.field);
+        field->setText(QString::fromUtf8(c.text));
+        dialog.BitBtn2Click();
+        const bool refused = std::isnan(c.value);
+        EXPECT_EQ(dialog.Accepted, !refused);
+        EXPECT_EQ(prompts.warnings.size(), refused ? 1 : 0) << prompts.warnings.join("; ").toStdString();
+        if (refused) {
+            EXPECT_EQ(alias("nakl_prn")->RecordCount(), rows);
+        } else {
+            alias("nakl_prn")->Locate("NAME", "G25");
+            EXPECT_DOUBLE_EQ(alias("nakl_prn")->FieldByName(c.column)->AsFloat(), c.value);
+        }
+    }
 }
 
 TEST_F(EditorTest, RightClickOpensTheDialogCancelChangesNothing) {

@@ -11,7 +11,10 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
+#include <cmath>
 
 namespace qm {
 namespace {
@@ -98,13 +101,97 @@ TEST_F(ItemDialogs, ClearingDangerousGoodsEmptiesTheDangerDataInEveryLayer) {
         for (const char* c : columns)
             EXPECT_EQ(At(item, layer, c), "<null>") << layer << " " << c;
     }
-    for (const char* c :
-         {"DANGERC", "DANGERN", "OONC", "OONN", "AVCARD", "DANGNOM", "DANGNOMD", "nsiButton4", "nsiButton5"})
+    for (const char* c : {"DANGERC", "DANGERN", "OONC", "OONN", "PACKINGG", "AVCARD", "DANGNOM", "DANGNOMD",
+                          "nsiButton4", "nsiButton5"})
         EXPECT_FALSE(dialog.findChild<QWidget*>(c)->isEnabled()) << c;
     EXPECT_EQ(item->FieldByName("LANGID")->AsString(), "ENG"); // still on the shown layer
     dialog.CheckBox1->click();
     EXPECT_EQ(At(item, "RUS", "DANGSIGN"), "1");
     EXPECT_TRUE(dialog.findChild<QWidget*>("nsiButton5")->isEnabled());
+}
+
+// The packing group belongs to dangerous cargo: closed while the box is clear, so nothing typed
+// there can be taken away unseen; showing another layer changes no value.
+TEST_F(ItemDialogs, ThePackingGroupOpensWithDangerousCargoAndSurvivesALayerSwitch) {
+    DBAlias* item = Item("NAKL_GRUZ", {"RUS", "ENG"}, "RUS", -3);
+    TGruzEditForm dialog(nullptr, item, db(), 1);
+    EXPECT_FALSE(dialog.findChild<QWidget*>("PACKINGG")->isEnabled());
+    dialog.CheckBox1->click();
+    EXPECT_TRUE(dialog.findChild<QWidget*>("PACKINGG")->isEnabled());
+    Type(dialog, "PACKINGG", "II");
+    for (const char* shown : {"ENG", "RUS", "ENG"}) {
+        dialog.SelectLang(shown);
+        for (const char* layer : {"RUS", "ENG"})
+            EXPECT_EQ(At(item, layer, "PACKINGG"), "II") << shown << " " << layer;
+    }
+    db()->CloseAll();
+
+    // A cargo line that came with a packing group but no danger mark keeps it through the layers.
+    DBAlias* kept = Item("NAKL_GRUZ", {"RUS", "ENG"}, "RUS", -3);
+    for (const char* layer : {"RUS", "ENG"})
+        Put(kept, layer, "PACKINGG", "III");
+    TGruzEditForm other(nullptr, kept, db(), 1);
+    other.SelectLang("ENG");
+    other.SelectLang("RUS");
+    for (const char* layer : {"RUS", "ENG"})
+        EXPECT_EQ(At(kept, layer, "PACKINGG"), "III") << layer;
+}
+
+// Masses and counts take a number as a clerk writes it; anything else is refused at the field with
+// a word, and the value stays as it was.
+TEST_F(ItemDialogs, NumberFieldsTakeNumbersAsTheClerkWritesThemAndRefuseAnythingElse) {
+    TGruzEditForm dialog(nullptr, Item("NAKL_GRUZ", {"RUS", "ENG"}, "ENG"), db(), 1);
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* column; // checked afterwards in every layer
+        double value;       // NaN: the column stays empty
+        bool warned;
+    } cases[] = {
+        {"MBRT", "24 000,5", "MBRT", 24000.5, false}, {"MBRT", "24 000,5", "MNET", 24000.5, false},
+        {"TARA", "500", "MBRT", 24500.5, false},      {"MNET", "24000.5", "MBRT", 24500.5, false},
+        {"MNET", "24 000", "MBRT", 24500, false},     {"MNET", "abc", "MNET", 24000, false},
+        {"TARA", "1,2,3", "TARA", 500, true},         {"TARA", "5 00", "MBRT", 24500, true},
+        {"PLACES", "2,5", "PLACES", NAN, true},       {"PLACES", "1 200", "PLACES", 1200, false},
+        {"PLACESP", "три", "PLACESP", NAN, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        messages.clear();
+        Type(dialog, c.field, QString::fromUtf8(c.typed));
+        for (const char* layer : {"RUS", "ENG"}) {
+            const QString stored = At(dialog.Item(), layer, c.column);
+            if (std::isnan(c.value))
+                EXPECT_EQ(stored, "<null>") << layer;
+            else
+                EXPECT_EQ(stored.toDouble(), c.value) << layer << " " << stored.toStdString();
+        }
+        EXPECT_FALSE(Text(dialog, c.field).contains(QRegularExpression("[^-0-9 ,.]"))) << "no letters";
+        EXPECT_EQ(messages.size(), c.warned ? 1 : 0) << messages.join("; ").toStdString();
+    }
+}
+
+// "Ок" with a refused number in the field keeps the dialog open.
+TEST_F(ItemDialogs, OkWithAWrongNumberInTheFieldKeepsTheDialogOpen) {
+    TVagEditForm dialog(nullptr, Item("NAKL_VAG", {"RUS", "ENG"}, "RUS"), db(), 1);
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog)) GTEST_SKIP() << "no active window on this platform";
+    auto* tara = dialog.findChild<QLineEdit*>("TARA");
+    tara->setFocus();
+    QTest::keyClicks(tara, "22,000,5");
+    dialog.BitBtn2->click(); // the field still has the focus, as with a key that presses "Ок"
+    EXPECT_FALSE(dialog.Confirmed());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(At(dialog.Item(), "ENG", "TARA"), "<null>");
+    messages.clear();
+    tara->selectAll();
+    QTest::keyClicks(tara, "22 000,5");
+    dialog.BitBtn2->click();
+    EXPECT_TRUE(dialog.Confirmed());
+    EXPECT_EQ(At(dialog.Item(), "ENG", "TARA").toDouble(), 22000.5);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 }
 
 // A directory row present for one test only, removed afterwards.
@@ -191,10 +278,12 @@ TEST_F(ItemDialogs, WagonMassesAndOutOfGaugeCode) {
         const char* typed;
         const char* degrees; // down, side, up, vertical
         const char* shown;   // after a layer switch
-    } const cases[] = {
-        {"h1203", "1203", "Н1203"}, {"5", "5000", "Н5000"}, {"Н12X4", "1204", "Н1204"},
-        {"0000", "0000", ""},       {"", "0000", ""},       {"H9", "9000", "Н9000"},
-    };
+    } const cases[] =
+        {
+            {"h1203", "1203", "Н1203"}, {"5", "5000", "Н5000"}, {"Н12X4", "1204", "Н1204"},
+            {"0000", "0000", ""},       {"", "0000", ""},       {"H9", "9000", "Н9000"},
+            {" 5", "0500", "Н0500"}, // every character counts where it stands: a side degree
+        };
     for (const Case& c : cases) {
         Type(dialog, "Edit1", c.typed);
         for (const char* layer : {"RUS", "ENG"}) {

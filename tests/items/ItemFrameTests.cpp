@@ -310,6 +310,46 @@ TEST_F(ItemFrame, ASealIsOnAWagonOrOnAContainerNeverBoth) {
     EXPECT_EQ(At(dialog->Item(), "ENG", "WAG"), "-2");
 }
 
+// A wrong wagon link is taken back: the lookup starts with an empty line, and Delete chooses it;
+// the link goes in every layer.
+TEST_F(ItemFrame, AWagonLinkIsTakenBackWithTheEmptyLineOrDelete) {
+    for (const char* kind : {"container", "seal"}) {
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(std::string(kind) + (byKey ? " Delete" : " empty line"));
+            auto dialog = Open(kind, {"RUS", "ENG"}, "ENG", 1);
+            auto* lookup = dialog->findChild<DBLookupComboBox*>("DBLookupComboBox1");
+            ASSERT_EQ(lookup->count(), 2);
+            EXPECT_EQ(lookup->itemText(0), "");
+            const int at = lookup->findText("61234563");
+            lookup->setCurrentIndex(at);
+            emit lookup->activated(at);
+            ASSERT_EQ(At(dialog->Item(), "RUS", "WAG"), "-1");
+            ASSERT_EQ(At(dialog->Item(), "ENG", "WAG"), "-2");
+            if (byKey) {
+                QTest::keyClick(lookup, Qt::Key_Delete);
+            } else {
+                lookup->setCurrentIndex(0);
+                emit lookup->activated(0);
+            }
+            for (const char* layer : {"RUS", "ENG"})
+                EXPECT_EQ(At(dialog->Item(), layer, "WAG"), "<null>") << layer;
+            EXPECT_EQ(lookup->currentText(), "");
+            db()->CloseAll();
+        }
+    }
+    // Emptying the wagon line of a seal group on a container leaves the container.
+    auto dialog = Open("seal", {"RUS", "ENG"}, "RUS", 1);
+    auto* container = dialog->findChild<DBLookupComboBox*>("DBLookupComboBox2");
+    const int at = container->findText("CSQU3054383");
+    container->setCurrentIndex(at);
+    emit container->activated(at);
+    QTest::keyClick(dialog->findChild<DBLookupComboBox*>("DBLookupComboBox1"), Qt::Key_Delete);
+    EXPECT_EQ(At(dialog->Item(), "ENG", "KONT"), "-6");
+    QTest::keyClick(container, Qt::Key_Backspace);
+    for (const char* layer : {"RUS", "ENG"})
+        EXPECT_EQ(At(dialog->Item(), layer, "KONT"), "<null>") << layer;
+}
+
 TEST_F(ItemFrame, OwnershipLookupNamesTheTypeInEveryLayer) {
     auto dialog = Open("wagon", {"RUS", "ENG"}, "ENG", 1);
     auto* own = dialog->findChild<DBLookupComboBox*>("OWNTYPE");

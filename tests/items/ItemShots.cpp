@@ -9,6 +9,7 @@
 #include "TPlombEditForm.h"
 #include "TSimpleItemForms.h"
 #include "TVagEditForm.h"
+#include "TurnWheel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,14 @@ TEST_F(ItemShots, Pictures) {
         }
         TKontEditForm d(nullptr, wagons, item, db(), 1);
         Shot(d, folder, "container_wrong_number");
+        // A turn of the wheel over the wagon and the ownership lookups changes neither.
+        d.show();
+        QApplication::processEvents();
+        for (const char* lookup : {"DBLookupComboBox1", "OWNTYPE"})
+            test::TurnWheel(d.findChild<QWidget*>(lookup));
+        EXPECT_EQ(At(item, "RUS", "WAG"), "-1");
+        EXPECT_EQ(At(item, "RUS", "OWNTYPE"), "<null>");
+        Shot(d, folder, "container_after_wheel");
         db()->CloseAll();
     }
     {

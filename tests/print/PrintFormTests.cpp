@@ -117,8 +117,8 @@ TEST(PrintShift, ReadsNumbersAsPeopleTypeThem) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"", 0},     {"00.00", 0}, {"1,5", 1.5},   {"1.5", 1.5}, {"-0.25", -0.25}, {"+2", 2},
-                 {"2 см", 2}, {"2abc", 2},  {"1.5.7", 1.5}, {"-", 0},     {"abc", 0},       {",5", 0.5}};
+    } cases[] = {{"", 0},     {"00.00", 0}, {"1,5", 1.5}, {"1.5", 1.5}, {"-0.25", -0.25}, {"+2", 2},
+                 {"2 см", 0}, {"2abc", 0},  {"1.5.7", 0}, {"-", 0},     {"abc", 0},       {",5", 0.5}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(TSmgsPrintForm::ParseShift(QString::fromUtf8(c.text)), c.value) << c.text;
 }
@@ -314,6 +314,23 @@ TEST_F(PrintFormTest, PageShiftIsKeptAndShownAgain) {
     TSmgsPrintForm& again = Open();
     EXPECT_EQ(again.findChild<QLineEdit*>("Edit1")->text(), "1.5");
     EXPECT_EQ(again.findChild<QLineEdit*>("Edit2")->text(), "-0.5");
+}
+
+// A shift that is not a number is refused at "Ок" and at "Сохранить в PDF": told, nothing shown,
+// written or kept.
+TEST_F(PrintFormTest, APageShiftThatIsNotANumberIsRefused) {
+    TSmgsPrintForm& form = Open();
+    for (const char* typed : {"1,5,0", "2 см", "-"}) {
+        SCOPED_TRACE(typed);
+        TestPrompts::Get().Clear();
+        form.findChild<QLineEdit*>("Edit1")->setText(QString::fromUtf8(typed));
+        form.BitBtn3Click();
+        form.SavePdfClick();
+        EXPECT_EQ(TestPrompts::Get().execs, 0);
+        EXPECT_EQ(TestPrompts::Get().warnings.size(), 2);
+        EXPECT_DOUBLE_EQ(settings_.shiftX, 0);
+    }
+    TestPrompts::Get().Clear();
 }
 
 TEST_F(PrintFormTest, AMissingOrUnreadableReportFileIsToldAndNothingIsShownOrWritten) {

@@ -108,6 +108,38 @@ protected:
 
 // Coupled wagons stay in box 7, so the wagon statement is left out until it is marked by hand; the
 // attachments a note needs print after its sheets without being named.
+// The sample notes link items as the dialogs do: a seal's or a container's row of a layer names
+// the wagon's (or container's) row of that same layer, in every layer the main row is linked.
+TEST_F(NotePrintTest, SampleNotesLinkEachLayerToTheRowsOfTheSameLayer) {
+    DBStreamer* db = EmbeddedDb();
+    const struct {
+        const char* item;
+        const char* link;
+        const char* other;
+    } links[] = {{"NAKL_PLOMB", "WAG", "NAKL_VAG"},
+                 {"NAKL_PLOMB", "KONT", "NAKL_KONT"},
+                 {"NAKL_KONT", "WAG", "NAKL_VAG"}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(std::string(l.item) + "." + l.link);
+        const QString item = QLatin1String(l.item), link = QLatin1String(l.link),
+                      other = QLatin1String(l.other);
+        EXPECT_GT(db->ExecuteScalar(QString("SELECT COUNT(*) FROM %1 WHERE %2>0").arg(item, link)).toInt(),
+                  0);
+        EXPECT_EQ(db->ExecuteScalar(
+                        QString("SELECT COUNT(*) FROM %1 I JOIN %2 O ON O.HID=I.%3 WHERE I.NAKL<>O.NAKL")
+                            .arg(item, other, link))
+                      .toInt(),
+                  0)
+            << "a link into another layer";
+        EXPECT_EQ(db->ExecuteScalar(QString("SELECT COUNT(*) FROM %1 I JOIN %1 M ON M.HID=I.PARENTID "
+                                            "WHERE M.%2>0 AND COALESCE(I.%2,0)=0")
+                                        .arg(item, link))
+                      .toInt(),
+                  0)
+            << "a further layer without the main row's link";
+    }
+}
+
 TEST_F(NotePrintTest, AttachmentsPrintWhenTheNoteNeedsThemOrTheyAreMarked) {
     const struct {
         const char* note;

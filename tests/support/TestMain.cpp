@@ -7,6 +7,7 @@
 
 #if QM_TEST_APP_KIND == 2
 #include "TestPrompts.h"
+#include "WheelGuard.h"
 
 #include <QApplication>
 using TestApplication = QApplication;
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 #if QM_TEST_APP_KIND == 2
     qm::test::TestPrompts::Install(); // answers every message and question of the program
+    qm::InstallWheelGuard();          // the wheel as the program takes it
 #endif
     const int status = RUN_ALL_TESTS();
     qm::test::AtTestProgramEnd();

@@ -28,18 +28,20 @@ qlonglong Insert(DBStreamer* db, const char* table, const Values& values) {
 }
 
 // One item in every layer: the main row, then its rows in the further layers pointing at it. The
-// values of a layer come from `values(layer)`; NAKL and PARENTID are set here.
+// values of a layer come from `values(layer)`; NAKL and PARENTID are set here. Returns the keys of
+// the item's rows, layer by layer: a link to the item from another item's row of a layer names the
+// item's row of that same layer, as the item dialogs link them.
 template <typename F>
-qlonglong Item(DBStreamer* db, const char* table, const std::vector<qlonglong>& layers, F values) {
-    qlonglong main = 0;
+std::vector<qlonglong> Item(DBStreamer* db, const char* table, const std::vector<qlonglong>& layers,
+                            F values) {
+    std::vector<qlonglong> rows;
     for (size_t l = 0; l < layers.size(); ++l) {
         Values v = values(int(l));
         v.push_back({"NAKL", layers[l]});
-        v.push_back({"PARENTID", main});
-        const qlonglong key = Insert(db, table, v);
-        if (l == 0) main = key;
+        v.push_back({"PARENTID", rows.empty() ? 0 : rows.front()});
+        rows.push_back(Insert(db, table, v));
     }
-    return main;
+    return rows;
 }
 
 const char* const kLangs[] = {"RUS", "ENG", "DEU"};
@@ -130,7 +132,7 @@ qlonglong InsertFilledNote(DBStreamer* db, const QString& number) {
                           {"STATIONN", l == 0 ? stations[s].rus : stations[s].eng},
                           {"ADMN", stations[s].adm}};
         });
-    std::vector<qlonglong> wagons;
+    std::vector<std::vector<qlonglong>> wagons; // the rows of each wagon, layer by layer
     for (int w = 0; w < 2; ++w)
         wagons.push_back(Item(db, "NAKL_VAG", layers, [&](int l) {
             return Values{{"NWAG", w == 0 ? "61234563" : "73910572"},
@@ -145,11 +147,11 @@ qlonglong InsertFilledNote(DBStreamer* db, const QString& number) {
                           {"WEIGHT", "60000"},
                           {"PRIM", l == 0 ? QVariant(QStringLiteral("Вагон осмотрен")) : QVariant()}};
         }));
-    const qlonglong container = Item(db, "NAKL_KONT", layers, [&](int) {
-        return Values{{"PRIN", "CSQU"}, {"NKON", "3054383"}, {"WAG", 0},
+    // The container rides on the first wagon.
+    const std::vector<qlonglong> container = Item(db, "NAKL_KONT", layers, [&](int l) {
+        return Values{{"PRIN", "CSQU"}, {"NKON", "3054383"}, {"WAG", wagons[0][size_t(l)]},
                       {"KIND", "22G1"}, {"GP", "30.48"},     {"TARA", "2200"}};
     });
-    db->Execute(QStringLiteral("UPDATE NAKL_KONT SET WAG=%1 WHERE HID=%2").arg(wagons[0]).arg(container));
     const struct {
         const char* gng;
         const char* rus;
@@ -169,13 +171,13 @@ qlonglong InsertFilledNote(DBStreamer* db, const QString& number) {
                           {"MBRT", c.mass}};
         });
     for (int s = 0; s < 4; ++s)
-        Item(db, "NAKL_PLOMB", layers, [&](int) {
+        Item(db, "NAKL_PLOMB", layers, [&](int l) {
             return Values{{"KOL", s == 3 ? 2 : 1},
                           {"TYPEN", "ЗПУ"},
                           {"NUM", QString::number(771200 + s)},
                           {"ADMN", "БЧ"},
-                          {"WAG", s < 3 ? wagons[size_t(s % 2)] : 0},
-                          {"KONT", s == 3 ? container : 0}};
+                          {"WAG", s < 3 ? wagons[size_t(s % 2)][size_t(l)] : 0},
+                          {"KONT", s == 3 ? container[size_t(l)] : 0}};
         });
     const struct {
         const char* code;
@@ -241,7 +243,7 @@ qlonglong InsertLargeNote(DBStreamer* db, const QString& number, int wagonCount,
                                                 {"MNET", "780000.000"},
                                                 {"TARA", "280800.000"},
                                                 {"MBRT", "804000.000"}})};
-    std::vector<qlonglong> wagons;
+    std::vector<std::vector<qlonglong>> wagons;
     for (int i = 1; i <= wagonCount; ++i) {
         wagons.push_back(Item(db, "NAKL_VAG", layers, [&](int) {
             return Values{{"NWAG", QString::number(52000000 + 137 * i)},
@@ -259,23 +261,25 @@ qlonglong InsertLargeNote(DBStreamer* db, const QString& number, int wagonCount,
                                                                  "отправления, замечаний нет"))
                                        : QVariant()}};
         }));
-        Item(db, "NAKL_PLOMB", layers, [&](int) {
-            return Values{
-                {"KOL", 1}, {"NUM", QStringLiteral("ЗПУ %1").arg(70000 + 10 * i)}, {"WAG", wagons.back()}};
+        Item(db, "NAKL_PLOMB", layers, [&](int l) {
+            return Values{{"KOL", 1},
+                          {"NUM", QStringLiteral("ЗПУ %1").arg(70000 + 10 * i)},
+                          {"WAG", wagons.back()[size_t(l)]}};
         });
     }
-    for (int k = 0; k < 3; ++k) {
-        const qlonglong container = Item(db, "NAKL_KONT", layers, [&](int) {
-            return Values{{"PRIN", "TGHU"},   {"NKON", QString::number(8812340 + k)},
-                          {"KIND", "45G1"},   {"GP", "30.48"},
-                          {"TARA", "3900"},   {"PLACES", 10},
+    // The first two containers ride on the first two wagons; the third on none.
+    for (int k = 0; k < 3; ++k)
+        Item(db, "NAKL_KONT", layers, [&](int l) {
+            const bool carried = k < 2 && k < int(wagons.size());
+            return Values{{"PRIN", "TGHU"},
+                          {"NKON", QString::number(8812340 + k)},
+                          {"WAG", carried ? QVariant(wagons[size_t(k)][size_t(l)]) : QVariant()},
+                          {"KIND", "45G1"},
+                          {"GP", "30.48"},
+                          {"TARA", "3900"},
+                          {"PLACES", 10},
                           {"WEIGHT", "24000"}};
         });
-        if (k < 2 && k < int(wagons.size()))
-            db->Execute(QStringLiteral("UPDATE NAKL_KONT SET WAG=%1 WHERE HID=%2")
-                            .arg(wagons[size_t(k)])
-                            .arg(container));
-    }
     for (int g = 1; g <= cargoLines; ++g)
         Item(db, "NAKL_GRUZ", layers, [&](int) {
             return Values{{"GNGC", QString::number(44071100 + g)},
