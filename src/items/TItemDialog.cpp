@@ -281,22 +281,23 @@ void TItemDialog::Spread(const QStringList& columns, DBAlias* data, const QStrin
     d->EndUpdate();
 }
 
+void TItemDialog::NetOrTareLeft(const QString& column) {
+    if (!Editable() || !Item()) return;
+    SetValue(QStringLiteral("WEIGHTB"), Number(QStringLiteral("WEIGHT")) + Number(QStringLiteral("TARA")));
+    Spread({column, QStringLiteral("WEIGHTB")});
+}
+
+void TItemDialog::GrossLeft() {
+    if (!Editable() || !Item()) return;
+    SetValue(QStringLiteral("WEIGHT"), Number(QStringLiteral("WEIGHTB")) - Number(QStringLiteral("TARA")));
+    Spread({QStringLiteral("WEIGHT"), QStringLiteral("WEIGHTB")});
+}
+
 void TItemDialog::ApplySingleValue(QWidget* control) {
     if (!editable_ || !item_) return;
-    DBAlias* data = nullptr;
-    QString column;
-    if (auto* e = qobject_cast<DBEdit*>(control))
-        data = e->DataSet(), column = e->DataField();
-    else if (auto* c = qobject_cast<DBLookupComboBox*>(control))
-        data = c->DataSet(), column = c->DataField();
-    else if (auto* d = qobject_cast<DBDateEdit*>(control))
-        data = d->DataSet(), column = d->DataField();
-    else if (auto* b = qobject_cast<DBCheckBox*>(control))
-        data = b->DataSet(), column = b->DataField();
-    else if (auto* m = qobject_cast<DBMemo*>(control))
-        data = m->DataSet(), column = m->DataField();
-    if (!data || column.isEmpty()) return;
-    Spread({column}, data);
+    const FieldLink* link = BoundLink(control);
+    if (!link || !link->DataSet() || link->DataField().isEmpty()) return;
+    Spread({link->DataField()}, link->DataSet());
 }
 
 // --- layers

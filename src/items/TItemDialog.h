@@ -107,6 +107,11 @@ protected:
     void SetValue(const QString& column, const QVariant& value, DBAlias* data = nullptr);
     // Columns of the shown row into every row of its item (`extra` narrows the rows further).
     void Spread(const QStringList& columns, DBAlias* data = nullptr, const QString& extra = QString());
+    // The masses of a wagon or a container (WEIGHT net, TARA tare, WEIGHTB gross): the net or the tare
+    // left makes the gross their sum; the gross left makes the net the gross less the tare. Every
+    // layer gets the same masses.
+    void NetOrTareLeft(const QString& column);
+    void GrossLeft();
 
     // A choice from a directory with the language list of the layer buttons and the language base
     // "NAME"; `fill` runs when a row was confirmed, then `focus` takes the focus.

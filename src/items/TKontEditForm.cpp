@@ -47,9 +47,9 @@ TKontEditForm::TKontEditForm(QWidget* owner, DBAlias* wagons, DBAlias* item, DBS
     auto* tara = Edit("TARA", false, 120);
     auto* weight = Edit("WEIGHT", false, 120);
     auto* weightb = Edit("WEIGHTB", false, 120);
-    OnLeave(tara, [this] { MassExit("TARA"); });
-    OnLeave(weight, [this] { MassExit("WEIGHT"); });
-    OnLeave(weightb, [this] { MBRTexit(); });
+    OnLeave(tara, [this] { NetOrTareLeft("TARA"); });
+    OnLeave(weight, [this] { NetOrTareLeft("WEIGHT"); });
+    OnLeave(weightb, [this] { GrossLeft(); });
     AddRow("Тара контейнера, кг.", {tara});
     AddRow("Масса БРУТТО груза, кг.", {weight});
     AddRow("Общая масса, кг.", {weightb});
@@ -66,18 +66,6 @@ void TKontEditForm::RefreshLayer() {
 
 void TKontEditForm::ApplyWag() {
     ApplyLink(wagons_, DBLookupComboBox1->KeyValue(), "WAG", {"WAG"});
-}
-
-void TKontEditForm::MassExit(const QString& column) {
-    if (!Editable() || !Item()) return;
-    SetValue("WEIGHTB", Number("WEIGHT") + Number("TARA"));
-    Spread({column, "WEIGHTB"});
-}
-
-void TKontEditForm::MBRTexit() {
-    if (!Editable() || !Item()) return;
-    SetValue("WEIGHT", Number("WEIGHTB") - Number("TARA"));
-    Spread({"WEIGHT", "WEIGHTB"});
 }
 
 } // namespace qm

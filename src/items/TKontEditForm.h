@@ -20,8 +20,6 @@ protected:
     void RefreshLayer() override;
 
 private:
-    void MassExit(const QString& column);
-    void MBRTexit();
     DBAlias* wagons_;
 };
 

@@ -63,9 +63,9 @@ TVagEditForm::TVagEditForm(QWidget* owner, DBAlias* item, DBStreamer* db, int ed
     auto* tara = Edit("TARA", false, 120);
     auto* weight = Edit("WEIGHT", false, 120);
     auto* weightb = Edit("WEIGHTB", false, 120);
-    OnLeave(tara, [this] { MassExit("TARA"); });
-    OnLeave(weight, [this] { MassExit("WEIGHT"); });
-    OnLeave(weightb, [this] { MBRTexit(); });
+    OnLeave(tara, [this] { NetOrTareLeft("TARA"); });
+    OnLeave(weight, [this] { NetOrTareLeft("WEIGHT"); });
+    OnLeave(weightb, [this] { GrossLeft(); });
     AddRow("Тара вагона, кг.", {tara});
     AddRow("Масса БРУТТО груза, кг.", {weight});
     AddRow("Общая масса, кг.", {weightb});
@@ -111,18 +111,6 @@ void TVagEditForm::Edit1Exit() {
         item->SetValueWhere(kBulk[i], QStringLiteral("HID='%1' OR PARENTID='%1'").arg(root), v);
     }
     item->EndUpdate();
-}
-
-void TVagEditForm::MassExit(const QString& column) {
-    if (!Editable() || !Item()) return;
-    SetValue("WEIGHTB", Number("WEIGHT") + Number("TARA"));
-    Spread({column, "WEIGHTB"});
-}
-
-void TVagEditForm::MBRTexit() {
-    if (!Editable() || !Item()) return;
-    SetValue("WEIGHT", Number("WEIGHTB") - Number("TARA"));
-    Spread({"WEIGHT", "WEIGHTB"});
 }
 
 } // namespace qm

@@ -22,8 +22,6 @@ protected:
     void RefreshLayer() override;
 
 private:
-    void MassExit(const QString& column);
-    void MBRTexit();
 };
 
 } // namespace qm

@@ -148,6 +148,10 @@ bool IsEmptyValue(const QVariant& v) {
 
 } // namespace
 
+FieldLink* BoundLink(const QWidget* control) {
+    return control ? control->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 bool CommitBoundControls(QWidget* root) {
     if (!root) return true;
     bool all = true;

@@ -76,6 +76,10 @@ private:
 // a value was refused (the clerk has been told).
 bool CommitBoundControls(QWidget* root);
 
+// The tie of a bound control (every control below, whatever its class) to its column; none for a
+// widget that is not bound.
+FieldLink* BoundLink(const QWidget* control);
+
 // A one-line edit of a column.
 class DBEdit : public QLineEdit {
     Q_OBJECT

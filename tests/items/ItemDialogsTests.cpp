@@ -298,6 +298,42 @@ TEST_F(ItemDialogs, WagonMassesAndOutOfGaugeCode) {
     }
 }
 
+// The wagon and the container dialogs keep their masses level the same way: the net or the tare
+// typed makes the gross their sum, the gross typed makes the net the gross less the tare, and every
+// layer reads the same masses.
+TEST_F(ItemDialogs, WagonAndContainerMassesAddUpInEveryLayer) {
+    struct Step {
+        const char* column;
+        const char* typed;
+        double net, tare, gross; // afterwards, in every layer
+    } const steps[] = {
+        {"TARA", "2200", 0, 2200, 2200},
+        {"WEIGHT", "24 500", 24500, 2200, 26700},
+        {"WEIGHTB", "30000", 27800, 2200, 30000},
+        {"TARA", "3000", 27800, 3000, 30800},
+        {"WEIGHTB", "3000", 0, 3000, 3000},
+    };
+    const auto run = [&](TItemDialog& dialog, const char* what) {
+        for (const Step& step : steps) {
+            Type(dialog, step.column, step.typed);
+            for (const char* layer : {"RUS", "ENG"}) {
+                SCOPED_TRACE(QStringLiteral("%1: %2 %3 in %4").arg(what, step.column, step.typed, layer).toStdString());
+                EXPECT_EQ(At(dialog.Item(), layer, "WEIGHT").toDouble(), step.net);
+                EXPECT_EQ(At(dialog.Item(), layer, "TARA").toDouble(), step.tare);
+                EXPECT_EQ(At(dialog.Item(), layer, "WEIGHTB").toDouble(), step.gross);
+            }
+        }
+    };
+    {
+        TVagEditForm wagon(nullptr, Item("NAKL_VAG", {"RUS", "ENG"}, "RUS"), db(), 1);
+        run(wagon, "wagon");
+    }
+    db()->CloseAll();
+    DBAlias* wagons = Item("NAKL_VAG", {"RUS", "ENG"}, "RUS", -1, "_vag_nsi");
+    TKontEditForm container(nullptr, wagons, Item("NAKL_KONT", {"RUS", "ENG"}, "RUS"), db(), 1);
+    run(container, "container");
+}
+
 TEST_F(ItemDialogs, WrongWagonAndContainerNumbersWarnBesideTheFieldAndAreKept) {
     TVagEditForm wagon(nullptr, Item("NAKL_VAG", {"RUS", "ENG"}, "RUS"), db(), 1);
     QTest::keyClicks(wagon.findChild<QLineEdit*>("NWAG"), "6123456");
