@@ -403,8 +403,14 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closed_) {
+        // An editor still open asks about its unsaved changes first; "Отмена" keeps the program open.
+        for (const auto& editor : editors_)
+            if (editor && !editor->Closed && !editor->FormCloseQuery()) {
+                event->ignore();
+                return;
+            }
         closed_ = true;
-        editors_.clear(); // an editor still open loses its unsaved changes, as a closed one does
+        editors_.clear();
         DBGrid1->SetDataSource(nullptr);
         model_->SetDataSet(nullptr);
         db_.reset(); // every named dataset and the connection go with it

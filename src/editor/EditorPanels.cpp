@@ -129,7 +129,8 @@ QVector<PanelDesign> makePanels() {
                      {15, 16, 17, 18},
                      "DBGrid1",
                      1,
-                     {ControlDesign{K::Grid, "DBGrid1", "nakl_gruz_view", "", 0, 1}}};
+                     {ControlDesign{K::Grid, "DBGrid1", "nakl_gruz_view", "", 0, 1},
+                      M("DBMemo8", "CARGOINFO", "Информация о грузе", 0, 1)}};
     v << PanelDesign{
         "Panel_G15_3",
         "G15_3,G18",

@@ -101,6 +101,8 @@ TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& pref
     else if (state == kStateMinimized)
         setWindowState(Qt::WindowMinimized);
 
+    RememberSavedState();
+
     if (mode_ != View)
         focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
             auto panelOf = [this](QWidget* w) -> QFrame* {

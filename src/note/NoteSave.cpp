@@ -6,6 +6,8 @@
 #include "DBStreamer.h"
 #include "NoteListRow.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -173,6 +175,14 @@ void SetWhere(DBAlias* a, const char* column, const QString& condition, qlonglon
     a->SetValueWhere(QLatin1String(column), condition, value);
 }
 
+// A grid row names its item's rows by their keys: its own row (HID), the item's main row (PARENTID)
+// and, for a border crossing, the entry station's row and main row (HID2, PARENTID2). Each follows
+// the row's new key, so a command after the save acts on the row the clerk points at.
+void CarryViewKeys(DBAlias* view, const QString& old, qlonglong now) {
+    for (const char* column : {"HID", "PARENTID", "HID2", "PARENTID2"})
+        SetWhere(view, column, QLatin1String(column) + QLatin1Char('=') + old, now);
+}
+
 // Carries the new keys of the rows just written into the rows and view rows that point at them.
 void CarryKeys(DBStreamer* db, const QString& prefix, const SaveStep& step,
                const std::vector<QVariant>& before, DBAlias* working) {
@@ -203,7 +213,7 @@ void CarryKeys(DBStreamer* db, const QString& prefix, const SaveStep& step,
         } else if (suffix == QLatin1String("nakl_kont")) {
             SetWhere(find("nakl_plomb"), "KONT", "KONT!=0 AND KONT=" + old, now);
         }
-        if (step.view) SetWhere(find(step.view), "HID", "HID=" + old, now);
+        if (step.view) CarryViewKeys(find(step.view), old, now);
     }
 }
 
@@ -255,6 +265,17 @@ void Drop(DBStreamer* db, DBAlias* table) {
 
 } // namespace
 
+QString ColumnNamedIn(const QString& message) {
+    static const QRegularExpression named(QStringLiteral("[Cc]olumn ((?:[`'][^`']*[`']\\.?)+)"));
+    const QRegularExpressionMatch m = named.match(message);
+    if (!m.hasMatch()) return {};
+    QString name = m.captured(1);
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    name = name.section(QLatin1Char('.'), -1);
+    name.remove(QLatin1Char('`')).remove(QLatin1Char('\''));
+    return name;
+}
+
 QString SaveMessage(const NoteSaveResult& result) {
     switch (result.status) {
     case NoteSaveResult::Saved:
@@ -265,6 +286,28 @@ QString SaveMessage(const NoteSaveResult& result) {
         break;
     }
     return QStringLiteral("Документ сохранить не удалось.");
+}
+
+QByteArray WorkingState(DBStreamer* db, const QString& prefix) {
+    QCryptographicHash state(QCryptographicHash::Sha256);
+    const auto add = [&state](const QVariant& v) {
+        state.addData(IsKey(v) ? DisplayText(v).toUtf8() : QByteArrayLiteral("\x01"));
+        state.addData(QByteArrayLiteral("\x00"));
+    };
+    for (const SaveStep& step : kSteps) {
+        DBAlias* a = db ? db->FindAlias(prefix + QLatin1String(step.suffix)) : nullptr;
+        state.addData(QByteArray(step.suffix) + (a ? "\x02" : "\x03"));
+        if (!a) continue;
+        Unfiltered(a, [&] {
+            for (int r = 0; r < a->RecordCount(); ++r) {
+                for (int c = 0; c < a->FieldCount(); ++c)
+                    add(a->ValueAt(r, c));
+                state.addData(QByteArrayLiteral("\x04"));
+            }
+        });
+        state.addData(PositiveKeys(a).join(QLatin1Char(',')).toUtf8());
+    }
+    return state.result();
 }
 
 DBAlias* OpenWriteTable(DBStreamer* db, const QString& table, const QString& alias, DBAlias* working) {
@@ -375,6 +418,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
             for (const SaveStep& step : kSteps) {
                 DBAlias* working = db->FindAlias(prefix + QLatin1String(step.suffix));
                 if (!working || NothingToWrite(working)) continue;
+                result.table = QLatin1String(step.table);
                 const QString tableAlias = prefix + QStringLiteral("table_") + QLatin1String(step.suffix);
                 // Rows that are all new need no rows of the table: a kept table serves every such note.
                 const bool keep = options.tables && PositiveKeys(working).isEmpty();
@@ -394,6 +438,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
                 Drop(db, table);
                 table = nullptr;
             }
+            result.table.clear();
             tx.Commit();
             result.status = NoteSaveResult::Saved;
         }
@@ -401,6 +446,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
         Drop(db, table);
         result.status = NoteSaveResult::Failed;
         result.error = e.Message();
+        result.column = ColumnNamedIn(result.error);
     }
     if (result.status != NoteSaveResult::Saved) {
         for (const Snapshot& s : before) {

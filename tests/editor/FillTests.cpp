@@ -121,7 +121,7 @@ TEST_F(FillTest, ANoteFilledThroughTheDialogsComesBackWholeInBothLayers) {
         TestPrompts::Get().warnings.clear();
         composed = Boxes();
         editor.SaveClick();
-        ASSERT_EQ(TestPrompts::Get().warnings, QStringList{"Сохранение. | Документ сохранен."});
+        ASSERT_EQ(TestPrompts::Get().infos, QStringList{"Сохранение. | Документ сохранен."});
         hid = LayerKeys()["RUS"].toLongLong();
         editor.close();
     }
@@ -284,8 +284,9 @@ TEST_F(FillTest, ANoteFilledThroughTheDialogsComesBackWholeInBothLayers) {
         EXPECT_EQ(after, "");
     }
     TestPrompts::Get().warnings.clear();
+    TestPrompts::Get().infos.clear();
     editor.SaveClick();
-    ASSERT_EQ(TestPrompts::Get().warnings, QStringList{"Сохранение. | Документ сохранен."});
+    ASSERT_EQ(TestPrompts::Get().infos, QStringList{"Сохранение. | Документ сохранен."});
     const QString layers = layer.at("RUS") + "," + layer.at("ENG");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL_VAG WHERE NWAG='41234568' AND NAKL IN (" + layers + ")"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL_KONT K JOIN NAKL_VAG V ON V.HID=K.WAG AND V.NAKL=K.NAKL "
