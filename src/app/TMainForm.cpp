@@ -403,14 +403,14 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closed_) {
-        // An editor still open asks about its unsaved changes first; "Отмена" keeps the program open.
+        // An editor still open closes first and asks about its unsaved changes; one the clerk keeps
+        // ("Отмена") keeps the program open. The closed editors go with the window.
         for (const auto& editor : editors_)
-            if (editor && !editor->Closed && !editor->FormCloseQuery()) {
+            if (editor && !editor->Closed && !editor->close()) {
                 event->ignore();
                 return;
             }
         closed_ = true;
-        editors_.clear();
         DBGrid1->SetDataSource(nullptr);
         model_->SetDataSet(nullptr);
         db_.reset(); // every named dataset and the connection go with it
