@@ -129,7 +129,7 @@ struct ListText {
     const char* table;
 };
 const ListText kListTexts[] = {
-    {TSmgsEditForm::Gruz, "nakl_gruz", "nakl_gruz_view", "ETSNGN", "NAKL_GRUZ"},
+    {TSmgsEditForm::Gruz, "nakl_gruz", "nakl_gruz_view", "GNGN", "NAKL_GRUZ"},
     {TSmgsEditForm::Kont, "nakl_kont", "nakl_kont_view", "PRIM", "NAKL_KONT"},
     {TSmgsEditForm::Vag, "nakl_vag", "nakl_vag_view", "PRIM", "NAKL_VAG"},
     {TSmgsEditForm::Plomb, "nakl_plomb", "nakl_plomb_view", "NUM", "NAKL_PLOMB"},
@@ -204,6 +204,10 @@ TEST_F(ItemListTest, AfterASaveEveryListActsOnTheRowPointedAtInAFurtherLayer) {
             ASSERT_TRUE(pointAt(l, "Кокс"));
             editor.ItemDelClick(l.list);
         }
+        const QString box15 = DisplayText(At(alias("nakl_view"), 0, "G15_1"));
+        EXPECT_TRUE(box15.contains("Антрацит") && box15.contains("Руда") && !box15.contains("Уголь") &&
+                    !box15.contains("Кокс"))
+            << "box 15 prints what the cargo list holds: " << box15.toStdString();
         editor.SaveClick();
         EXPECT_EQ(TestPrompts::Get().infos.size(), 2) << TestPrompts::Get().warnings.join('\n').toStdString();
         note = alias("nakl")->ValueAt(0, alias("nakl")->FieldIndex("HID")).toLongLong();

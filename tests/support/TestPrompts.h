@@ -9,9 +9,9 @@ namespace qm::test {
 
 // The prompts of a test program: installed once in main(), they answer without a screen.
 // Warnings and information messages are collected as "caption | text" (in `warnings` and `infos`),
-// questions as their text and answered with
-// `answer` (Yes/No/Cancel ones with `choice`), file and folder choices (filesToOpen for several) return what
-// the test set, and modal windows go to `onExec` (rejected without one).
+// questions as their text and answered with `answer` (Yes/No/Cancel ones with `choice`), file and
+// folder choices (filesToOpen for several) return what the test set, and modal windows go to
+// `onExec` (rejected without one).
 class TestPrompts : public Prompts {
 public:
     static TestPrompts& Install();
