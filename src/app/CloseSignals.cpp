@@ -28,11 +28,12 @@ void OnSignal(int) {
     errno = saved;
 }
 
-// Closes the modal windows one by one (each ends its own event loop), then the main window.
+// Closes the modal windows one by one (each ends its own event loop), then the main window. A
+// window that stays open (the clerk chose to keep an unsaved note) keeps the program open too.
 void CloseWindows(int attempts) {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != g_window && attempts > 0) {
-        modal->close();
+        if (!modal->close()) return;
         QTimer::singleShot(0, qApp, [attempts] { CloseWindows(attempts - 1); });
         return;
     }

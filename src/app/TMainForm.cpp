@@ -397,8 +397,14 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closed_) {
+        // An editor still open closes first and asks about its unsaved changes; one the clerk keeps
+        // ("Отмена") keeps the program open. The closed editors go with the window.
+        for (const auto& editor : editors_)
+            if (editor && !editor->Closed && !editor->close()) {
+                event->ignore();
+                return;
+            }
         closed_ = true;
-        editors_.clear(); // an editor still open loses its unsaved changes, as a closed one does
         DBGrid1->SetDataSource(nullptr);
         model_->SetDataSet(nullptr);
         db_.reset(); // every named dataset and the connection go with it

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace qm {
 
@@ -21,6 +22,10 @@ ControlDesign E(const char* name, const char* field, const char* label, int simp
 }
 ControlDesign M(const char* name, const char* field, const char* label, int simplify = 0, int span = 2) {
     return {K::Memo, QLatin1String(name), QLatin1String(field), QString::fromUtf8(label), simplify, span};
+}
+ControlDesign Lines(ControlDesign memo, int lines) {
+    memo.lines = lines;
+    return memo;
 }
 ControlDesign C(K kind, const char* name, const char* field = "", const char* label = "", int span = 1) {
     return {kind, QLatin1String(name), QLatin1String(field), QString::fromUtf8(label), 0, span};
@@ -129,7 +134,8 @@ QVector<PanelDesign> makePanels() {
                      {15, 16, 17, 18},
                      "DBGrid1",
                      1,
-                     {ControlDesign{K::Grid, "DBGrid1", "nakl_gruz_view", "", 0, 1}}};
+                     {ControlDesign{K::Grid, "DBGrid1", "nakl_gruz_view", "", 0, 1},
+                      Lines(M("DBMemo8", "CARGOINFO", "Информация о грузе", 0, 1), 3)}};
     v << PanelDesign{
         "Panel_G15_3",
         "G15_3,G18",
@@ -328,6 +334,9 @@ QFrame* BuildPanel(const PanelDesign& design, QWidget* page) {
         case K::Memo: {
             auto* memo = new DBMemo(panel);
             memo->setMinimumHeight(38);
+            if (c.lines > 0)
+                memo->setFixedHeight(memo->fontMetrics().lineSpacing() * c.lines + 2 * memo->frameWidth() +
+                                     int(2 * memo->document()->documentMargin()));
             control = memo;
             fullRow = c.span >= design.columns;
             break;
@@ -402,6 +411,16 @@ QFrame* BuildPanel(const PanelDesign& design, QWidget* page) {
         place(label, control, qMin(c.span, design.columns), fullRow);
     }
     const QRect area = PanelArea(design);
+    // A panel laid inside this one in its lower half (the containers inside box 15) keeps the strip
+    // from its top down free.
+    int foot = 0;
+    for (const PanelDesign& other : EditorPanels()) {
+        const QRect inner =
+            other.side == design.side && other.name != design.name ? PanelArea(other) : QRect();
+        if (!inner.isEmpty() && area.contains(inner) && inner.top() > area.center().y())
+            foot = qMax(foot, area.bottom() - inner.top() + 1);
+    }
+    if (foot > 0) grid->setContentsMargins(2, 2, 2, 2 + foot);
     // The panel keeps to its box's width; its controls share that width. It grows downwards only
     // when its rows need more room than the box has.
     for (QLineEdit* e : panel->findChildren<QLineEdit*>())

@@ -37,7 +37,8 @@ struct ControlDesign {
     QString field; // the "nakl" column, or the item view dataset of a grid
     QString label; // shown in front of the control ("" for none)
     int simplify = 0;
-    int span = 1; // grid cells (label and control pairs) the control takes
+    int span = 1;  // grid cells (label and control pairs) the control takes
+    int lines = 0; // a memo kept to this many text lines (0: it takes what room the panel leaves)
 };
 
 // One editing panel ("Panel_G4"): its caption is the box list recomposed when it is left; it lies

@@ -102,6 +102,8 @@ TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& pref
     else if (state == kStateMinimized)
         setWindowState(Qt::WindowMinimized);
 
+    RememberSavedState();
+
     if (mode_ != View)
         focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
             auto panelOf = [this](QWidget* w) -> QFrame* {
@@ -346,13 +348,9 @@ void TSmgsEditForm::BindEditControls() {
             QWidget* w = findChild<QWidget*>(c.name);
             if (!w) continue;
             if (nakl) {
-                if (auto* e = qobject_cast<DBEdit*>(w)) e->SetDataField(nakl, c.field);
-                if (auto* m = qobject_cast<DBMemo*>(w)) m->SetDataField(nakl, c.field);
-                if (auto* d = qobject_cast<DBDateEdit*>(w)) d->SetDataField(nakl, c.field);
-                if (auto* l = qobject_cast<DBLookupComboBox*>(w)) {
+                if (auto* l = qobject_cast<DBLookupComboBox*>(w))
                     l->SetLookup(nsiLoading_, QStringLiteral("CODE"), QStringLiteral("NAME_RUS"));
-                    l->SetDataField(nakl, c.field);
-                }
+                if (FieldLink* link = BoundLink(w)) link->Bind(nakl, c.field);
             }
             if (mode_ == View) continue;
             const bool shared = EditorSharedColumns().contains(c.field) || c.kind == ControlKind::LinkType;

@@ -29,6 +29,7 @@ class DBAlias;
 class TBoxView;
 class TDBGrid;
 class TMDLang;
+struct NoteSaveResult;
 
 // The window in which one consignment note is viewed or edited. The note's working datasets are
 // registered under one alias prefix before the window is made; the window edits them, composes the
@@ -74,7 +75,12 @@ public:
     void ScrollBoxResize(QScrollArea* box);
     void TabSheetShow(int page);
     void ToolButton9Click();
-    void SaveClick();
+    // Saves the note and tells the clerk how it went; true when it was saved.
+    bool SaveClick();
+    // Whether the window may close: true when nothing changed since the note was opened or last
+    // saved, else as the clerk answers "Сохранить изменения в документе?" (Да saves first).
+    bool FormCloseQuery();
+    bool NoteChanged();
     void PanelsShowHideClick();
     void DBRichEnter(TBoxView* view);
     void DBRichMouseDown(TBoxView* view, Qt::MouseButton button);
@@ -159,12 +165,14 @@ private:
     void ApplyDopFlags();
     void BuildLanguageMenu();
     void RebuildLayers(); // after the layer dialog changed the layers
+    QAction* LayerShownAfter(const QStringList& codes) const;
     void SetUpBoxViews();
     void ApplyPrintParameters(TBoxView* view);
     void BindGrids();
     void BindItemGrids();
     void FocusItemGrid(ItemList list);
     void UnlinkDeleted(ItemList list, const QList<qlonglong>& deleted);
+    QString WagonLoadText(qlonglong wagon) const;
     void NewCrossing();
     void EditCrossing();
     // Recomposes the boxes a list feeds and tells the clerk when what does not fit on the form changed.
@@ -172,6 +180,11 @@ private:
     void UpdateCaption();
     void SetPainting(bool on);
     void FormClose();
+    void RememberSavedState();
+    QString SaveFailureText(const NoteSaveResult& result) const;
+    // The clerk's words for where a table and column of the note are edited ("Графа 1, «Отправитель»").
+    QString SavePlace(const QString& table, const QString& column) const;
+    QString ItemListPlace(const QString& table) const;
     void FocusActivePage();
     QString Tr(const QString& text) const;
 
@@ -183,6 +196,7 @@ private:
     TMDLang* lang_ = nullptr;
     DBAlias* nsiLoading_ = nullptr;
     bool closing_ = false;
+    QByteArray savedState_; // the working datasets as opened or last saved
 
     QTabWidget* PageControl1 = nullptr;
     QVector<QScrollArea*> scrollBoxes_;

@@ -36,19 +36,20 @@ struct ListInfo {
     const char* boxes;
     bool totals;
     const char* menu;
+    const char* place; // where the clerk finds the list on the form
 };
 
 // The wagons feed box 19 too: whether the seals stand in the box or go to the wagon statement
 // depends on how many wagons there are (as the coupling check box recomposes both).
 const ListInfo kLists[] = {
-    {"DBGrid1", "nakl_gruz", "nakl_gruz_view", "G15,G18", true, "PopupMenuGruz"},
-    {"DBGrid2", "nakl_kont", "nakl_kont_view", "G15_3,G18", true, "PopupMenuKont"},
-    {"DBGrid3", "nakl_vag", "nakl_vag_view", "G7,G19", false, "PopupMenuVag"},
-    {"DBGrid4", "nakl_plomb", "nakl_plomb_view", "G19", false, "PopupMenuPlomb"},
-    {"DBGrid5", "nakl_mar", "nakl_mar_view", "G6", false, "PopupMenuMar"},
-    {"DBGrid6", "nakl_plat", "nakl_plat_view", "G23", false, "PopupMenuPlat"},
-    {"DBGrid7", "nakl_pril_doc", "nakl_pril_doc_view", "G24", false, "PopupMenuPrilDoc"},
-    {"DBGrid8", "nakl_perevoz", "nakl_per_view", "G22", false, "PopupMenuPer"},
+    {"DBGrid1", "nakl_gruz", "nakl_gruz_view", "G15,G18", true, "PopupMenuGruz", "груз"},
+    {"DBGrid2", "nakl_kont", "nakl_kont_view", "G15_3,G18", true, "PopupMenuKont", "контейнеры"},
+    {"DBGrid3", "nakl_vag", "nakl_vag_view", "G7,G19", false, "PopupMenuVag", "вагоны"},
+    {"DBGrid4", "nakl_plomb", "nakl_plomb_view", "G19", false, "PopupMenuPlomb", "пломбы"},
+    {"DBGrid5", "nakl_mar", "nakl_mar_view", "G6", false, "PopupMenuMar", "пограничные станции"},
+    {"DBGrid6", "nakl_plat", "nakl_plat_view", "G23", false, "PopupMenuPlat", "платежи"},
+    {"DBGrid7", "nakl_pril_doc", "nakl_pril_doc_view", "G24", false, "PopupMenuPrilDoc", "документы"},
+    {"DBGrid8", "nakl_perevoz", "nakl_per_view", "G22", false, "PopupMenuPer", "перевозчики"},
 };
 
 const ListInfo& info(TSmgsEditForm::ItemList list) {
@@ -81,6 +82,17 @@ private:
 } // namespace
 
 using namespace itemcmd;
+
+// "Графа 15, груз" for the cargo table; "" for a table of no list.
+QString TSmgsEditForm::ItemListPlace(const QString& table) const {
+    for (const ListInfo& li : kLists) {
+        if (QLatin1String(li.working).compare(table, Qt::CaseInsensitive) != 0) continue;
+        const QString box = QString::fromLatin1(li.boxes).section(',', 0, 0).mid(1).section('_', 0, 0);
+        return Tr(QStringLiteral("Графа")) + ' ' + box + QStringLiteral(", ") +
+               Tr(QString::fromUtf8(li.place));
+    }
+    return {};
+}
 
 TDBGrid* TSmgsEditForm::ItemGrid(ItemList list) const {
     return findChild<TDBGrid*>(QLatin1String(info(list).grid));
@@ -383,7 +395,10 @@ void TSmgsEditForm::ItemDelClick(ItemList list) {
     DBAlias* view = Alias(QLatin1String(li.view));
     if (mode_ == View || !working || !view || working->RecordCount() == 0 || view->CurrentRow() < 0)
         return FocusItemGrid(list);
-    if (!Prompts::Ask(this, Tr(QStringLiteral("Подтверждаете удаление записи?")),
+    const QString load = list == Vag ? WagonLoadText(keyAt(view, view->CurrentRow())) : QString();
+    if (!Prompts::Ask(this,
+                      (load.isEmpty() ? QString() : load + '\n') +
+                          Tr(QStringLiteral("Подтверждаете удаление записи?")),
                       Tr(QStringLiteral("Удаление."))))
         return FocusItemGrid(list);
     const qlonglong root = rootOf(view);
@@ -418,6 +433,43 @@ void TSmgsEditForm::ItemDelClick(ItemList list) {
         ComposeItemBoxes(QLatin1String(li.boxes));
     }
     FocusItemGrid(list);
+}
+
+// What rides on a wagon row, told before the wagon is deleted: "На вагоне 73910572 контейнер
+// ABCU1234565 и пломбы ЗПУ 7, ЗПУ 8: они останутся без вагона."; "" when nothing does.
+QString TSmgsEditForm::WagonLoadText(qlonglong wagon) const {
+    DBAlias* wagons = Alias("nakl_vag");
+    DBAlias* containers = Alias("nakl_kont");
+    DBAlias* seals = Alias("nakl_plomb");
+    const auto on = [wagon](DBAlias* a, const std::function<QString(int)>& name) {
+        QStringList names;
+        for (int i = 0; a && wagon != 0 && i < a->RecordCount(); ++i)
+            if (keyAt(a, i, "WAG") == wagon) names << name(i);
+        return names;
+    };
+    const QStringList kont = on(containers, [containers](int i) {
+        return DisplayText(cell(containers, i, "PRIN")) + DisplayText(cell(containers, i, "NKON"));
+    });
+    const QStringList plomb = on(seals, [seals](int i) { return DisplayText(cell(seals, i, "NUM")); });
+    if (kont.isEmpty() && plomb.isEmpty()) return {};
+    const auto named = [this](const QStringList& names, const char* one, const char* many) {
+        QStringList shown = names;
+        shown.removeAll(QString());
+        const QString word = Tr(QString::fromUtf8(names.size() == 1 ? one : many));
+        return shown.isEmpty() ? word : word + ' ' + shown.join(QStringLiteral(", "));
+    };
+    QStringList load;
+    if (!kont.isEmpty()) load << named(kont, "контейнер", "контейнеры");
+    if (!plomb.isEmpty()) load << named(plomb, "пломба", "пломбы");
+    const char* stays = kont.size() + plomb.size() > 1 ? "они останутся без вагона."
+                        : kont.isEmpty()               ? "она останется без вагона."
+                                                       : "он останется без вагона.";
+    QString number;
+    for (int i = 0; wagons && i < wagons->RecordCount(); ++i)
+        if (keyAt(wagons, i) == wagon) number = DisplayText(cell(wagons, i, "NWAG"));
+    return Tr(QStringLiteral("На вагоне")) + (number.isEmpty() ? QString() : ' ' + number) + ' ' +
+           load.join(' ' + Tr(QStringLiteral("и")) + ' ') + QStringLiteral(": ") +
+           Tr(QString::fromUtf8(stays));
 }
 
 // Containers and seals on a deleted wagon, and seals on a deleted container, are on nothing any more:

@@ -162,6 +162,19 @@ void TSmgsEditForm::LangLayerClick() {
     nakl->EndUpdate();
 }
 
+// The layer shown once the layers not among `codes` are gone: the shown one when it stays, else the
+// nearest staying layer after it, else the nearest before it (the main layer always stays).
+QAction* TSmgsEditForm::LayerShownAfter(const QStringList& codes) const {
+    const QList<QAction*> items = LayerItems();
+    const int shown = int(items.indexOf(CheckedLayer()));
+    if (shown < 0) return nullptr;
+    for (int i = shown; i < items.size(); ++i)
+        if (codes.contains(items[i]->text())) return items[i];
+    for (int i = shown - 1; i >= 0; --i)
+        if (codes.contains(items[i]->text())) return items[i];
+    return nullptr;
+}
+
 void TSmgsEditForm::RebuildLayers() {
     DBAlias* nakl = Alias("nakl");
     QAction* separator = PopupMenuLang->actions().value(PopupMenuLang->actions().size() - 2);
@@ -181,13 +194,9 @@ void TSmgsEditForm::RebuildLayers() {
         PopupMenuLang->insertAction(separator, item);
         connect(item, &QAction::triggered, this, [this, item] { SelectLangClick(item); });
     }
-    QAction* shown = nullptr;
-    const QList<QAction*> items = LayerItems();
-    for (int i = int(items.size()) - 1; i >= 0; --i) {
-        QAction* item = items[i];
-        if (item->isChecked()) shown = item;
+    QAction* shown = LayerShownAfter(codes);
+    for (QAction* item : LayerItems()) {
         if (codes.contains(item->text())) continue;
-        if (shown == item) shown = i + 1 < items.size() ? items[i + 1] : (i > 0 ? items[i - 1] : nullptr);
         layerGroup_->removeAction(item);
         PopupMenuLang->removeAction(item);
         delete item;
@@ -208,15 +217,13 @@ void TSmgsEditForm::ApplySingleValue(QWidget* control) {
     if (mode_ == View) return;
     DBAlias* nakl = Alias("nakl");
     if (!nakl || nakl->RecordCount() == 0) return;
+    // Whatever the control (a line, a memo, a date, a list), its column is the one its link names.
     QString column;
-    if (auto* e = qobject_cast<DBEdit*>(control))
-        column = e->DataField();
-    else if (auto* l = qobject_cast<DBLookupComboBox*>(control))
-        column = l->DataField();
-    else if (auto* d = qobject_cast<DBDateEdit*>(control))
-        column = d->DataField();
-    else if (control && control->objectName() == QLatin1String("CheckBox1"))
+    if (control && control->objectName() == QLatin1String("CheckBox1"))
         column = QStringLiteral("LINKTYPE");
+    else if (const FieldLink* link = BoundLink(control))
+        column = link->DataField();
+    if (!EditorSharedColumns().contains(column)) return;
     if (column.isEmpty() || nakl->FieldIndex(column) < 0) return;
     const QVariant value = nakl->ValueAt(nakl->CurrentRow(), nakl->FieldIndex(column));
     const qlonglong parent = text(nakl, "PARENTID").toLongLong();
@@ -264,22 +271,17 @@ int TSmgsEditForm::WindowStateValue() const {
     return kStateNormal;
 }
 
-// Closing discards what was not saved and frees every dataset of the note.
+// Closing frees every dataset of the note (what was not saved is given up once the clerk said so).
 void TSmgsEditForm::FormClose() {
     if (Closed) return;
     for (DataSourceModel* model : std::as_const(gridSources_))
         model->SetDataSet(nullptr);
     for (TBoxView* v : std::as_const(boxViews_))
         v->SetDataField(nullptr);
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (auto* e = qobject_cast<DBEdit*>(w)) e->SetDataField(nullptr, QString());
-        if (auto* m = qobject_cast<DBMemo*>(w)) m->SetDataField(nullptr, QString());
-        if (auto* d = qobject_cast<DBDateEdit*>(w)) d->SetDataField(nullptr, QString());
-        if (auto* l = qobject_cast<DBLookupComboBox*>(w)) {
-            l->SetDataField(nullptr, QString());
-            l->SetLookup(nullptr, QString(), QString());
-        }
-    }
+    for (FieldLink* link : findChildren<FieldLink*>())
+        link->Bind(nullptr, QString());
+    for (DBLookupComboBox* lookup : findChildren<DBLookupComboBox*>())
+        lookup->SetLookup(nullptr, QString(), QString());
     nsiLoading_ = nullptr; // registered under the note's prefix: freed with the note's datasets
     if (db_) note_->Free();
     WriteSettingInteger(ini::kGeneral, ini::kEditorState, WindowStateValue(), SettingsFilePath());
@@ -287,6 +289,10 @@ void TSmgsEditForm::FormClose() {
 }
 
 void TSmgsEditForm::closeEvent(QCloseEvent* event) {
+    if (!Closed && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QDialog::closeEvent(event);
 }
@@ -306,6 +312,7 @@ void TSmgsEditForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TSmgsEditForm::done(int result) {
+    if (!Closed && !FormCloseQuery()) return;
     FormClose();
     QDialog::done(result);
 }

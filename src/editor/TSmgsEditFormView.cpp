@@ -265,23 +265,4 @@ void TSmgsEditForm::ToolButton3Click() {
     Prompts::Exec(dialog);
 }
 
-// Saving writes every working dataset of the note in one go; the boxes' view rows follow the new
-// keys meanwhile without repainting, and the layer shown stays the one checked.
-void TSmgsEditForm::SaveClick() {
-    FocusActivePage();
-    CommitBoundControls(this); // a field still being typed in is saved too
-    if (mode_ == View) return;
-    QList<DBAlias*> views;
-    for (const QString& suffix : QStringList{QStringLiteral("nakl_view")} + ItemViewSuffixes())
-        if (DBAlias* v = Alias(suffix)) views << v;
-    for (DBAlias* v : views)
-        v->BeginUpdate();
-    const NoteSaveResult result = SaveNote(*note_);
-    SelectLangClick(CheckedLayer());
-    for (DBAlias* v : views)
-        v->EndUpdate();
-    if (listGrid_) listGrid_->viewport()->update();
-    Prompts::Warn(this, SaveMessage(result), QStringLiteral("Сохранение."));
-}
-
 } // namespace qm

@@ -9,6 +9,8 @@
 #include "NoteTables.h"
 #include "NoteTexts.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -139,6 +141,14 @@ void SetWhere(DBAlias* a, const QString& column, const QString& condition, qlong
     a->SetValueWhere(column, condition, value);
 }
 
+// A grid row names its item's rows by their keys: its own row (HID), the item's main row (PARENTID)
+// and, for a border crossing, the entry station's row and main row (HID2, PARENTID2). Each follows
+// the row's new key, so a command after the save acts on the row the clerk points at.
+void CarryViewKeys(DBAlias* view, const QString& old, qlonglong now) {
+    for (const char* column : {"HID", "PARENTID", "HID2", "PARENTID2"})
+        SetWhere(view, column, QLatin1String(column) + QLatin1Char('=') + old, now);
+}
+
 // Carries the new keys of the rows just written into the rows and view rows that point at them.
 void CarryKeys(DBStreamer* db, const QString& prefix, const NoteTableInfo& step,
                const std::vector<QVariant>& before, DBAlias* working) {
@@ -157,7 +167,7 @@ void CarryKeys(DBStreamer* db, const QString& prefix, const NoteTableInfo& step,
         // A row without a key had nothing pointing at it; a kept key changes nothing.
         if (!IsKey(before[i]) || was == 0 || was == now) continue;
         const QString old = QString::number(was);
-        if (step.view.size()) SetWhere(find(step.view), "HID", "HID=" + old, now);
+        if (!step.view.isEmpty()) CarryViewKeys(find(step.view), old, now);
         if (layers) {
             for (const NoteTableInfo* t : PerLayerTables()) {
                 SetWhere(find(t->suffix), "NAKL", "NAKL=" + old, now);
@@ -220,6 +230,17 @@ void Drop(DBStreamer* db, DBAlias* table) {
 
 } // namespace
 
+QString ColumnNamedIn(const QString& message) {
+    static const QRegularExpression named(QStringLiteral("[Cc]olumn ((?:[`'][^`']*[`']\\.?)+)"));
+    const QRegularExpressionMatch m = named.match(message);
+    if (!m.hasMatch()) return {};
+    QString name = m.captured(1);
+    if (name.endsWith(QLatin1Char('.'))) name.chop(1);
+    name = name.section(QLatin1Char('.'), -1);
+    name.remove(QLatin1Char('`')).remove(QLatin1Char('\''));
+    return name;
+}
+
 QString SaveMessage(const NoteSaveResult& result) {
     switch (result.status) {
     case NoteSaveResult::Saved:
@@ -230,6 +251,28 @@ QString SaveMessage(const NoteSaveResult& result) {
         break;
     }
     return QStringLiteral("Документ сохранить не удалось.");
+}
+
+QByteArray WorkingState(DBStreamer* db, const QString& prefix) {
+    QCryptographicHash state(QCryptographicHash::Sha256);
+    const auto add = [&state](const QVariant& v) {
+        state.addData(IsKey(v) ? DisplayText(v).toUtf8() : QByteArrayLiteral("\x01"));
+        state.addData(QByteArrayLiteral("\x00"));
+    };
+    for (const NoteTableInfo& step : NoteTables()) {
+        DBAlias* a = db ? db->FindAlias(prefix + step.suffix) : nullptr;
+        state.addData(step.suffix.toUtf8() + (a ? "\x02" : "\x03"));
+        if (!a) continue;
+        Unfiltered(a, [&] {
+            for (int r = 0; r < a->RecordCount(); ++r) {
+                for (int c = 0; c < a->FieldCount(); ++c)
+                    add(a->ValueAt(r, c));
+                state.addData(QByteArrayLiteral("\x04"));
+            }
+        });
+        state.addData(PositiveKeys(a).join(QLatin1Char(',')).toUtf8());
+    }
+    return state.result();
 }
 
 DBAlias* OpenWriteTable(DBStreamer* db, const QString& table, const QString& alias, DBAlias* working) {
@@ -340,6 +383,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
             for (const NoteTableInfo& step : NoteTables()) {
                 DBAlias* working = db->FindAlias(prefix + step.suffix);
                 if (!working || NothingToWrite(working)) continue;
+                result.table = step.table;
                 const QString tableAlias = prefix + QStringLiteral("table_") + step.suffix;
                 // Rows that are all new need no rows of the table: a kept table serves every such note.
                 const bool keep = options.tables && PositiveKeys(working).isEmpty();
@@ -357,6 +401,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
                 Drop(db, table);
                 table = nullptr;
             }
+            result.table.clear();
             tx.Commit();
             result.status = NoteSaveResult::Saved;
         }
@@ -364,6 +409,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
         Drop(db, table);
         result.status = NoteSaveResult::Failed;
         result.error = e.Message();
+        result.column = ColumnNamedIn(result.error);
     }
     if (result.status != NoteSaveResult::Saved) {
         for (const Snapshot& s : before) {

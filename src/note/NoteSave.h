@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -17,7 +18,13 @@ struct NoteSaveResult {
     enum Status { Saved, Failed, NoteDeleted } status = Failed;
     QString error;
     qlonglong hid = 0; // the note's key (its main row) after a save
+    QString table;     // the table being written when the save failed ("NAKL_KONT"), "" before any
+    QString column;    // the column the database named in its reason, "" when it named none
 };
+
+// The column a database message names ("Data too long for column 'PRIN' at row 1", "… for column
+// `db`.`NAKL_GRUZ`.`MNET` …"); "" when it names none.
+QString ColumnNamedIn(const QString& message);
 
 // The clerk's words for a result.
 QString SaveMessage(const NoteSaveResult& result);
@@ -54,6 +61,10 @@ struct SaveNoteOptions {
 NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOptions& options = {});
 // The same for an opened note, which then tells its listeners that it was saved.
 NoteSaveResult SaveNote(const NoteDatasets& note, const SaveNoteOptions& options = {});
+
+// What a save of the note under the prefix would write, as one value: every row of every working
+// dataset and the keys of the rows removed from them. Two equal values mean nothing changed between.
+QByteArray WorkingState(DBStreamer* db, const QString& prefix);
 
 // The rows of a note table a save writes into: the rows whose keys the working dataset holds (or
 // held, among its removed rows), as a live dataset under the alias; none with LastError when the table

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qm {
 
@@ -37,6 +38,10 @@ void Prompts::Inform(QWidget* owner, const QString& text, const QString& caption
 
 bool Prompts::Ask(QWidget* owner, const QString& text, const QString& caption) {
     return Current().ShowQuestion(owner, TranslateText(text), TranslateText(caption));
+}
+
+Prompts::Choice Prompts::AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) {
+    return Current().ShowChoice(owner, TranslateText(text), TranslateText(caption));
 }
 
 QString Prompts::OpenFile(QWidget* owner, const QString& caption, const QString& filter,
@@ -73,6 +78,24 @@ void Prompts::ShowInformation(QWidget* owner, const QString& text, const QString
 bool Prompts::ShowQuestion(QWidget* owner, const QString& text, const QString& caption) {
     return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+Prompts::Choice Prompts::ShowChoice(QWidget* owner, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
+    box.button(QMessageBox::Yes)->setText(TranslateText(QStringLiteral("Да")));
+    box.button(QMessageBox::No)->setText(TranslateText(QStringLiteral("Нет")));
+    box.button(QMessageBox::Cancel)->setText(TranslateText(QStringLiteral("Отмена")));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Choice::Yes;
+    case QMessageBox::No:
+        return Choice::No;
+    default:
+        return Choice::Cancel;
+    }
 }
 
 QString Prompts::ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,

@@ -29,6 +29,9 @@ public:
     static void Inform(QWidget* owner, const QString& text, const QString& caption);
     // Yes/No; true for Yes.
     static bool Ask(QWidget* owner, const QString& text, const QString& caption);
+    // Yes/No/Cancel ("Да", "Нет", "Отмена"); Cancel also when the clerk closes the question.
+    enum class Choice { Yes, No, Cancel };
+    static Choice AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption);
     // A file to read or write; empty when the clerk cancels. `filter` as Qt's file dialogs take it.
     static QString OpenFile(QWidget* owner, const QString& caption, const QString& filter,
                             const QString& folder = QString());
@@ -51,6 +54,7 @@ protected:
     virtual void ShowWarning(QWidget* owner, const QString& text, const QString& caption);
     virtual void ShowInformation(QWidget* owner, const QString& text, const QString& caption);
     virtual bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption);
+    virtual Choice ShowChoice(QWidget* owner, const QString& text, const QString& caption);
     virtual QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                                  const QString& folder);
     virtual QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,

@@ -341,6 +341,35 @@ TEST(MainWindow, DeletingRefusesOpenAndVanishedNotes) {
     EXPECT_EQ(list->RecordCount(), 2);
 }
 
+// The program closing while an editor holds a changed note: the editor asks first; "Отмена" keeps
+// both open, "Нет" closes the editor and then the program.
+TEST(MainWindow, ClosingWithAChangedNoteOpenAsksFirst) {
+    Window w;
+    const qlonglong note = w.Note("open-me", Now(1));
+    w.form.RefreshClick();
+    ASSERT_TRUE(w.list()->Locate("HID", note));
+    auto& prompts = test::TestPrompts::Get();
+    bool keptOpen = false, closedAfter = false;
+    prompts.onExec = [&](QDialog& d) {
+        auto* editor = qobject_cast<TSmgsEditForm*>(&d);
+        if (!editor) return int(QDialog::Rejected);
+        DBAlias* nakl = editor->Alias("nakl");
+        nakl->Edit();
+        nakl->SetValue("SNAME", "Beta");
+        nakl->Post();
+        prompts.choice = Prompts::Choice::Cancel;
+        keptOpen = !w.form.close() && !editor->Closed;
+        prompts.choice = Prompts::Choice::No;
+        closedAfter = w.form.close() && editor->Closed;
+        return int(QDialog::Rejected);
+    };
+    w.form.SmgsEditClick();
+    EXPECT_TRUE(keptOpen);
+    EXPECT_TRUE(closedAfter);
+    EXPECT_EQ(prompts.questions,
+              (QStringList{"Сохранить изменения в документе?", "Сохранить изменения в документе?"}));
+}
+
 // The note commands open the editor on the note's working datasets under the prefix of the
 // command; a note already open is refused, and a vanished one is reported.
 TEST(MainWindow, NoteCommandsOpenTheEditor) {

@@ -2,9 +2,12 @@
 //   editor_look FOLDER
 // writes front_panels.png, front_final.png, front_borders.png, final_panel_g4.png, panel_g1.png,
 // back1_final.png, window.png, window_after_wheel.png (three turns of the wheel over box 20: the page
-// scrolls, "Погружено" stays), lang_dialog.png (DEU and CHI being added), front_final_chi.png, and
-// wagon_statement.png with wagon_statement_window.png (a note of 12 wagons on its statement page).
+// scrolls, "Погружено" stays), lang_dialog.png (DEU and CHI being added), front_final_chi.png,
+// layers_removed.png (DEU and CHI removed while CHI is shown), panel_g15.png (the cargo grid and the
+// cargo information), close_question.png (closing the changed note), and wagon_statement.png with
+// wagon_statement_window.png (a note of 12 wagons on its statement page).
 #include "DBStreamer.h"
+#include "Prompts.h"
 #include "TSmgsEditForm.h"
 #include "TSmgsLangForm.h"
 #include "TestDatabase.h"
@@ -13,6 +16,7 @@
 #include "TurnWheel.h"
 #include "WheelGuard.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +28,9 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 using namespace qm;
 
@@ -187,7 +193,49 @@ int main(int argc, char** argv) {
     form.ComposeBoxes(QString());
     app.processEvents();
     front->grab(QRect(0, 0, 1174, 620)).save(folder + "/front_final_chi.png");
-    form.close();
+
+    // DEU and CHI removed while CHI is shown: the nearest layer that stays is shown afterwards.
+    test::TestPrompts::Install().onExec = [&](QDialog& d) {
+        auto* langs = qobject_cast<TSmgsLangForm*>(&d);
+        if (!langs) return int(QDialog::Rejected);
+        for (const char* code : {"DEU", "CHI"})
+            if (langs->Langs()->Locate("LANGID", QLatin1String(code))) langs->BitBtn5Click();
+        langs->BitBtn2Click();
+        return langs->result();
+    };
+    form.LangLayerClick();
+    app.processEvents();
+    form.grab(QRect(0, 0, 700, 60)).save(folder + "/layers_removed.png");
+
+    // Box 15's panel with the cargo information printed at the foot of the box.
+    form.findChild<QToolButton*>("ToolButton2")->click(); // the panels again
+    nakl->First();
+    nakl->Edit();
+    nakl->SetValue("CARGOINFO", QStringLiteral("Груз не опасен. Вагон очищен."));
+    nakl->Post();
+    form.ComposeBoxes(QStringLiteral("G15,G18"));
+    form.activateWindow();
+    form.DBRichEnter(form.BoxView("G15_1"));
+    app.processEvents();
+    front->grab(form.Panel("Panel_G15")->geometry().adjusted(-20, -20, 20, 60))
+        .save(folder + "/panel_g15.png");
+
+    // Closing the changed note: the question with the platform's own message box, answered "Отмена".
+    nakl->Edit();
+    nakl->SetValue("SNAME", QStringLiteral("ОАО «БМЗ» — управляющая компания холдинга"));
+    nakl->Post();
+    std::unique_ptr<Prompts> testPrompts = Prompts::Replace(nullptr);
+    QTimer::singleShot(800, &app, [&] {
+        QWidget* question = QApplication::activeModalWidget();
+        if (!question) return;
+        question->grab().save(folder + "/close_question.png");
+        for (QAbstractButton* b : question->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Отмена")) b->click();
+    });
+    const bool closedAtCancel = form.close();
+    Prompts::Replace(std::move(testPrompts));
+    test::TestPrompts::Get().choice = Prompts::Choice::No;
+    if (closedAtCancel || !form.close()) qWarning("the close question did not keep or let go the editor");
 
     // A note of 12 uncoupled wagons: box 7 points to the wagon statement, whose page lists them all.
     const QString w = QStringLiteral("edit200_");

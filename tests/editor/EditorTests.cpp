@@ -4,6 +4,7 @@
 #include "BoxMeasure.h"
 #include "DBControls.h"
 #include "EditorFixture.h"
+#include "Prompts.h"
 #include "TBoxView.h"
 #include "TSmgsBaseForm.h"
 #include "TSmgsEditForm.h"
@@ -99,23 +100,134 @@ TEST_F(EditorTest, LangClickGoesRoundTheLayersInMenuOrder) {
     EXPECT_EQ(seen, (QStringList{"RUS/RUS", "ENG/ENG", "DEU/DEU", "RUS/RUS"}));
 }
 
+// A shared value typed in a further layer reaches every layer whatever its control (a line or a
+// memo), so the box that prints the main layer prints it; a name stays in its layer.
 TEST_F(EditorTest, SharedColumnReachesEveryLayerANameStaysInItsLayer) {
-    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG", "DEU"});
+    const struct {
+        const char* control;
+        const char* column;
+        const char* box;
+    } cases[] = {{"DBEdit47", "SMGS", "G29"}, {"DBMemo2", "PRICETXT", "G3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG", "DEU"});
+        {
+            TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+            form.SelectLangClick(form.LayerItems().at(1)); // ENG
+            auto* control = form.findChild<QWidget*>(QLatin1String(c.control));
+            ASSERT_TRUE(control);
+            control->setFocus();
+            QTest::keyClicks(control, "555");
+            Leave(control);
+            DBAlias* nakl = alias("nakl");
+            for (int r = 0; r < 3; ++r)
+                EXPECT_EQ(Value(nakl, r, c.column), "555") << r;
+            form.ComposeBoxes(QLatin1String(c.box));
+            EXPECT_TRUE(Value(alias("nakl_view"), 0, c.box).contains("555")) << "the box prints it";
+            auto* name = form.findChild<DBEdit*>("DBEdit10");
+            Type(name, "Alfa Ltd");
+            Leave(name);
+            EXPECT_EQ(Value(nakl, 0, "SNAME"), "");
+            EXPECT_EQ(Value(nakl, 1, "SNAME"), "Alfa Ltd");
+            EXPECT_EQ(Value(nakl, 2, "SNAME"), "");
+        }
+        TearDown();
+    }
+}
+
+// The cargo information printed at the foot of box 15 is typed on the panel of box 15, per layer.
+TEST_F(EditorTest, CargoInformationIsTypedOnTheBox15Panel) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG"});
     TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
-    form.SelectLangClick(form.LayerItems().at(1)); // ENG
-    auto* number = form.findChild<DBEdit*>("DBEdit47");
-    auto* name = form.findChild<DBEdit*>("DBEdit10");
-    ASSERT_TRUE(number && name);
-    Type(number, "555");
-    Leave(number);
-    Type(name, "Alfa Ltd");
-    Leave(name);
+    auto* memo = form.findChild<DBMemo*>("DBMemo8");
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->parentWidget(), form.Panel("Panel_G15"));
+    memo->setFocus();
+    QTest::keyClicks(memo, "Safe cargo");
+    Leave(memo);
+    form.SelectLangClick(form.LayerItems().at(1));
+    memo->setFocus();
+    QTest::keyClicks(memo, "Not dangerous");
+    Leave(memo);
+    form.DBPanelExit(form.Panel("Panel_G15"));
+    EXPECT_EQ(Value(alias("nakl"), 0, "CARGOINFO"), "Safe cargo");
+    EXPECT_EQ(Value(alias("nakl"), 1, "CARGOINFO"), "Not dangerous");
+    EXPECT_TRUE(Value(alias("nakl_view"), 0, "G15_1").endsWith("Safe cargo\nNot dangerous"))
+        << Value(alias("nakl_view"), 0, "G15_1").toStdString();
+}
+
+// Closing a changed note asks whether to save it: "Да" saves and closes (not when the save fails),
+// "Нет" closes without saving, "Отмена" stays. An unchanged note, a saved one and view mode close
+// without a question.
+TEST_F(EditorTest, ClosingAChangedNoteAsksWhetherToSaveIt) {
+    using Choice = Prompts::Choice;
+    const struct {
+        const char* name;
+        NoteMode mode;
+        bool change;
+        bool saveFirst;
+        Choice choice;
+        bool asked;
+        bool closed;
+        bool saved;
+    } cases[] = {
+        {"unchanged", TSmgsEditForm::Edit, false, false, Choice::Cancel, false, true, false},
+        {"view mode", TSmgsEditForm::View, true, false, Choice::Cancel, false, true, false},
+        {"changed, Да", TSmgsEditForm::Edit, true, false, Choice::Yes, true, true, true},
+        {"changed, Нет", TSmgsEditForm::Edit, true, false, Choice::No, true, true, false},
+        {"changed, Отмена", TSmgsEditForm::Edit, true, false, Choice::Cancel, true, false, false},
+        {"changed and saved", TSmgsEditForm::Edit, true, true, Choice::Cancel, false, true, true},
+    };
+    auto& prompts = test::TestPrompts::Get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db()->Execute("INSERT INTO NAKL (HID, PARENTID, LANGID, SNAME) VALUES (100, 0, 'RUS', 'Alfa')");
+        SavedNote(QStringLiteral("edit100_"), {"RUS"}, {{"SNAME", QStringLiteral("Alfa")}});
+        {
+            TSmgsEditForm form(nullptr, db(), P, c.mode);
+            form.show();
+            if (c.change) {
+                auto* name = form.findChild<DBEdit*>("DBEdit10");
+                name->setFocus();
+                Type(name, "Beta");
+            }
+            if (c.saveFirst) form.SaveClick();
+            prompts.Clear();
+            prompts.choice = c.choice;
+            EXPECT_EQ(form.close(), c.closed);
+            EXPECT_EQ(prompts.questions,
+                      c.asked ? QStringList{"Сохранить изменения в документе?"} : QStringList{});
+            EXPECT_EQ(form.Closed, c.closed);
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL WHERE SNAME='Beta'"), c.saved ? 1 : 0);
+            if (!c.closed) {
+                EXPECT_EQ(Value(alias("nakl"), 0, "SNAME"), "Beta") << "the note stays as typed";
+                prompts.choice = Choice::No;
+                form.reject();
+                EXPECT_TRUE(form.Closed) << "closing again asks again";
+            }
+        }
+        TearDown();
+        db()->Execute("DELETE FROM NAKL");
+    }
+}
+
+// "Да" on a note that cannot be saved keeps the editor open with the note as typed.
+TEST_F(EditorTest, ClosingWithASaveThatFailsStaysOpen) {
+    NewNote();
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::New);
+    form.show();
     DBAlias* nakl = alias("nakl");
-    for (int r = 0; r < 3; ++r)
-        EXPECT_EQ(Value(nakl, r, "SMGS"), "555") << r;
-    EXPECT_EQ(Value(nakl, 0, "SNAME"), "");
-    EXPECT_EQ(Value(nakl, 1, "SNAME"), "Alfa Ltd");
-    EXPECT_EQ(Value(nakl, 2, "SNAME"), "");
+    nakl->Edit();
+    nakl->SetValue("TRAIN", QString(30, QChar('7'))); // longer than the table takes
+    nakl->Post();
+    auto& prompts = test::TestPrompts::Get();
+    prompts.Clear();
+    prompts.choice = Prompts::Choice::Yes;
+    EXPECT_FALSE(form.close());
+    ASSERT_FALSE(form.Closed);
+    EXPECT_EQ(prompts.warnings.size(), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL"), 0);
+    EXPECT_EQ(Value(alias("nakl"), 0, "TRAIN").size(), 30);
 }
 
 TEST_F(EditorTest, ViewModeRefusesInputButSwitchesLayersAndSavesDefaults) {
@@ -282,7 +394,7 @@ TEST_F(EditorTest, EnglishTranslationCoversTheEditorsTexts) {
     QStringList lines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split('\n');
     QSet<QString> listed;
     for (int i = 0; i + 1 < lines.size(); i += 2)
-        listed.insert(lines[i].remove('\r'));
+        listed.insert(lines[i].remove(QLatin1Char(0x0d)).toCaseFolded()); // looked up whatever the case
 
     SavedNote(QStringLiteral("edit100_"), {"RUS"});
     TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
@@ -310,12 +422,34 @@ TEST_F(EditorTest, EnglishTranslationCoversTheEditorsTexts) {
           << "Не всё поместилось на бланке"
           << "Документ сохранен."
           << "Документ сохранить не удалось."
-          << "Параметры печати граф сохранить не удалось.";
+          << "Параметры печати граф сохранить не удалось."
+          << "Сохранить изменения в документе?"
+          << "Да"
+          << "Нет"
+          << "Отмена"
+          << "Графа"
+          << "поле"
+          << "Параметры печати граф"
+          << "груз"
+          << "контейнеры"
+          << "вагоны"
+          << "пломбы"
+          << "пограничные станции"
+          << "платежи"
+          << "документы"
+          << "перевозчики"
+          << "На вагоне"
+          << "и"
+          << "контейнер"
+          << "пломба"
+          << "они останутся без вагона."
+          << "она останется без вагона."
+          << "он останется без вагона.";
     QStringList missing;
     for (const QString& t : texts) {
         if (!t.contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]")))) continue;
         if (t == form.windowTitle() || t == dialog.windowTitle()) continue; // built from translated parts
-        if (!listed.contains(t) && !missing.contains(t)) missing << t;
+        if (!listed.contains(t.toCaseFolded()) && !missing.contains(t)) missing << t;
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
 }
@@ -328,7 +462,9 @@ TEST_F(EditorTest, SaveWritesTheNewNoteAndTheViewFollowsItsKey) {
     Type(number, "9001");
     Leave(number);
     form.findChild<QToolButton*>("ToolButton3")->click();
-    EXPECT_EQ(test::TestPrompts::Get().warnings, QStringList{"Сохранение. | Документ сохранен."});
+    EXPECT_EQ(test::TestPrompts::Get().infos, QStringList{"Сохранение. | Документ сохранен."})
+        << "told as information";
+    EXPECT_TRUE(test::TestPrompts::Get().warnings.isEmpty());
     const qlonglong hid = Count("SELECT HID FROM NAKL WHERE SMGS='9001' AND PARENTID=0");
     ASSERT_GT(hid, 0);
     EXPECT_EQ(Value(alias("nakl"), 0, "HID").toLongLong(), hid);
@@ -338,6 +474,48 @@ TEST_F(EditorTest, SaveWritesTheNewNoteAndTheViewFollowsItsKey) {
     form.findChild<QToolButton*>("ToolButton3")->click();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL"), 1) << "a second save inserts nothing";
     db()->Execute("DELETE FROM NAKL_PRN_PARAM");
+}
+
+// A save the database refuses says where and why: the box and field, or the item list and column,
+// and the database's own reason; nothing is written and the note stays as typed.
+TEST_F(EditorTest, AFailedSaveNamesTheBoxOrListTheFieldAndTheReason) {
+    const struct {
+        const char* working;
+        const char* column;
+        const char* place;
+    } cases[] = {
+        {"nakl", "SNAME", "Графа 1, «1 Отправитель»: "},
+        {"nakl", "TRAIN", "«Поезд»: "},
+        {"nakl_kont", "PRIN", "Графа 15, контейнеры, поле PRIN: "},
+        {"nakl_vag", "NWAG", "Графа 7, вагоны, поле NWAG: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        NewNote();
+        if (QLatin1String(c.working) != QLatin1String("nakl"))
+            Append(alias(QLatin1String(c.working)), {{"HID", -1}, {"PARENTID", 0}, {"NAKL", -1}});
+        DBAlias* working = alias(QLatin1String(c.working));
+        working->First();
+        working->Edit();
+        working->SetValue(QLatin1String(c.column), QString(300, QChar('X')));
+        working->Post();
+        {
+            TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::New);
+            test::TestPrompts::Get().Clear();
+            EXPECT_FALSE(form.SaveClick());
+            EXPECT_TRUE(test::TestPrompts::Get().infos.isEmpty());
+            ASSERT_EQ(test::TestPrompts::Get().warnings.size(), 1);
+            const QString told = test::TestPrompts::Get().warnings[0];
+            EXPECT_TRUE(told.startsWith(QStringLiteral("Сохранение. | Документ сохранить не удалось.\n") +
+                                        QString::fromUtf8(c.place)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QLatin1String(c.column)) && told.contains("too long"))
+                << told.toStdString();
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL"), 0);
+            EXPECT_EQ(Value(working, 0, c.column).size(), 300) << "the note stays as typed";
+        }
+        TearDown();
+    }
 }
 
 TEST_F(EditorTest, ABoxShowsWholeLinesAndMarksATextTallerThanItself) {

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
+#include <memory>
 
 using namespace qm;
 
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
     if (!look.db) return 1;
     const QString& folder = look.folder;
     DBStreamer* db = look.db;
-    const test::FillDirectories directories(db);
+    // The directory rows are put back before the database closes at the end.
+    auto directories = std::make_unique<test::FillDirectories>(db);
     test::TestPrompts::Install();
     QWidget mainWindow; // the translation lists live while a window of the program does
     (new TMDLang(&mainWindow))->Apply();
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
     QString error;
     if (!PrintNoteToPdf(db, hid, print, folder + "/printed.pdf", &error))
         std::fprintf(stderr, "print: %s\n", qPrintable(error));
+    directories.reset();
     test::AtTestProgramEnd();
     return 0;
 }

@@ -93,6 +93,7 @@ protected:
     }
 };
 
+// The note is saved, changed from the ENG layer in the same editor, saved again and opened anew.
 TEST_F(FillTest, ANoteFilledThroughTheDialogsComesBackWholeInBothLayers) {
     const FillDirectories directories(db());
     NoteCounter counter;
@@ -100,7 +101,7 @@ TEST_F(FillTest, ANoteFilledThroughTheDialogsComesBackWholeInBothLayers) {
     ASSERT_EQ(fresh.status, NoteLoadResult::Done) << fresh.error.toStdString();
     P = fresh.prefix;
     qlonglong hid = 0;
-    std::map<QString, QString> composed; // the boxes as the commands left them before the save
+    std::map<QString, QString> composed; // the boxes as the commands left them before the last save
     {
         TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::New);
         editor.show();
@@ -119,11 +120,42 @@ TEST_F(FillTest, ANoteFilledThroughTheDialogsComesBackWholeInBothLayers) {
         EXPECT_TRUE(TestPrompts::Get().warnings.isEmpty())
             << TestPrompts::Get().warnings.join('\n').toStdString();
         TestPrompts::Get().warnings.clear();
+        editor.SaveClick();
+        ASSERT_EQ(TestPrompts::Get().infos, QStringList{"Сохранение. | Документ сохранен."});
+        // The clerk goes on in the same editor from the ENG layer: every row of every list opens
+        // the item it shows, "Ок" writes it back, one mark is corrected; a second save keeps it all.
+        editor.SelectLangClick(editor.LayerItems().at(1));
+        QStringList misfits;
+        const std::pair<TSmgsEditForm::ItemList, const char*> lists[] = {
+            {TSmgsEditForm::Gruz, "nakl_gruz_view"}, {TSmgsEditForm::Kont, "nakl_kont_view"},
+            {TSmgsEditForm::Vag, "nakl_vag_view"},   {TSmgsEditForm::Plomb, "nakl_plomb_view"},
+            {TSmgsEditForm::Mar, "nakl_mar_view"},   {TSmgsEditForm::Plat, "nakl_plat_view"},
+            {TSmgsEditForm::Per, "nakl_per_view"},   {TSmgsEditForm::PrilDoc, "nakl_pril_doc_view"}};
+        for (const auto& [list, suffix] : lists) {
+            DBAlias* view = alias(QLatin1String(suffix));
+            for (int r = 0; r < view->RecordCount(); ++r) {
+                view->MoveTo(r);
+                const QString pointed = DisplayText(view->ValueAt(r, view->FieldIndex("HID")));
+                fill.Change(editor, list, QStringLiteral("%1 %2").arg(suffix).arg(r), [&](TItemDialog& d) {
+                    const QString opened = d.Item()->FieldByName("HID")->AsString() + ' ' +
+                                           d.Item()->FieldByName("LANGID")->AsString();
+                    if (opened != pointed + QStringLiteral(" ENG"))
+                        misfits << QStringLiteral("%1 row %2 opened %3").arg(suffix).arg(pointed, opened);
+                    if (list == TSmgsEditForm::Gruz && r == 0) {
+                        TypeInto(d.findChild<QWidget*>("MARKS"), "BMZ-78");
+                        ClickOn(d.findChild<QWidget*>("PLACES"));
+                    }
+                });
+            }
+        }
+        EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
+        EXPECT_TRUE(fill.unconfirmed.isEmpty()) << fill.unconfirmed.join(',').toStdString();
         composed = Boxes();
         editor.SaveClick();
-        ASSERT_EQ(TestPrompts::Get().warnings, QStringList{"Сохранение. | Документ сохранен."});
+        ASSERT_EQ(TestPrompts::Get().infos.size(), 2) << TestPrompts::Get().warnings.join('\n').toStdString();
         hid = LayerKeys()["RUS"].toLongLong();
         editor.close();
+        EXPECT_TRUE(editor.Closed) << "a saved note closes without a question";
     }
     ASSERT_GT(hid, 0);
     const NoteLoadResult reopened = LoadNoteForEdit(db(), hid);
@@ -154,7 +186,7 @@ TEST_F(FillTest, ANoteFilledThroughTheDialogsComesBackWholeInBothLayers) {
         {"nakl_gruz", "GNGC", "15171090", "PACKINGN", "Коробка картонная", "Carton"},
         {"nakl_gruz", "GNGC", "15171090", "PLACES", "1000", nullptr},
         {"nakl_gruz", "GNGC", "15171090", "MBRT", "20000.000", nullptr},
-        {"nakl_gruz", "GNGC", "15171090", "MARKS", "БМЗ-77", "BMZ-77"},
+        {"nakl_gruz", "GNGC", "15171090", "MARKS", "БМЗ-77", "BMZ-78"},
         {"nakl_gruz", "GNGC", "27139090", "ETSNGC", "225230", nullptr},
         {"nakl_gruz", "GNGC", "27139090", "MNET", "60000.000", nullptr},
         {"nakl_gruz", "GNGC", "27139090", "DANGSIGN", "1", nullptr},
@@ -284,8 +316,9 @@ TEST_F(FillTest, ANoteFilledThroughTheDialogsComesBackWholeInBothLayers) {
         EXPECT_EQ(after, "");
     }
     TestPrompts::Get().warnings.clear();
+    TestPrompts::Get().infos.clear();
     editor.SaveClick();
-    ASSERT_EQ(TestPrompts::Get().warnings, QStringList{"Сохранение. | Документ сохранен."});
+    ASSERT_EQ(TestPrompts::Get().infos, QStringList{"Сохранение. | Документ сохранен."});
     const QString layers = layer.at("RUS") + "," + layer.at("ENG");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL_VAG WHERE NWAG='41234568' AND NAKL IN (" + layers + ")"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL_KONT K JOIN NAKL_VAG V ON V.HID=K.WAG AND V.NAKL=K.NAKL "

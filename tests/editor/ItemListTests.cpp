@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "DBAlias.h"
 #include "EditorFixture.h"
+#include "NoteLoad.h"
 #include "TDBGrid.h"
 #include "TItemDialog.h"
 #include "TSmgsEditForm.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 namespace qm::test {
@@ -116,6 +118,124 @@ TEST_F(ItemListTest, CargoInEveryLayerWithLinkedKeysAndTotals) {
     EXPECT_EQ(Keys(cargo), (QList<qlonglong>{-3, -4}));
     EXPECT_EQ(cargo->DeletedRows()->RecordCount(), 2);
     EXPECT_EQ(Totals(), (QList<QPair<double, qlonglong>>{{500, 1}, {500, 1}}));
+}
+
+// One text of each item list and the table it goes to.
+struct ListText {
+    TSmgsEditForm::ItemList list;
+    const char* working;
+    const char* view;
+    const char* column;
+    const char* table;
+};
+const ListText kListTexts[] = {
+    {TSmgsEditForm::Gruz, "nakl_gruz", "nakl_gruz_view", "GNGN", "NAKL_GRUZ"},
+    {TSmgsEditForm::Kont, "nakl_kont", "nakl_kont_view", "PRIM", "NAKL_KONT"},
+    {TSmgsEditForm::Vag, "nakl_vag", "nakl_vag_view", "PRIM", "NAKL_VAG"},
+    {TSmgsEditForm::Plomb, "nakl_plomb", "nakl_plomb_view", "NUM", "NAKL_PLOMB"},
+    {TSmgsEditForm::Mar, "nakl_mar", "nakl_mar_view", "STATIONN", "NAKL_MAR"},
+    {TSmgsEditForm::Plat, "nakl_plat", "nakl_plat_view", "PEREVOZS", "NAKL_PLAT"},
+    {TSmgsEditForm::PrilDoc, "nakl_pril_doc", "nakl_pril_doc_view", "NAME", "NAKL_PRIL_DOC"},
+    {TSmgsEditForm::Per, "nakl_perevoz", "nakl_per_view", "PEREVOZN", "NAKL_PEREVOZ"},
+};
+
+// The clerk writes a text into the item in every layer (both stations of a crossing) and presses
+// "Ок"; `opened` gets what the dialog opened with.
+void ConfirmText(const QString& prefix, const char* column, const QString& text,
+                 QStringList* opened = nullptr) {
+    TestPrompts::Get().onExec = [=](QDialog& d) {
+        auto* dialog = qobject_cast<TItemDialog*>(&d);
+        if (!dialog) return int(QDialog::Rejected);
+        for (const char* name : {"_item", "_item1", "_item2"}) {
+            DBAlias* item = EmbeddedDb()->FindAlias(prefix + QLatin1String(name));
+            if (!item) continue;
+            item->SetFilter(QString());
+            for (int r = 0; r < item->RecordCount(); ++r) {
+                item->MoveTo(r);
+                if (opened) *opened << DisplayText(item->FieldByName(QLatin1String(column))->Value());
+                item->SetValue(QLatin1String(column), text);
+            }
+        }
+        dialog->BitBtn2->click();
+        return int(QDialog::Accepted);
+    };
+}
+
+// After a save the grid rows name the saved keys: "Изменить" and "Удалить" in a further layer act on
+// the row the clerk points at, also once new items have taken temporary keys again, and the next
+// save writes exactly that.
+TEST_F(ItemListTest, AfterASaveEveryListActsOnTheRowPointedAtInAFurtherLayer) {
+    NewNote();
+    Layer(-2, -1, QStringLiteral("ENG"));
+    alias("nakl")->First();
+    qlonglong note = 0, eng = 0;
+    {
+        TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::New);
+        for (const ListText& l : kListTexts)
+            for (const char* text : {"Уголь", "Кокс"}) {
+                ConfirmText(P, l.column, QString::fromUtf8(text));
+                editor.ItemNewClick(l.list);
+            }
+        editor.SaveClick();
+        ASSERT_EQ(TestPrompts::Get().infos, QStringList{"Сохранение. | Документ сохранен."});
+        ASSERT_EQ(editor.LayerItems().size(), 2);
+        editor.SelectLangClick(editor.LayerItems()[1]);
+        eng = alias("nakl")->FieldByName("HID")->AsInteger();
+        // The ENG row of the item with the text (the exit station of a crossing) in the grid.
+        const auto pointAt = [&](const ListText& l, const QString& text) {
+            DBAlias* working = alias(QLatin1String(l.working));
+            for (int r = 0; r < working->RecordCount(); ++r)
+                if (At(working, r, "NAKL").toLongLong() == eng &&
+                    At(working, r, l.column).toString() == text &&
+                    (l.list != TSmgsEditForm::Mar || At(working, r, "TYPE").toLongLong() == 1))
+                    return alias(QLatin1String(l.view))->Locate("HID", At(working, r, "HID"));
+            return false;
+        };
+        for (const ListText& l : kListTexts) {
+            SCOPED_TRACE(l.table);
+            ConfirmText(P, l.column, "Руда");
+            editor.ItemNewClick(l.list); // its rows take temporary keys once more
+            ASSERT_TRUE(pointAt(l, "Уголь"));
+            QStringList opened;
+            ConfirmText(P, l.column, "Антрацит", &opened);
+            editor.ItemEditClick(l.list);
+            EXPECT_EQ(opened.size(), l.list == TSmgsEditForm::Mar ? 4 : 2);
+            EXPECT_EQ(opened.count("Уголь"), opened.size()) << opened.join(',').toStdString();
+            ASSERT_TRUE(pointAt(l, "Кокс"));
+            editor.ItemDelClick(l.list);
+        }
+        const QString box15 = DisplayText(At(alias("nakl_view"), 0, "G15_1"));
+        EXPECT_TRUE(box15.contains("Антрацит") && box15.contains("Руда") && !box15.contains("Уголь") &&
+                    !box15.contains("Кокс"))
+            << "box 15 prints what the cargo list holds: " << box15.toStdString();
+        editor.SaveClick();
+        EXPECT_EQ(TestPrompts::Get().infos.size(), 2) << TestPrompts::Get().warnings.join('\n').toStdString();
+        note = alias("nakl")->ValueAt(0, alias("nakl")->FieldIndex("HID")).toLongLong();
+    }
+    ASSERT_GT(note, 0);
+    for (const QString& name : db()->AliasNames())
+        db()->CloseAlias(name);
+    const NoteLoadResult reopened = LoadNoteForEdit(db(), note);
+    ASSERT_EQ(reopened.status, NoteLoadResult::Done) << reopened.error.toStdString();
+    P = reopened.prefix;
+    for (const ListText& l : kListTexts) {
+        SCOPED_TRACE(l.table);
+        QStringList texts;
+        DBAlias* working = alias(QLatin1String(l.working));
+        for (int r = 0; r < working->RecordCount(); ++r)
+            texts << DisplayText(At(working, r, l.column));
+        std::sort(texts.begin(), texts.end());
+        QStringList expected = {"Антрацит", "Антрацит", "Руда", "Руда"};
+        if (l.list == TSmgsEditForm::Mar) expected = expected + expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAKL IN (%2,%3)")
+                            .arg(QLatin1String(l.table))
+                            .arg(note)
+                            .arg(eng)),
+                  expected.size())
+            << "no row left behind";
+    }
 }
 
 TEST_F(ItemListTest, DialogOpensOnTheShownLayerAndTheMainRowStaysFirst) {
@@ -295,19 +415,21 @@ TEST_F(ItemListTest, SealsFollowTheWagonsIntoTheStatementAndBack) {
 }
 
 // A deleted wagon takes its links along: the container and the seals on it are on no wagon in any
-// layer; a deleted container likewise leaves its seals on nothing.
+// layer, and the question before names them; a deleted container likewise leaves its seals on nothing.
 TEST_F(ItemListTest, DeletingAWagonOrAContainerEmptiesTheLinksToIt) {
     TwoLayers();
     Append(alias("nakl_vag"), {{"HID", 1}, {"PARENTID", 0}, {"NAKL", 100}, {"NWAG", "73910572"}});
     Append(alias("nakl_vag"), {{"HID", 2}, {"PARENTID", 1}, {"NAKL", 101}, {"NWAG", "73910572"}});
     Append(alias("nakl_vag"), {{"HID", 3}, {"PARENTID", 0}, {"NAKL", 100}, {"NWAG", "41234568"}});
     Append(alias("nakl_vag"), {{"HID", 4}, {"PARENTID", 3}, {"NAKL", 101}, {"NWAG", "41234568"}});
-    Append(alias("nakl_kont"), {{"HID", 5}, {"PARENTID", 0}, {"NAKL", 100}, {"WAG", 1}});
-    Append(alias("nakl_kont"), {{"HID", 6}, {"PARENTID", 5}, {"NAKL", 101}, {"WAG", 2}});
-    Append(alias("nakl_plomb"), {{"HID", 7}, {"PARENTID", 0}, {"NAKL", 100}, {"WAG", 1}});
-    Append(alias("nakl_plomb"), {{"HID", 8}, {"PARENTID", 7}, {"NAKL", 101}, {"WAG", 2}});
-    Append(alias("nakl_plomb"), {{"HID", 9}, {"PARENTID", 0}, {"NAKL", 100}, {"WAG", 3}});
-    Append(alias("nakl_plomb"), {{"HID", 10}, {"PARENTID", 9}, {"NAKL", 101}, {"WAG", 4}});
+    Append(alias("nakl_kont"),
+           {{"HID", 5}, {"PARENTID", 0}, {"NAKL", 100}, {"WAG", 1}, {"PRIN", "ABCU"}, {"NKON", "1234565"}});
+    Append(alias("nakl_kont"),
+           {{"HID", 6}, {"PARENTID", 5}, {"NAKL", 101}, {"WAG", 2}, {"PRIN", "ABCU"}, {"NKON", "1234565"}});
+    Append(alias("nakl_plomb"), {{"HID", 7}, {"PARENTID", 0}, {"NAKL", 100}, {"WAG", 1}, {"NUM", "ЗПУ 7"}});
+    Append(alias("nakl_plomb"), {{"HID", 8}, {"PARENTID", 7}, {"NAKL", 101}, {"WAG", 2}, {"NUM", "ЗПУ 7"}});
+    Append(alias("nakl_plomb"), {{"HID", 9}, {"PARENTID", 0}, {"NAKL", 100}, {"WAG", 3}, {"NUM", "ЗПУ 9"}});
+    Append(alias("nakl_plomb"), {{"HID", 10}, {"PARENTID", 9}, {"NAKL", 101}, {"WAG", 4}, {"NUM", "ЗПУ 9"}});
     Append(alias("nakl_plomb"), {{"HID", 11}, {"PARENTID", 0}, {"NAKL", 100}, {"KONT", 5}});
     Append(alias("nakl_plomb"), {{"HID", 12}, {"PARENTID", 11}, {"NAKL", 101}, {"KONT", 6}});
     TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::Edit);
@@ -318,13 +440,25 @@ TEST_F(ItemListTest, DeletingAWagonOrAContainerEmptiesTheLinksToIt) {
             out << DisplayText(At(a, r, column));
         return out;
     };
+    // The question names what rides on the wagon first; No keeps everything.
+    auto& prompts = TestPrompts::Get();
+    prompts.answer = false;
+    ASSERT_TRUE(alias("nakl_vag_view")->Locate("HID", 3));
+    editor.VagDelClick();
+    EXPECT_EQ(prompts.questions.value(0), "На вагоне 41234568 пломба ЗПУ 9: она останется без вагона.\n"
+                                          "Подтверждаете удаление записи?");
+    EXPECT_EQ(links("nakl_plomb", "WAG"), (QStringList{"1", "2", "3", "4", "", ""}));
+    prompts.answer = true;
     ASSERT_TRUE(alias("nakl_vag_view")->Locate("HID", 1));
     editor.VagDelClick();
+    EXPECT_EQ(prompts.questions.value(1), "На вагоне 73910572 контейнер ABCU1234565 и пломба ЗПУ 7: они "
+                                          "останутся без вагона.\nПодтверждаете удаление записи?");
     EXPECT_EQ(links("nakl_kont", "WAG"), (QStringList{"", ""}));
     EXPECT_EQ(links("nakl_plomb", "WAG"), (QStringList{"", "", "3", "4", "", ""}))
         << "the other wagon keeps its seals";
     ASSERT_TRUE(alias("nakl_kont_view")->Locate("HID", 5));
     editor.KontDelClick();
+    EXPECT_EQ(prompts.questions.value(2), "Подтверждаете удаление записи?");
     EXPECT_EQ(links("nakl_plomb", "KONT"), (QStringList{"", "", "", "", "", ""}));
 }
 

@@ -105,7 +105,7 @@ TEST_F(LangLayerTest, ANewLayerReachesMenuViewsAndDatabaseAndEveryBoxShowsThreeL
         EXPECT_TRUE(editor.windowTitle().contains("[DEU]"));
         EXPECT_EQ(alias("nakl_vag_view")->Filter(), "NAKL=" + QString::number(deu)) << "the boxes show DEU";
         editor.SaveClick();
-        ASSERT_EQ(TestPrompts::Get().warnings.value(0), "Сохранение. | Документ сохранен.");
+        ASSERT_EQ(TestPrompts::Get().infos.value(0), "Сохранение. | Документ сохранен.");
         saved = LayerKey("RUS");
     }
     ASSERT_GT(saved, 0);
@@ -149,6 +149,44 @@ TEST_F(LangLayerTest, ANewLayerReachesMenuViewsAndDatabaseAndEveryBoxShowsThreeL
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAKL=%2").arg(table).arg(eng)), 0)
             << table;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL WHERE HID=" + QString::number(eng)), 0);
+}
+
+// Removing layers, the one shown among them: the nearest staying layer after it is shown, else the
+// nearest before it, down to the main layer.
+TEST_F(LangLayerTest, RemovingTheShownLayerShowsItsNearestStayingNeighbour) {
+    const struct {
+        const char* shown;
+        QStringList removed;
+        const char* after;
+    } cases[] = {
+        {"ENG", {"DEU", "ENG"}, "RUS"}, {"DEU", {"ENG", "DEU"}, "RUS"}, {"ENG", {"ENG"}, "DEU"},
+        {"DEU", {"DEU"}, "ENG"},        {"ENG", {"DEU"}, "ENG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " shown, removed " + c.removed.join(',').toStdString());
+        SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG", "DEU"});
+        Append(alias("nakl_gruz"), {{"HID", 7}, {"PARENTID", 0}, {"NAKL", 100}});
+        Append(alias("nakl_gruz"), {{"HID", 8}, {"PARENTID", 7}, {"NAKL", 101}});
+        Append(alias("nakl_gruz"), {{"HID", 9}, {"PARENTID", 7}, {"NAKL", 102}});
+        {
+            TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::Edit);
+            for (QAction* layer : editor.LayerItems())
+                if (layer->text() == QLatin1String(c.shown)) editor.SelectLangClick(layer);
+            InDialog(editor, [&c](TSmgsLangForm& form) {
+                for (const QString& code : c.removed) {
+                    Select(form, code);
+                    form.BitBtn5Click();
+                }
+                form.BitBtn2Click();
+            });
+            ASSERT_TRUE(editor.CheckedLayer());
+            EXPECT_EQ(editor.CheckedLayer()->text(), c.after);
+            EXPECT_TRUE(editor.windowTitle().contains(QStringLiteral("[%1]").arg(c.after)));
+            EXPECT_EQ(alias("nakl_gruz_view")->RecordCount(), 1) << "the cargo of the layer shown";
+            EXPECT_EQ(alias("nakl_gruz")->RecordCount(), 3 - int(c.removed.size()));
+        }
+        TearDown();
+    }
 }
 
 TEST_F(LangLayerTest, TheMainLayerCanBeNeitherRemovedNorRenamed) {

@@ -307,17 +307,17 @@ TEST_F(ItemDialogs, WagonAndContainerMassesAddUpInEveryLayer) {
         const char* typed;
         double net, tare, gross; // afterwards, in every layer
     } const steps[] = {
-        {"TARA", "2200", 0, 2200, 2200},
-        {"WEIGHT", "24 500", 24500, 2200, 26700},
-        {"WEIGHTB", "30000", 27800, 2200, 30000},
-        {"TARA", "3000", 27800, 3000, 30800},
+        {"TARA", "2200", 0, 2200, 2200},          {"WEIGHT", "24 500", 24500, 2200, 26700},
+        {"WEIGHTB", "30000", 27800, 2200, 30000}, {"TARA", "3000", 27800, 3000, 30800},
         {"WEIGHTB", "3000", 0, 3000, 3000},
     };
     const auto run = [&](TItemDialog& dialog, const char* what) {
         for (const Step& step : steps) {
             Type(dialog, step.column, step.typed);
             for (const char* layer : {"RUS", "ENG"}) {
-                SCOPED_TRACE(QStringLiteral("%1: %2 %3 in %4").arg(what, step.column, step.typed, layer).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1: %2 %3 in %4")
+                                 .arg(what, step.column, step.typed, layer)
+                                 .toStdString());
                 EXPECT_EQ(At(dialog.Item(), layer, "WEIGHT").toDouble(), step.net);
                 EXPECT_EQ(At(dialog.Item(), layer, "TARA").toDouble(), step.tare);
                 EXPECT_EQ(At(dialog.Item(), layer, "WEIGHTB").toDouble(), step.gross);

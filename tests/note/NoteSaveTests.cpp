@@ -222,9 +222,22 @@ TEST_F(NoteSaveTest, InsideTheCallersTransactionAFailedNoteTakesBackOnlyItsOwnRo
     A("nakl_kont")->Post();
     const NoteSaveResult failed = Save();
     EXPECT_EQ(failed.status, NoteSaveResult::Failed);
+    EXPECT_EQ(failed.table, "NAKL_KONT") << "the failure names its table";
+    EXPECT_EQ(failed.column, "PRIN") << failed.error.toStdString();
     EXPECT_EQ(Count("NAKL"), before + 1);
     db()->Commit();
     EXPECT_EQ(Count("NAKL"), before + 1);
+}
+
+TEST(NoteSaveMessages, TheColumnADatabaseMessageNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Data too long for column 'PRIN' at row 1", "PRIN"},
+        {"Incorrect decimal value: 'x' for column `qm`.`NAKL_GRUZ`.`MNET` at row 1", "MNET"},
+        {"Column 'NAKL' cannot be null", "NAKL"},
+        {"Lost connection to server during query", ""},
+    };
+    for (const auto& [message, column] : cases)
+        EXPECT_EQ(ColumnNamedIn(QString::fromUtf8(message)), QString::fromUtf8(column)) << message;
 }
 
 TEST_F(NoteSaveTest, ANoteDeletedElsewhereIsNotWrittenAgain) {

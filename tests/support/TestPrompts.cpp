@@ -27,6 +27,7 @@ void TestPrompts::Clear() {
     infos.clear();
     questions.clear();
     answer = true;
+    choice = Choice::Cancel;
     fileToOpen.clear();
     filesToOpen.clear();
     fileToSave.clear();
@@ -46,6 +47,11 @@ void TestPrompts::ShowInformation(QWidget*, const QString& text, const QString& 
 bool TestPrompts::ShowQuestion(QWidget*, const QString& text, const QString&) {
     questions << text;
     return answer;
+}
+
+Prompts::Choice TestPrompts::ShowChoice(QWidget*, const QString& text, const QString&) {
+    questions << text;
+    return choice;
 }
 
 QString TestPrompts::ShowOpenFile(QWidget*, const QString&, const QString&, const QString&) {

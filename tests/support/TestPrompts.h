@@ -9,9 +9,9 @@ namespace qm::test {
 
 // The prompts of a test program: installed once in main(), they answer without a screen.
 // Warnings and information messages are collected as "caption | text" (in `warnings` and `infos`),
-// questions as their text and answered with
-// `answer`, file and folder choices (filesToOpen for several) return what the test set, and modal windows go
-// to `onExec` (rejected without one).
+// questions as their text and answered with `answer` (Yes/No/Cancel ones with `choice`), file and
+// folder choices (filesToOpen for several) return what the test set, and modal windows go to
+// `onExec` (rejected without one).
 class TestPrompts : public Prompts {
 public:
     static TestPrompts& Install();
@@ -23,6 +23,7 @@ public:
     QStringList infos;
     QStringList questions;
     bool answer = true;
+    Choice choice = Choice::Cancel; // the answer to a Yes/No/Cancel question
     QString fileToOpen, fileToSave, folderToChoose;
     QStringList filesToOpen;
     int execs = 0;
@@ -32,6 +33,7 @@ protected:
     void ShowWarning(QWidget* owner, const QString& text, const QString& caption) override;
     void ShowInformation(QWidget* owner, const QString& text, const QString& caption) override;
     bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption) override;
+    Choice ShowChoice(QWidget* owner, const QString& text, const QString& caption) override;
     QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& folder) override;
     QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,

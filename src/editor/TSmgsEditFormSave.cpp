@@ -1,0 +1,107 @@
+// Saving the note from the editor: the writing itself, the clerk's words when it fails, and the
+// question on closing an editor whose note changed since it was opened or last saved.
+#include "DBControls.h"
+#include "DBStreamer.h"
+#include "EditorPanels.h"
+#include "NoteSave.h"
+#include "Prompts.h"
+#include "TDBGrid.h"
+#include "TMDLang.h"
+#include "TSmgsEditForm.h"
+#include "ViewDatasets.h"
+
+#include <QAction>
+#include <QRegularExpression>
+#include <cstdlib>
+
+namespace qm {
+
+// Saving writes every working dataset of the note in one go; the boxes' view rows follow the new
+// keys meanwhile without repainting, and the layer shown stays the one checked.
+bool TSmgsEditForm::SaveClick() {
+    FocusActivePage();
+    CommitBoundControls(this); // a field still being typed in is saved too
+    if (mode_ == View) return false;
+    QList<DBAlias*> views;
+    for (const QString& suffix : QStringList{QStringLiteral("nakl_view")} + ItemViewSuffixes())
+        if (DBAlias* v = Alias(suffix)) views << v;
+    for (DBAlias* v : views)
+        v->BeginUpdate();
+    const NoteSaveResult result = SaveNote(*note_);
+    SelectLangClick(CheckedLayer());
+    for (DBAlias* v : views)
+        v->EndUpdate();
+    if (listGrid_) listGrid_->viewport()->update();
+    if (result.status != NoteSaveResult::Saved) {
+        Prompts::Warn(this, SaveFailureText(result), QStringLiteral("Сохранение."));
+        return false;
+    }
+    savedState_ = WorkingState(db_, prefix_);
+    Prompts::Inform(this, SaveMessage(result), QStringLiteral("Сохранение."));
+    return true;
+}
+
+// "Документ сохранить не удалось." and, on the next line, where and why: the box and field (or the
+// item list and column) the database refused, and the database's own words.
+QString TSmgsEditForm::SaveFailureText(const NoteSaveResult& result) const {
+    const QString text = Tr(SaveMessage(result));
+    if (result.status != NoteSaveResult::Failed || result.error.isEmpty()) return text;
+    const QString place = SavePlace(result.table, result.column);
+    return text + '\n' + (place.isEmpty() ? QString() : place + QStringLiteral(": ")) + result.error;
+}
+
+QString TSmgsEditForm::SavePlace(const QString& table, const QString& column) const {
+    QStringList parts;
+    const QString field = column.isEmpty() ? QString() : Tr(QStringLiteral("поле")) + ' ' + column;
+    if (table == QLatin1String("NAKL")) {
+        for (const PanelDesign& panel : EditorPanels())
+            for (const ControlDesign& c : panel.controls) {
+                if (c.field != column || column.isEmpty() || c.kind == ControlKind::Grid) continue;
+                const int box = std::abs(panel.boxes.value(0));
+                if (box > 0) parts << Tr(QStringLiteral("Графа")) + ' ' + QString::number(box);
+                // "1 Отправитель": the box is named already.
+                const QString label =
+                    QString(c.label).remove(QRegularExpression(QStringLiteral("^\\d+\\s*")));
+                parts << (label.isEmpty() ? field : QStringLiteral("«%1»").arg(Tr(c.label)));
+                return parts.join(QStringLiteral(", "));
+            }
+    } else if (table == QLatin1String("NAKL_PRN_PARAM")) {
+        parts << Tr(QStringLiteral("Параметры печати граф"));
+    } else {
+        const QString list = ItemListPlace(table);
+        parts << (list.isEmpty() ? table : list);
+    }
+    if (!field.isEmpty()) parts << field;
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
+// The note differs from what was opened or last saved (what is being typed counts too).
+bool TSmgsEditForm::NoteChanged() {
+    if (mode_ == View || !db_ || Closed) return false;
+    FocusActivePage();
+    CommitBoundControls(this);
+    return WorkingState(db_, prefix_) != savedState_;
+}
+
+void TSmgsEditForm::RememberSavedState() {
+    if (mode_ != View && db_) savedState_ = WorkingState(db_, prefix_);
+}
+
+// Closing a changed note asks first: "Да" saves and closes only when the save succeeded, "Нет"
+// closes without saving, "Отмена" stays in the editor.
+bool TSmgsEditForm::FormCloseQuery() {
+    if (!NoteChanged()) return true;
+    switch (Prompts::AskYesNoCancel(this, QStringLiteral("Сохранить изменения в документе?"),
+                                    QStringLiteral("Сохранение."))) {
+    case Prompts::Choice::Yes:
+        return SaveClick();
+    case Prompts::Choice::No:
+        return true;
+    case Prompts::Choice::Cancel:
+        break;
+    }
+    return false;
+}
+
+} // namespace qm
