@@ -31,8 +31,7 @@ namespace {
 
 struct ListInfo {
     const char* grid;
-    const char* working;
-    const char* view;
+    NoteTable table; // the working dataset and the grid dataset of the list
     const char* boxes;
     bool totals;
     const char* menu;
@@ -42,14 +41,14 @@ struct ListInfo {
 // The wagons feed box 19 too: whether the seals stand in the box or go to the wagon statement
 // depends on how many wagons there are (as the coupling check box recomposes both).
 const ListInfo kLists[] = {
-    {"DBGrid1", "nakl_gruz", "nakl_gruz_view", "G15,G18", true, "PopupMenuGruz", "груз"},
-    {"DBGrid2", "nakl_kont", "nakl_kont_view", "G15_3,G18", true, "PopupMenuKont", "контейнеры"},
-    {"DBGrid3", "nakl_vag", "nakl_vag_view", "G7,G19", false, "PopupMenuVag", "вагоны"},
-    {"DBGrid4", "nakl_plomb", "nakl_plomb_view", "G19", false, "PopupMenuPlomb", "пломбы"},
-    {"DBGrid5", "nakl_mar", "nakl_mar_view", "G6", false, "PopupMenuMar", "пограничные станции"},
-    {"DBGrid6", "nakl_plat", "nakl_plat_view", "G23", false, "PopupMenuPlat", "платежи"},
-    {"DBGrid7", "nakl_pril_doc", "nakl_pril_doc_view", "G24", false, "PopupMenuPrilDoc", "документы"},
-    {"DBGrid8", "nakl_perevoz", "nakl_per_view", "G22", false, "PopupMenuPer", "перевозчики"},
+    {"DBGrid1", NoteTable::Gruz, "G15,G18", true, "PopupMenuGruz", "груз"},
+    {"DBGrid2", NoteTable::Kont, "G15_3,G18", true, "PopupMenuKont", "контейнеры"},
+    {"DBGrid3", NoteTable::Vag, "G7,G19", false, "PopupMenuVag", "вагоны"},
+    {"DBGrid4", NoteTable::Plomb, "G19", false, "PopupMenuPlomb", "пломбы"},
+    {"DBGrid5", NoteTable::Mar, "G6", false, "PopupMenuMar", "пограничные станции"},
+    {"DBGrid6", NoteTable::Plat, "G23", false, "PopupMenuPlat", "платежи"},
+    {"DBGrid7", NoteTable::PrilDoc, "G24", false, "PopupMenuPrilDoc", "документы"},
+    {"DBGrid8", NoteTable::Perevoz, "G22", false, "PopupMenuPer", "перевозчики"},
 };
 
 const ListInfo& info(TSmgsEditForm::ItemList list) {
@@ -86,7 +85,7 @@ using namespace itemcmd;
 // "Графа 15, груз" for the cargo table; "" for a table of no list.
 QString TSmgsEditForm::ItemListPlace(const QString& table) const {
     for (const ListInfo& li : kLists) {
-        if (QLatin1String(li.working).compare(table, Qt::CaseInsensitive) != 0) continue;
+        if (NoteTableOf(li.table).suffix.compare(table, Qt::CaseInsensitive) != 0) continue;
         const QString box = QString::fromLatin1(li.boxes).section(',', 0, 0).mid(1).section('_', 0, 0);
         return Tr(QStringLiteral("Графа")) + ' ' + box + QStringLiteral(", ") +
                Tr(QString::fromUtf8(li.place));
@@ -149,7 +148,7 @@ void TSmgsEditForm::ItemMenuPopup(ItemList list) {
     items[2]->setVisible(editable);
     items[3]->setVisible(editable);
     items[1]->setText(Tr(editable ? QStringLiteral("Изменить") : QStringLiteral("Открыть")));
-    DBAlias* view = Alias(QLatin1String(info(list).view));
+    DBAlias* view = Alias(NoteTableOf(info(list).table).view);
     const bool rows = view && view->RecordCount() > 0;
     items[1]->setEnabled(rows);
     items[3]->setEnabled(rows);
@@ -284,9 +283,9 @@ void TSmgsEditForm::ItemNewClick(ItemList list) {
     if (list == Mar) return NewCrossing();
     const ListInfo& li = info(list);
     DBAlias* nakl = Alias("nakl");
-    DBAlias* working = Alias(QLatin1String(li.working));
+    DBAlias* working = Alias(NoteTableOf(li.table).suffix);
     if (mode_ == View || !nakl || !working || !db_) return FocusItemGrid(list);
-    DBAlias* view = Alias(QLatin1String(li.view));
+    DBAlias* view = Alias(NoteTableOf(li.table).view);
     const QVariant lang = cell(nakl, nakl->CurrentRow(), "LANGID");
     AppSettings settings = AppSettings::Defaults();
     LoadAppSettings(settings, SettingsFilePath());
@@ -328,7 +327,7 @@ void TSmgsEditForm::ItemNewClick(ItemList list) {
                 working->Post();
                 if (view) {
                     view->Append();
-                    writeViewTexts(view, QLatin1String(li.view), rowWithKeys(it, key, parent));
+                    writeViewTexts(view, NoteTableOf(li.table).view, rowWithKeys(it, key, parent));
                     view->Post();
                 }
                 --key;
@@ -346,8 +345,8 @@ void TSmgsEditForm::ItemEditClick(ItemList list) {
     if (list == Mar) return EditCrossing();
     const ListInfo& li = info(list);
     DBAlias* nakl = Alias("nakl");
-    DBAlias* working = Alias(QLatin1String(li.working));
-    DBAlias* view = Alias(QLatin1String(li.view));
+    DBAlias* working = Alias(NoteTableOf(li.table).suffix);
+    DBAlias* view = Alias(NoteTableOf(li.table).view);
     if (!nakl || !working || !view || !db_ || working->RecordCount() == 0 || view->CurrentRow() < 0)
         return FocusItemGrid(list);
     const qlonglong selected = keyAt(view, view->CurrentRow());
@@ -376,7 +375,7 @@ void TSmgsEditForm::ItemEditClick(ItemList list) {
                 working->UpdateFrom(it);
                 if (view->Locate(QStringLiteral("HID"), hid)) {
                     view->Edit();
-                    writeViewTexts(view, QLatin1String(li.view), ReadRow(it, i), {}, false);
+                    writeViewTexts(view, NoteTableOf(li.table).view, ReadRow(it, i), {}, false);
                     view->Post();
                 }
             }
@@ -391,8 +390,8 @@ void TSmgsEditForm::ItemEditClick(ItemList list) {
 
 void TSmgsEditForm::ItemDelClick(ItemList list) {
     const ListInfo& li = info(list);
-    DBAlias* working = Alias(QLatin1String(li.working));
-    DBAlias* view = Alias(QLatin1String(li.view));
+    DBAlias* working = Alias(NoteTableOf(li.table).suffix);
+    DBAlias* view = Alias(NoteTableOf(li.table).view);
     if (mode_ == View || !working || !view || working->RecordCount() == 0 || view->CurrentRow() < 0)
         return FocusItemGrid(list);
     const QString load = list == Vag ? WagonLoadText(keyAt(view, view->CurrentRow())) : QString();
