@@ -15,6 +15,8 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
@@ -133,6 +135,46 @@ TEST_F(EditorTest, SharedColumnReachesEveryLayerANameStaysInItsLayer) {
         }
         TearDown();
     }
+}
+
+// The columns a box shows the same in every language (codes, numbers, addresses, the price, the
+// dates of boxes 26 and 27) reach every layer when their control is left in a
+// further layer; every other column of the boxes' controls stays in the layer it was written in.
+TEST_F(EditorTest, EveryControlSpreadsExactlyTheColumnsSharedByEveryLayer) {
+    const QStringList shared = {
+        "SMGS",      "TRAIN",    "SMGSPLANN", "SCODE",     "SOKPO", "SUNPN",  "SUNP",      "SMFO",  "SRS",
+        "SCOUNTRYC", "SADDRIND", "SADDRDOM",  "RCODE",     "ROKPO", "RUNPN",  "RUNP",      "RMFO",  "RRS",
+        "RCOUNTRYC", "RADDRIND", "RADDRDOM",  "STATIONOC", "ADMOC", "RAILOC", "STATIONNC", "ADMNC", "RAILNC",
+        "PRICETXT",  "NDOG",     "WDEFNC",    "LOADING",   "DATO",  "DATN"};
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG", "DEU"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    form.SelectLangClick(form.LayerItems().at(1)); // ENG
+    DBAlias* nakl = alias("nakl");
+    QStringList spread, kept;
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        FieldLink* link = BoundLink(control);
+        if (!link || link->DataSet() != nakl || link->DataField().isEmpty()) continue;
+        const QString column = link->DataField();
+        const int c = nakl->FieldIndex(column);
+        if (c < 0 || nakl->Fields()[size_t(c)].cls == FieldClass::Other) continue;
+        const QVariant value = nakl->Fields()[size_t(c)].cls == FieldClass::DateTime
+                                   ? QVariant(QDateTime(QDate(2027, 6, 20), QTime(0, 0)))
+                                   : QVariant(QStringLiteral("7"));
+        ASSERT_TRUE(link->Write(value)) << column.toStdString();
+        form.ApplySingleValue(control);
+        const QVariant rus = nakl->ValueAt(0, c), deu = nakl->ValueAt(2, c);
+        if (!rus.isNull() && rus.isValid() && DisplayText(rus) == DisplayText(nakl->ValueAt(1, c)) &&
+            DisplayText(deu) == DisplayText(rus))
+            spread << column;
+        else
+            kept << column;
+    }
+    spread.removeDuplicates();
+    spread.sort();
+    QStringList expected = shared;
+    expected.sort();
+    EXPECT_EQ(spread, expected);
+    EXPECT_TRUE(kept.contains("SNAME") && kept.contains("RNAME")) << kept.join(',').toStdString();
 }
 
 // The cargo information printed at the foot of box 15 is typed on the panel of box 15, per layer.
