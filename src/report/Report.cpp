@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace qm {
 
@@ -107,7 +108,7 @@ Report Report::Smgs(const FormGeometry& geometry) {
         page.dataset = QLatin1String(st.dataset);
         if (st.landscape) {
             page.paperMm = QSizeF(297, 210);
-            page.marginsMm = QMarginsF(5, 10, 5, 10);
+            page.marginsMm = page.designMarginsMm = QMarginsF(5, 10, 5, 10);
         }
         report.pages_ << page;
     }
@@ -253,6 +254,55 @@ void Report::paintPage(QPainter& painter, const ReportPage& page, const QHash<QS
     }
 }
 
+QRectF Report::drawingBoundsMm(const ReportPage& page) const {
+    const FormGeometry& geometry = FormGeometry::instance();
+    const FormPictures pictures(geometry);
+    if (!page.statement.isEmpty()) {
+        // The header's lines across, and the rows down to the foot of the sheet's designed room.
+        const QMarginsF& m = page.designMarginsMm;
+        const QRect header = pictures.drawnArea(page.statement + QStringLiteral("_header"));
+        return QRectF(m.left() + header.left() / kPixelsPerMmX, m.top() + header.top() / kPixelsPerMmY,
+                      header.width() / kPixelsPerMmX,
+                      page.paperMm.height() - m.bottom() - m.top() - header.top() / kPixelsPerMmY);
+    }
+    QRectF area;
+    for (const ReportObject& o : page.objects) {
+        if (!o.visible) continue;
+        area |= o.kind == ReportObject::Picture ? QRectF(pictures.drawnArea(o.picture)) : o.rect;
+    }
+    return QRectF(area.left() / kPixelsPerMmX, area.top() / kPixelsPerMmY, area.width() / kPixelsPerMmX,
+                  area.height() / kPixelsPerMmY);
+}
+
+double Report::fitScale(double marginMm) const {
+    double scale = 1.0;
+    for (const ReportPage& p : pages_) {
+        if (!p.visible) continue;
+        const QRectF b = drawingBoundsMm(p);
+        if (b.width() > 0) scale = qMin(scale, (p.paperMm.width() - 2 * marginMm) / b.width());
+        if (b.height() > 0) scale = qMin(scale, (p.paperMm.height() - 2 * marginMm) / b.height());
+    }
+    return scale;
+}
+
+QTransform Report::placement(const ReportPage& page, double scale, double marginMm) const {
+    const QRectF b = drawingBoundsMm(page);
+    // Along one edge of the paper: scaled about its middle, then moved back inside the margins.
+    auto offset = [&](double paper, double low, double high) {
+        const double centred = paper / 2 * (1 - scale);
+        const double least = marginMm - scale * low;
+        const double most = paper - marginMm - scale * high;
+        return least > most ? (least + most) / 2 : qBound(least, centred, most);
+    };
+    const double shiftX = page.marginsMm.left() - page.designMarginsMm.left();
+    const double shiftY = page.marginsMm.top() - page.designMarginsMm.top();
+    QTransform t;
+    t.translate(offset(page.paperMm.width(), b.left(), b.right()) + shiftX,
+                offset(page.paperMm.height(), b.top(), b.bottom()) + shiftY);
+    t.scale(scale, scale);
+    return t;
+}
+
 bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* error) const {
     QVector<const ReportPage*> shown;
     for (const ReportPage& p : pages_)
@@ -261,15 +311,26 @@ bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* e
         if (error) *error = QStringLiteral("Не выбрано ни одной страницы для печати.");
         return false;
     }
-    auto layoutOf = [](const ReportPage& p) {
+    // A printer is drawn on from the corner of its paper (the whole sheet is the page, whatever
+    // margins its layout keeps); what the printer cannot reach it reports as its least margins, and
+    // the pages keep out of them too.
+    const QMarginsF reach = device.pageLayout().minimumMargins();
+    auto layoutOf = [&](const ReportPage& p) {
         const QPageSize size(
             QSizeF(qMin(p.paperMm.width(), p.paperMm.height()), qMax(p.paperMm.width(), p.paperMm.height())),
             QPageSize::Millimeter);
-        return QPageLayout(
+        QPageLayout layout(
             size, p.paperMm.width() > p.paperMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
-            QMarginsF(), QPageLayout::Millimeter);
+            reach, device.pageLayout().units(), reach);
+        layout.setMode(QPageLayout::FullPageMode);
+        return layout;
     };
     device.setPageLayout(layoutOf(*shown.first()));
+    QPageLayout inMm = device.pageLayout();
+    inMm.setUnits(QPageLayout::Millimeter);
+    const QMarginsF least = inMm.minimumMargins();
+    const double margin = std::max({SafeMarginMm, least.left(), least.top(), least.right(), least.bottom()});
+    const double scale = fitScale(margin);
     LayoutCache cache;
     QPainter painter;
     if (!painter.begin(&device)) {
@@ -298,18 +359,19 @@ bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* e
             painter.translate(0, device.height());
             painter.rotate(-90);
         }
+        // Form pixels → designed millimetres → paper millimetres → the device's dots.
+        const QTransform toDots = QTransform::fromScale(1 / kPixelsPerMmX, 1 / kPixelsPerMmY) *
+                                  placement(p, scale, margin) * QTransform::fromScale(dotsPerMmX, dotsPerMmY);
         if (!p.statement.isEmpty()) {
-            paintStatement(painter, device, p, data, cache);
+            const QTransform place = QTransform::fromTranslate(p.designMarginsMm.left() * kPixelsPerMmX,
+                                                               p.designMarginsMm.top() * kPixelsPerMmY) *
+                                     toDots;
+            paintStatement(painter, device, p, data, cache, place);
             painter.restore();
             continue;
         }
-        painter.save();
-        // The form lies at its own scale on the sheet; the margins beyond its own edge move it.
-        painter.translate((p.marginsMm.left() - DesignMarginMm) * dotsPerMmX,
-                          (p.marginsMm.top() - DesignMarginMm) * dotsPerMmY);
-        painter.scale(dotsPerMmX / kPixelsPerMmX, dotsPerMmY / kPixelsPerMmY);
+        painter.setTransform(toDots, true);
         paintPage(painter, p, data.view, cache);
-        painter.restore();
         painter.restore();
     }
     return painter.end();

@@ -257,5 +257,29 @@ TEST_F(NotePrintTest, EveryBoxTextPrintsInsideItsFrameOnEverySide) {
     }
 }
 
+// Office printers do not reach the outer 4-5 mm of the paper: every page of the filled notes, the sheets
+// and every kind of attachment, keeps its ink at least 5 mm from each edge, and the form is shrunk no
+// more than that needs.
+TEST_F(NotePrintTest, EveryPageDrawsWithinTheSafeMargins) {
+    for (const char* number : {"40417", "40418"}) {
+        PrintChoice choice;
+        const QString pdf = dir_.filePath(QStringLiteral("margins%1.pdf").arg(number));
+        QString error;
+        ASSERT_TRUE(PrintNoteToPdf(EmbeddedDb(), Hid(number), choice, pdf, &error)) << error.toStdString();
+        const QVector<QMarginsF> margins = InkMarginsMm(pdf);
+        ASSERT_GE(margins.size(), 13) << number;
+        for (int i = 0; i < margins.size(); ++i) {
+            const QMarginsF& m = margins[i];
+            EXPECT_GE(qMin(qMin(m.left(), m.right()), qMin(m.top(), m.bottom())), 5.0 - InkPixelMm)
+                << number << " page " << i + 1 << ": " << m.left() << " " << m.top() << " " << m.right()
+                << " " << m.bottom();
+        }
+        // The sides fill the width between the margins: shrunk as little as needed.
+        EXPECT_LT(qMin(margins[0].left(), margins[0].right()), 5.6) << number;
+    }
+    EXPECT_GT(PrintScale(), 0.9);
+    EXPECT_LT(PrintScale(), 1.0);
+}
+
 } // namespace
 } // namespace qm::test
