@@ -263,6 +263,15 @@ void TSmgsEditForm::ToolButton3Click() {
                            QStringLiteral("nakl_view")},
                           prefix_, db_);
     Prompts::Exec(dialog);
+    // Font sizes the clerk kept after "Уменьшить шрифт" show on the form at once, and the boxes are
+    // composed in them; they are saved with the note.
+    QStringList boxes;
+    for (const QString& part : dialog.KeptParts()) {
+        if (TBoxView* box = BoxView(part)) ApplyPrintParameters(box);
+        const QString box = part.section('_', 0, 0);
+        if (!boxes.contains(box)) boxes << box;
+    }
+    if (!boxes.isEmpty()) ComposeBoxes(boxes.join(','));
 }
 
 // Saving writes every working dataset of the note in one go; the boxes' view rows follow the new

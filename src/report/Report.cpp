@@ -191,6 +191,13 @@ void Report::applyPrintParameters(const QHash<QString, QString>& row) {
     }
 }
 
+void Report::setFontSize(const QString& part, int points) {
+    for (int sheet = 1; sheet <= 6; ++sheet)
+        for (int side = 1; side <= 2; ++side)
+            if (ReportObject* o = object(sideName(sheet, side).toUpper() + QLatin1Char('_') + part))
+                o->font.setPointSize(points);
+}
+
 void Report::shiftPages(double rightCm, double downCm) {
     for (ReportPage& p : pages_) {
         if (!p.visible) continue;
@@ -199,26 +206,33 @@ void Report::shiftPages(double rightCm, double downCm) {
     }
 }
 
-void Report::paintText(QPainter& painter, const ReportObject& object, const QString& text,
-                       LayoutCache& cache) {
-    if (text.isEmpty()) return;
+QSize Report::textArea(const ReportObject& object, const ReportRow& row) {
     const QRectF& r = object.rect;
     // A turned text is laid out along the turned box: its width is the height it covers on the form.
-    const bool turned = object.turn == 90;
-    const int width = qRound(turned ? r.height() : r.width());
-    const int height = qRound(turned ? r.width() : r.height());
+    if (object.turn == 90) return QSize(qRound(r.height()), qRound(r.width()));
+    const int width = qRound(r.width()), height = qRound(r.height());
+    const QString text = object.column.isEmpty() ? object.text : row.value(object.column);
+    return QSize(qMax(width, ShownWidth(object.column, object.font, object.alignment, width, height, text,
+                                        [&](const QString& c) { return row.value(c); })),
+                 height);
+}
+
+void Report::paintText(QPainter& painter, const ReportObject& object, const QString& text, QSize area,
+                       LayoutCache& cache) {
+    if (text.isEmpty()) return;
     const QString key = object.font.key() + QLatin1Char('|') + QString::number(int(object.alignment)) +
-                        QLatin1Char('|') + QString::number(width) + QLatin1Char('x') +
-                        QString::number(height) + QLatin1Char('|') + text;
+                        QLatin1Char('|') + QString::number(area.width()) + QLatin1Char('x') +
+                        QString::number(area.height()) + QLatin1Char('|') + text;
     std::shared_ptr<BoxMeasure>& measure = cache[key];
     // A text taller than its box prints the whole lines the box holds, never half a line.
-    if (!measure) measure = std::make_shared<BoxMeasure>(object.font, object.alignment, width, height);
+    if (!measure)
+        measure = std::make_shared<BoxMeasure>(object.font, object.alignment, area.width(), area.height());
     painter.save();
-    if (turned) {
-        painter.translate(r.left(), r.bottom());
+    if (object.turn == 90) {
+        painter.translate(object.rect.left(), object.rect.bottom());
         painter.rotate(-90);
     } else {
-        painter.translate(r.topLeft());
+        painter.translate(object.rect.topLeft());
     }
     measure->paint(painter, text);
     painter.restore();
@@ -236,20 +250,9 @@ void Report::paintPage(QPainter& painter, const ReportPage& page, const QHash<QS
         case ReportObject::Patch:
             painter.fillRect(o.rect, Qt::white);
             break;
-        case ReportObject::Text: {
-            const QString text = o.column.isEmpty() ? o.text : row.value(o.column);
-            const qreal wide =
-                ShownWidth(o.column, o.font, o.alignment, qRound(o.rect.width()), qRound(o.rect.height()),
-                           text, [&](const QString& c) { return row.value(c); });
-            if (wide > qRound(o.rect.width())) {
-                ReportObject line = o;
-                line.rect.setWidth(wide);
-                paintText(painter, line, text, cache);
-            } else {
-                paintText(painter, o, text, cache);
-            }
+        case ReportObject::Text:
+            paintText(painter, o, o.column.isEmpty() ? o.text : row.value(o.column), textArea(o, row), cache);
             break;
-        }
         }
     }
 }

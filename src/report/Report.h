@@ -87,6 +87,8 @@ public:
     // TOP in centimetres, WIDTH, HEIGHT in percent) to the objects of its box part on all twelve
     // sides. A row that changes nothing, or names no box part, leaves the report as it was.
     void applyPrintParameters(const QHash<QString, QString>& row);
+    // The text objects of the box part print in this font size on every side.
+    void setFontSize(const QString& part, int points);
     // Moves every visible page by the shift in centimetres (right and down for positive values).
     void shiftPages(double rightCm, double downCm);
 
@@ -99,6 +101,11 @@ public:
     // Paper millimetres for designed millimetres: the page scaled about the paper's centre, moved as
     // little as needed to keep its drawing inside the margins, then moved by the page shift.
     QTransform placement(const ReportPage& page, double scale, double marginMm) const;
+
+    // The area a text object lays its text out in for a view row, in form pixels: its rectangle (along
+    // the turned box for a turned text), wider for a line of the wagon table that runs on over the
+    // empty columns beside it (ShownWidth).
+    static QSize textArea(const ReportObject& object, const ReportRow& row);
 
     // Prints the visible pages with the texts of the view row (column → text) onto the device,
     // one sheet of paper each. False with the reason when nothing could be printed.
@@ -119,7 +126,7 @@ private:
     // painter's coordinates.
     void paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
                         const ReportData& data, LayoutCache& cache, const QTransform& place) const;
-    static void paintText(QPainter& painter, const ReportObject& object, const QString& text,
+    static void paintText(QPainter& painter, const ReportObject& object, const QString& text, QSize area,
                           LayoutCache& cache);
 
     QVector<ReportPage> pages_;

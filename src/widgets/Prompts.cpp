@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qm {
 
@@ -37,6 +38,13 @@ void Prompts::Inform(QWidget* owner, const QString& text, const QString& caption
 
 bool Prompts::Ask(QWidget* owner, const QString& text, const QString& caption) {
     return Current().ShowQuestion(owner, TranslateText(text), TranslateText(caption));
+}
+
+int Prompts::Choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& buttons) {
+    QStringList translated;
+    for (const QString& b : buttons)
+        translated << TranslateText(b);
+    return Current().ShowChoice(owner, TranslateText(text), TranslateText(caption), translated);
 }
 
 QString Prompts::OpenFile(QWidget* owner, const QString& caption, const QString& filter,
@@ -73,6 +81,22 @@ void Prompts::ShowInformation(QWidget* owner, const QString& text, const QString
 bool Prompts::ShowQuestion(QWidget* owner, const QString& text, const QString& caption) {
     return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+int Prompts::ShowChoice(QWidget* owner, const QString& text, const QString& caption,
+                        const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    QList<QAbstractButton*> pressed;
+    for (int i = 0; i < buttons.size(); ++i)
+        pressed << box.addButton(buttons[i],
+                                 i + 1 == buttons.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (!pressed.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(pressed.first()));
+        box.setEscapeButton(pressed.last());
+    }
+    box.exec();
+    const int index = int(pressed.indexOf(box.clickedButton()));
+    return index < 0 ? int(buttons.size()) - 1 : index;
 }
 
 QString Prompts::ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,

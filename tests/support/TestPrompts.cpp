@@ -27,6 +27,8 @@ void TestPrompts::Clear() {
     infos.clear();
     questions.clear();
     answer = true;
+    choices.clear();
+    choice = 0;
     fileToOpen.clear();
     filesToOpen.clear();
     fileToSave.clear();
@@ -46,6 +48,11 @@ void TestPrompts::ShowInformation(QWidget*, const QString& text, const QString& 
 bool TestPrompts::ShowQuestion(QWidget*, const QString& text, const QString&) {
     questions << text;
     return answer;
+}
+
+int TestPrompts::ShowChoice(QWidget*, const QString& text, const QString& caption, const QStringList&) {
+    choices << caption + QStringLiteral(" | ") + text;
+    return choice;
 }
 
 QString TestPrompts::ShowOpenFile(QWidget*, const QString&, const QString&, const QString&) {

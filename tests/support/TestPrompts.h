@@ -23,6 +23,10 @@ public:
     QStringList infos;
     QStringList questions;
     bool answer = true;
+    // Choices with several buttons: "caption | text", answered with the button of index `choice`
+    // (0, the first way on, by default).
+    QStringList choices;
+    int choice = 0;
     QString fileToOpen, fileToSave, folderToChoose;
     QStringList filesToOpen;
     int execs = 0;
@@ -32,6 +36,8 @@ protected:
     void ShowWarning(QWidget* owner, const QString& text, const QString& caption) override;
     void ShowInformation(QWidget* owner, const QString& text, const QString& caption) override;
     bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption) override;
+    int ShowChoice(QWidget* owner, const QString& text, const QString& caption,
+                   const QStringList& buttons) override;
     QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& folder) override;
     QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,
