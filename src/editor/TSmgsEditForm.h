@@ -15,6 +15,7 @@ class QCheckBox;
 class QFrame;
 class QMenu;
 class QScrollArea;
+class QLabel;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -152,6 +153,8 @@ private:
     void RebuildLayers(); // after the layer dialog changed the layers
     void SetUpBoxViews();
     void ApplyPrintParameters(TBoxView* view);
+    // The status line names the boxes whose text is taller than the box.
+    void UpdateCutStatus();
     void BindGrids();
     void BindItemGrids();
     void FocusItemGrid(ItemList list);
@@ -175,6 +178,7 @@ private:
     bool closing_ = false;
 
     QTabWidget* PageControl1 = nullptr;
+    QLabel* StatusCut = nullptr; // the status line
     QVector<QScrollArea*> scrollBoxes_;
     QVector<QWidget*> pagePanels_;
     QToolButton* ToolButton1 = nullptr;

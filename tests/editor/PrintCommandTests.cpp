@@ -11,6 +11,7 @@
 #include "TSmgsPrintForm.h"
 
 #include <QFile>
+#include <QLabel>
 
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -119,6 +120,11 @@ TEST_F(PrintCommandTest, CutBoxesAreToldBeforePrintingWithAWayOn) {
         SavedNote(QStringLiteral("prn101_"), {QStringLiteral("RUS")},
                   {{"SMGS", QStringLiteral("445567")}, {"DECLARE", lines.join('\n')}});
         TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+        // The final view marks the box, and the status line names it.
+        auto* status = form.findChild<QLabel*>("StatusCut");
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(form.BoxView("G3")->Overflows());
+        EXPECT_EQ(status->text(), "Не вмещают свой текст, напечатаются не целиком, графы: 3");
         QTemporaryDir dir;
         const QString pdf = dir.filePath("note.pdf");
         TestPrompts::Get().fileToSave = pdf;
@@ -154,6 +160,7 @@ TEST_F(PrintCommandTest, CutBoxesAreToldBeforePrintingWithAWayOn) {
             EXPECT_LT(size, 8);
             EXPECT_EQ(form.BoxView("G3")->BoxFont().pointSize(), size);
             EXPECT_FALSE(form.BoxView("G3")->Overflows());
+            EXPECT_TRUE(status->text().isEmpty());
         }
         TearDown();
     }
