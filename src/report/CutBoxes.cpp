@@ -61,11 +61,13 @@ QVector<CutPart> FindCutParts(const Report& report, const ReportRow& view) {
             const QString text = trimmedEnd(view.value(o.column));
             if (text.isEmpty()) continue;
             const QSize area = Report::textArea(o, view);
+            // Laid out whole: a cut box is told with the lines it loses.
             BoxMeasure measure(o.font, o.alignment, area.width(), area.height());
-            if (measure.fits(text)) continue;
+            const int lost = measure.lineCount(text) - measure.capacity();
+            if (lost <= 0) continue;
             CutPart c;
             c.part = o.column;
-            c.lost = measure.lineCount(text) - measure.capacity();
+            c.lost = lost;
             c.size = o.font.pointSize() > 0 ? o.font.pointSize() : 8;
             c.fitting = LargestFittingSize(o, text, area);
             if (c.fitting == 0) {
