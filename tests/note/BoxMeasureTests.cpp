@@ -92,9 +92,13 @@ TEST(BoxMeasureTest, TextTallerThanTheBox) {
 // Laying a text out only until the box is full decides as laying it out whole does, for every font size
 // a box can be shrunk to, short and long words, hard breaks and empty lines.
 TEST(BoxMeasureTest, FitsDecidesAsTheWholeLayout) {
-    const QStringList words = {"ООО", "«Альфа-Транс", "Логистик»,", "Республика", "Беларусь,", "г.", "Минск,",
-                               "ул.", "Притыцкого,", "д.", "156,", "УНП", "-", "190564321", "Sp.", "z", "o.o.",
-                               "ОченьДлинноеСловоБезПробеловКотороеНеПомещается"};
+    const QStringList words = {
+        "ООО",        "«Альфа-Транс", "Логистик»,",
+        "Республика", "Беларусь,",    "г.",
+        "Минск,",     "ул.",          "Притыцкого,",
+        "д.",         "156,",         "УНП",
+        "-",          "190564321",    "Sp.",
+        "z",          "o.o.",         "ОченьДлинноеСловоБезПробеловКотороеНеПомещается"};
     int compared = 0, taller = 0;
     for (const int size : {5, 6, 7, 8, 10}) {
         QFont font(QStringLiteral("Liberation Sans"));
