@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     });
     const bool closedAtCancel = form.close();
     Prompts::Replace(std::move(testPrompts));
-    test::TestPrompts::Get().choice = Prompts::Choice::No;
+    test::TestPrompts::Get().yesNoCancel = Prompts::Choice::No;
     if (closedAtCancel || !form.close()) qWarning("the close question did not keep or let go the editor");
 
     // A note of 12 uncoupled wagons: box 7 points to the wagon statement, whose page lists them all.

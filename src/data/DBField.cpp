@@ -4,6 +4,8 @@
 #include "DBError.h"
 #include "ParseNumber.h"
 
+#include <QLocale>
+
 namespace qm {
 
 const FieldDef& DBField::Def() const {
@@ -141,6 +143,25 @@ QVariant CoerceValue(const QVariant& value, const FieldDef& def) {
         return value;
     }
     return value;
+}
+
+QString NumberText(const QVariant& value, FieldClass cls) {
+    if (IsNullValue(value)) return QString();
+    if (cls != FieldClass::Decimal && cls != FieldClass::Float && value.typeId() != QMetaType::Double)
+        return DisplayText(value);
+    QString s = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float
+                    ? QString::number(value.toDouble(), 'f', 6)
+                    : value.toString().trimmed();
+    const qsizetype point = s.indexOf('.');
+    if (point < 0) return s;
+    for (qsizetype i = point + 1; i < s.size(); ++i)
+        if (!s[i].isDigit()) return s; // not a plain number: shown as it stands
+    while (s.endsWith('0'))
+        s.chop(1);
+    if (s.endsWith('.')) s.chop(1);
+    if (s == QLatin1String("-0")) return QStringLiteral("0");
+    if (s.size() > point) s.replace(point, 1, QLocale().decimalPoint());
+    return s;
 }
 
 QString DisplayText(const QVariant& value) {

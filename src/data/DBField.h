@@ -82,5 +82,9 @@ private:
 QVariant CoerceValue(const QVariant& value, const FieldDef& def);
 // The text a value shows in a grid or search.
 QString DisplayText(const QVariant& value);
+// A number of a decimal or floating-point column as the clerk writes it: without the zeros after the
+// decimal separator that add nothing ("1500.000" is "1500", "12.500" is "12.5"), with the decimal
+// separator of the system's locale ("12,5" on a Russian desktop). Any other value: DisplayText.
+QString NumberText(const QVariant& value, FieldClass cls);
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "StatementPages.h"
 
 #include "DBAlias.h"
+#include "DBField.h"
 #include "DataSourceModel.h"
 #include "FormGeometry.h"
 
@@ -96,8 +97,9 @@ void ShowStatementTotals(QWidget* panel, int page, DBAlias* statement) {
         auto* total = panel->findChild<QLabel*>(TotalName(page, field.key));
         if (!total) continue;
         QString value;
-        if (rows && statement->FieldIndex(field.key) >= 0)
-            value = statement->FieldByName(field.key)->AsString();
+        if (const int column = rows ? statement->FieldIndex(field.key) : -1; column >= 0)
+            value = NumberText(statement->FieldByName(field.key)->Value(),
+                               statement->Fields()[size_t(column)].cls);
         total->setText(value);
     }
 }

@@ -34,6 +34,7 @@ void TBoxView::Show() {
     text_ = text;
     dirty_ = true;
     update();
+    CheckOverflow();
     emit Changed(this);
 }
 
@@ -41,12 +42,29 @@ void TBoxView::SetAlignment(Qt::Alignment alignment) {
     alignment_ = alignment;
     dirty_ = true;
     update();
+    CheckOverflow();
 }
 
 void TBoxView::SetBoxFont(const QFont& font) {
     font_ = font;
     dirty_ = true;
     update();
+    CheckOverflow();
+}
+
+void TBoxView::CheckOverflow() {
+    const QSize area = LayoutSize();
+    bool overflow = false;
+    if (!text_.isEmpty() && area.width() > 0 && area.height() > 0) {
+        QString text = text_;
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        overflow = !BoxMeasure(font_, alignment_, area.width(), area.height()).fits(text);
+    }
+    if (overflow == overflow_) return;
+    overflow_ = overflow;
+    update();
+    emit OverflowChanged(this);
 }
 
 int TBoxView::Zoom() const {
@@ -64,6 +82,7 @@ void TBoxView::SetTurn(int degrees) {
     turn_ = degrees;
     dirty_ = true;
     update();
+    CheckOverflow();
 }
 
 void TBoxView::SetBorder(bool border) {
@@ -74,6 +93,7 @@ void TBoxView::SetBorder(bool border) {
 void TBoxView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     dirty_ = true;
+    CheckOverflow();
 }
 
 QStringList TBoxView::Lines() const {
@@ -100,15 +120,12 @@ void TBoxView::Render() {
     QString text = text_;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     doc.setPlainText(text);
-    // Only whole lines are shown; a text of more lines than the box holds shows a mark in its lower
-    // right corner. A box lower than one line still holds that line (cut at its foot).
-    overflow_ = false;
+    // Only whole lines are shown. A box lower than one line still holds that line (cut at its foot).
     QSizeF shown(area);
     if (doc.size().height() > area.height() + 0.5) {
         BoxMeasure measure(font_, alignment_, area.width(), area.height());
         const qreal lines = measure.capacity() * measure.lineHeight();
         shown.setHeight(qMin(qreal(area.height()), lines + 0.5));
-        overflow_ = measure.lineCount(text) > measure.capacity();
     }
     picture_ = QImage(area, QImage::Format_ARGB32_Premultiplied);
     picture_.setDotsPerMeterX(BoxMeasure::DotsPerMeterX);
@@ -134,6 +151,11 @@ void TBoxView::paintEvent(QPaintEvent*) {
         p.restore();
     }
     if (overflow_) {
+        // A box that does not show its whole text stands out at a glance: a red frame, and a mark in
+        // its lower right corner.
+        p.setPen(QPen(QColor(200, 0, 0), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
         const int s = 6;
         const QPoint corner(width() - 2, height() - 2);
         p.setPen(Qt::NoPen);

@@ -46,13 +46,16 @@ public:
     bool Border() const { return border_; }
     // The lines as the control shows them (the wrapped lines of the box).
     QStringList Lines() const;
-    // Whether the text needs more lines than the box holds (only whole lines are shown).
+    // Whether the text needs more lines than the box holds (only whole lines are shown, and the box
+    // wears a red frame).
     bool Overflows() const { return overflow_; }
 
 signals:
     void Entered(TBoxView* view);
     void MouseDown(TBoxView* view, Qt::MouseButton button);
     void Changed(TBoxView* view);
+    // The text began or stopped needing more lines than the box holds.
+    void OverflowChanged(TBoxView* view);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +66,8 @@ protected:
 private:
     void Show();
     void Render();
+    // Finds again whether the text needs more lines than the box holds.
+    void CheckOverflow();
     // The size the text is laid out in: the control's, across for a turned text.
     QSize LayoutSize() const { return turn_ == 90 ? QSize(height(), width()) : size(); }
 

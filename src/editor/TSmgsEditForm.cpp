@@ -60,6 +60,12 @@ TSmgsEditForm::TSmgsEditForm(QWidget* owner, DBStreamer* db, const QString& pref
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     column->addWidget(PageControl1, 1);
+    StatusCut = new QLabel(this);
+    StatusCut->setObjectName(QStringLiteral("StatusCut"));
+    StatusCut->setStyleSheet(QStringLiteral("QLabel { color: #b00000; padding: 2px 6px; }"));
+    StatusCut->setWordWrap(true);
+    StatusCut->hide();
+    column->addWidget(StatusCut);
     BuildPages();
     resize(1240, 900);
 
@@ -240,6 +246,7 @@ QWidget* TSmgsEditForm::BuildFormPage(int index, const QString& caption, const Q
             view->setToolTip(panelName + ',' + design->focus);
         }
         boxViews_.insert(part.name, view);
+        connect(view, &TBoxView::OverflowChanged, this, [this] { UpdateCutStatus(); });
     }
     for (const PanelDesign& design : EditorPanels()) {
         if (design.side != formSide) continue;

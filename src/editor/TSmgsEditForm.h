@@ -18,6 +18,7 @@ class QCheckBox;
 class QFrame;
 class QMenu;
 class QScrollArea;
+class QLabel;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -168,6 +169,8 @@ private:
     QAction* LayerShownAfter(const QStringList& codes) const;
     void SetUpBoxViews();
     void ApplyPrintParameters(TBoxView* view);
+    // The status line names the boxes whose text is taller than the box.
+    void UpdateCutStatus();
     void BindGrids();
     void BindItemGrids();
     void FocusItemGrid(ItemList list);
@@ -199,6 +202,7 @@ private:
     QByteArray savedState_; // the working datasets as opened or last saved
 
     QTabWidget* PageControl1 = nullptr;
+    QLabel* StatusCut = nullptr; // the status line
     QVector<QScrollArea*> scrollBoxes_;
     QVector<QWidget*> pagePanels_;
     QToolButton* ToolButton1 = nullptr;

@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QFrame>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -88,6 +89,21 @@ void TSmgsEditForm::ApplyPrintParameters(TBoxView* view) {
     if (look.name.isEmpty()) return;
     view->SetBoxFont(look.font);
     view->resize(shownWidth(Alias("nakl_view"), view->Column(), look), look.height);
+}
+
+void TSmgsEditForm::UpdateCutStatus() {
+    if (!StatusCut) return;
+    QStringList boxes;
+    for (const BoxPart& part : FormGeometry::instance().parts()) {
+        const TBoxView* view = BoxView(part.name);
+        const QString box = part.name.section('_', 0, 0).mid(1);
+        if (view && view->Overflows() && !boxes.contains(box)) boxes << box;
+    }
+    StatusCut->setText(boxes.isEmpty()
+                           ? QString()
+                           : Tr(QStringLiteral("Не вмещают свой текст, напечатаются не целиком, графы:")) +
+                                 QLatin1Char(' ') + boxes.join(QStringLiteral(", ")));
+    StatusCut->setVisible(!boxes.isEmpty());
 }
 
 void TSmgsEditForm::PanelsShowHideClick() {
@@ -263,6 +279,15 @@ void TSmgsEditForm::ToolButton3Click() {
                            QStringLiteral("nakl_view")},
                           prefix_, db_);
     Prompts::Exec(dialog);
+    // Font sizes the clerk kept after "Уменьшить шрифт" show on the form at once, and the boxes are
+    // composed in them; they are saved with the note.
+    QStringList boxes;
+    for (const QString& part : dialog.KeptParts()) {
+        if (TBoxView* box = BoxView(part)) ApplyPrintParameters(box);
+        const QString box = part.section('_', 0, 0);
+        if (!boxes.contains(box)) boxes << box;
+    }
+    if (!boxes.isEmpty()) ComposeBoxes(boxes.join(','));
 }
 
 } // namespace qm

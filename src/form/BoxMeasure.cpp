@@ -84,6 +84,31 @@ int BoxMeasure::lineCount(const QString& text) {
     return n;
 }
 
+bool BoxMeasure::fits(const QString& text) {
+    QStringList blocks;
+    const int room = capacity();
+    if (fitsUnwrapped(text, &blocks)) return blocks.size() <= room;
+    if (valid_ && text == laidOut_) return lineCount(text) <= room;
+    // The lines the document layout makes of each block, made the same way: the font at the form's
+    // resolution, the box's alignment and wrapping, the box's width.
+    const QFont font(font_, formDevice());
+    QTextOption option(alignment_);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int used = 0;
+    for (const QString& block : plainLines(text).split('\n')) {
+        QTextLayout layout(block, font, formDevice());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width_));
+            if (++used > room) break;
+        }
+        layout.endLayout();
+        if (used > room) return false;
+    }
+    return true;
+}
+
 QStringList BoxMeasure::lines(const QString& text) {
     QStringList blocks;
     if (fitsUnwrapped(text, &blocks)) return blocks;

@@ -62,6 +62,9 @@ public:
     int capacity();
     // True when the text needs more lines than the box holds (the box would need a scroll bar).
     bool tallerThanBox(const QString& text) { return lineCount(text) > capacity(); }
+    // Whether the text prints whole in the box: !tallerThanBox, found by laying the text out line by
+    // line only until the box is full, so that a text far too long costs no more than a full box.
+    bool fits(const QString& text);
     // Draws the text with exactly these line breaks onto a painter whose coordinates are form
     // pixels, the box's top left corner at the origin: the whole lines the box's height holds (the
     // first line always).

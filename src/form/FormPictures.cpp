@@ -162,6 +162,21 @@ bool FormPictures::paint(QPainter& painter, const QString& name) const {
     return true;
 }
 
+QRect FormPictures::drawnArea(const QString& name) const {
+    static const QStringList drawn = {"frame", "rect", "line", "text", "vtext", "column", "cell"};
+    QRect area;
+    for (const QString& layer : layersOf(name))
+        for (const FormItem& item : geometry_.itemsOf(layer)) {
+            if (!drawn.contains(item.kind)) continue;
+            // A frame's line of two pixels lies half outside its rectangle; a rule runs to its end point.
+            const QRect r = item.kind == QLatin1String("line")
+                                ? QRect(item.rect.topLeft(), item.rect.size() + QSize(1, 1)).normalized()
+                                : item.rect.adjusted(-1, -1, 1, 1);
+            area |= r;
+        }
+    return area;
+}
+
 QImage FormPictures::overlay(FormSide side) const {
     QImage image = render("editor_" + FormGeometry::sideName(side));
     QPainter painter(&image);

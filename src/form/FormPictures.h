@@ -33,6 +33,9 @@ public:
     // the report draws the form as vector graphics this way. Fonts keep their size on paper whatever
     // the resolution of the painter's device. False for an unknown name.
     bool paint(QPainter& painter, const QString& name) const;
+    // Where the picture puts ink, in form pixels (the frames' lines with their width): the report
+    // keeps it inside the printer's reach. A null rectangle for an unknown name.
+    QRect drawnArea(const QString& name) const;
     // The editor's picture of the side, faded, with every box part outlined and named.
     QImage overlay(FormSide side) const;
     // Writes every picture and the three overlays as PNG files into the folder (made when missing).

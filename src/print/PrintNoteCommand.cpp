@@ -1,10 +1,12 @@
 #include "PrintNoteCommand.h"
 
 #include "ComposeBoxes.h"
+#include "DBAlias.h"
 #include "DBError.h"
 #include "DBStreamer.h"
 #include "NoteDatasets.h"
 #include "NoteLoad.h"
+#include "NoteSave.h"
 #include "NoteTexts.h"
 #include "PrintNote.h"
 #include "Prompts.h"
@@ -44,6 +46,32 @@ bool ComposeForPrint(DBStreamer* db, const QString& prefix, ComposedForPrint* re
     return true;
 }
 
+bool SavePrintParameters(DBStreamer* db, const QString& prefix, qlonglong hid, QString* error) {
+    DBAlias* prn = db->FindAlias(prefix + QStringLiteral("nakl_prn"));
+    if (!prn) return true;
+    prn->SetValueAll(QStringLiteral("NAKL"), hid);
+    const QString alias = prefix + QStringLiteral("nakl_prn_write");
+    QString reason;
+    bool written = false;
+    try {
+        DBTransaction transaction(db);
+        if (DBAlias* table = OpenWriteTable(db, QStringLiteral("NAKL_PRN_PARAM"), alias, prn)) {
+            written = WriteBack(table, prn, &reason);
+            db->FreeAlias(table);
+        } else {
+            reason = db->LastError();
+        }
+        if (written) transaction.Commit();
+    } catch (const DBError& e) {
+        reason = e.Message();
+        written = false;
+    }
+    if (!written)
+        *error = TranslateText(QStringLiteral("Параметры печати граф сохранить не удалось.")) +
+                 QLatin1Char('\n') + reason;
+    return written;
+}
+
 void PrintNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
     const QString caption = QStringLiteral("Печать документа невозможна.");
     if (!db || !db->Connected()) {
@@ -72,6 +100,8 @@ void PrintNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
                                QStringLiteral("nakl_view")},
                               loaded.prefix, db);
         Prompts::Exec(dialog);
+        if (!dialog.KeptParts().isEmpty() && !SavePrintParameters(db, loaded.prefix, hid, &error))
+            Prompts::Warn(owner, error, QStringLiteral("Параметры печати."));
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "CutBoxes.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QComboBox;
 class QLineEdit;
@@ -75,6 +78,9 @@ public:
     // box print parameters and the page shift applied, the texts of the note's datasets. False with
     // the clerk's reason.
     bool PrepareReport(Report* report, ReportData* data, QString* error);
+    // The box parts whose font sizes of "Уменьшить шрифт" the clerk kept in the note's box print
+    // parameters ("nakl_prn") while the dialog was open: the owner shows them, and saves them.
+    const QStringList& KeptParts() const { return kept_; }
     // The preview window of the last "Ок" while it is open.
     QDialog* Preview() const { return preview_; }
 
@@ -90,6 +96,10 @@ private:
     void HideUnmarked(Report& report) const;
     bool SavePdf(QWidget* owner, const Report& report, const ReportData& data);
     bool TakeShift();
+    // Before printing: the boxes that would print cut are named with the lines they lose, and the
+    // clerk prints them as they are, in a font small enough to hold them, or not at all (false).
+    bool SettleCutBoxes(Report& report, const ReportData& data);
+    void OfferToKeepShrunkSizes();
     void FormClose();
     QString Tr(const QString& text) const;
 
@@ -103,6 +113,8 @@ private:
     bool expanding_ = false;
     QIcon images_[2];
     QPointer<QDialog> preview_;
+    QVector<CutPart> shrunk_; // the parts of the last print shrunk to hold their texts
+    QStringList kept_;
 
     QComboBox* ComboBox1 = nullptr;
     QPushButton* BitBtn1 = nullptr;

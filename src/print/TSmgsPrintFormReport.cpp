@@ -1,6 +1,7 @@
 // "Ок" and "Сохранить в PDF" of the print dialog: the report prepared from the marks, the note's
 // datasets and the page shift, shown in Qt's print preview or written into a PDF file.
 #include "AppSettings.h"
+#include "CutBoxes.h"
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
@@ -71,7 +72,52 @@ bool Prepared(const Report& report, const ReportData& data, QString* error) {
     return report.print(writer, data, error);
 }
 
+const QString kCutCaption = QStringLiteral("Не всё поместится на бланке");
+
+// Messages with numbers, each put into the interface language by itself.
+QStringList Shown(const QVector<NumberedMessage>& messages) {
+    QStringList lines;
+    for (const NumberedMessage& m : messages)
+        lines << m.Shown(TranslateText);
+    return lines;
+}
+
 } // namespace
+
+bool TSmgsPrintForm::SettleCutBoxes(Report& report, const ReportData& data) {
+    shrunk_.clear();
+    const QVector<CutPart> cut = FindCutParts(report, data.view);
+    if (cut.isEmpty()) return true;
+    const QString text = Shown(CutMessages(cut)).join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+                         TranslateText(QStringLiteral("Напечатать эти графы как есть, уменьшить их шрифт "
+                                                      "так, чтобы текст поместился, или отменить печать?"));
+    const int answer = Prompts::Choose(
+        this, text, kCutCaption,
+        {QStringLiteral("Печатать как есть"), QStringLiteral("Уменьшить шрифт"), QStringLiteral("Отмена")});
+    if (answer == 2) return false;
+    if (answer == 1) {
+        ShrinkCutParts(report, cut);
+        shrunk_ = cut;
+        const QStringList still = Shown(StillCutMessages(cut));
+        if (!still.isEmpty()) Prompts::Warn(this, still.join(QLatin1Char('\n')), kCutCaption);
+    }
+    return true;
+}
+
+// The font sizes of "Уменьшить шрифт" stay in the note's box print parameters only when the clerk
+// keeps them after seeing the print.
+void TSmgsPrintForm::OfferToKeepShrunkSizes() {
+    if (shrunk_.isEmpty() || !db_) return;
+    DBAlias* prn = db_->FindAlias(prefix_ + QStringLiteral("nakl_prn"));
+    if (!prn) return;
+    if (!Prompts::Ask(this,
+                      QStringLiteral("Оставить уменьшенный шрифт этих граф в параметрах печати документа?"),
+                      QStringLiteral("Параметры печати.")))
+        return;
+    KeepShrunkSizes(prn, shrunk_);
+    for (const CutPart& c : shrunk_)
+        if (!kept_.contains(c.part)) kept_ << c.part;
+}
 
 QString TSmgsPrintForm::ReportFilePath() const {
     return ReportFolder + QLatin1Char('/') + docName_.toLower() + QStringLiteral(".qmr");
@@ -132,7 +178,11 @@ void TSmgsPrintForm::BitBtn3Click() {
     ReportData data;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool prepared = PrepareReport(&report, &data, &error) && Prepared(report, data, &error);
+    bool prepared = PrepareReport(&report, &data, &error);
+    QApplication::restoreOverrideCursor();
+    if (prepared && !SettleCutBoxes(report, data)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    prepared = prepared && Prepared(report, data, &error);
     QApplication::restoreOverrideCursor();
     if (!prepared) {
         Prompts::Warn(this, error, caption);
@@ -169,6 +219,7 @@ void TSmgsPrintForm::BitBtn3Click() {
     Prompts::Exec(preview);
     preview_ = nullptr;
     if (!paintError.isEmpty()) Prompts::Warn(this, paintError, caption);
+    OfferToKeepShrunkSizes();
 }
 
 // The page shift typed, kept in the settings held in memory; false (told, the field focused) when
@@ -192,7 +243,8 @@ void TSmgsPrintForm::SavePdfClick() {
         Prompts::Warn(this, error, QStringLiteral("Сохранение в PDF невозможно."));
         return;
     }
-    SavePdf(this, report, data);
+    if (!SettleCutBoxes(report, data)) return;
+    if (SavePdf(this, report, data)) OfferToKeepShrunkSizes();
 }
 
 // Asks for the file and writes the pages into it; a file that could not be written whole is left as

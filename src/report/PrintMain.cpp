@@ -2,7 +2,7 @@
 // or archive notes in bulk: the sheets, and the wagon and container statements, the cargo list and
 // the additional sheet whenever the note needs them, as the editor's print dialog prints them.
 //   quillmark-print [--db LOCATION] --note NUMBER|--hid HID [--template NAME | --items GFIELDS,...]
-//                   [--shift-x CM --shift-y CM] --pdf FILE
+//                   [--shift-x CM --shift-y CM] [--shrink] --pdf FILE
 #include "AppPaths.h"
 #include "DBStreamer.h"
 #include "DatabaseLocation.h"
@@ -72,9 +72,13 @@ int main(int argc, char** argv) {
                                     QStringLiteral("CM"));
     const QCommandLineOption shiftY(
         QStringLiteral("shift-y"), QStringLiteral("Shift of all pages downwards, cm."), QStringLiteral("CM"));
+    const QCommandLineOption shrink(
+        QStringLiteral("shrink"),
+        QStringLiteral("Boxes whose text is taller than the box print in the largest font size that holds it "
+                       "(not under 5 pt) instead of losing lines."));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({db, note, hid, items, templ, shiftX, shiftY, pdf});
+    parser.addOptions({db, note, hid, items, templ, shiftX, shiftY, shrink, pdf});
     parser.process(app);
 
     if (parser.isSet(note) == parser.isSet(hid))
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
     if (!parser.isSet(pdf) || parser.value(pdf).isEmpty()) return fail(QStringLiteral("give --pdf FILE"), 2);
 
     qm::PrintChoice choice;
+    choice.shrinkCutBoxes = parser.isSet(shrink);
     for (const QString& value : parser.values(items))
         choice.items << value;
     for (const auto& [option, target] :

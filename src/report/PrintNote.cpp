@@ -3,6 +3,7 @@
 #include "BoxTexts.h"
 #include "ComposeBoxes.h"
 #include "ComposeContext.h"
+#include "CutBoxes.h"
 #include "DBAlias.h"
 #include "DBError.h"
 #include "DBField.h"
@@ -126,33 +127,6 @@ bool PrepareNotePrint(ComposeContext& context, NotePrint* print, QString* error)
     print->losses.clear();
     for (const CompositionLoss& l : context.losses.All())
         print->losses << l.Message();
-    // A text taller than its box prints the lines the box holds: the clerk is told how many lines of
-    // which box do not print, unless the composition told it already.
-    QStringList boxes;
-    QHash<QString, int> lost;
-    for (const ViewColumn& column : NaklViewColumns()) {
-        QString text = print->data.view.value(column.name);
-        while (!text.isEmpty() && text.back().isSpace())
-            text.chop(1);
-        const BoxPart* part = FormGeometry::instance().part(column.name);
-        if (text.isEmpty() || !part || part->turn != 0) continue;
-        const QString box = column.name.section(QLatin1Char('_'), 0, 0);
-        if (context.losses.Of(box)) continue;
-        const std::unique_ptr<BoxMeasure> measure = context.Measure(column.name);
-        if (!measure) continue;
-        // A line of the wagon table runs on over the empty columns beside it, as it prints.
-        measure->setWidth(ShownWidth(column.name, measure->font(), measure->alignment(), measure->width(),
-                                     measure->height(), text,
-                                     [&](const QString& c) { return print->data.view.value(c); }));
-        const int over = measure->lineCount(text) - measure->capacity();
-        if (over <= 0) continue;
-        if (!lost.contains(box)) boxes << box;
-        lost[box] += over;
-    }
-    for (const QString& box : boxes)
-        print->losses << NumberedMessage{
-            {QStringLiteral("Графа %1 не вмещает свой текст: не напечатано строк: %2.")},
-            {box.mid(1), QString::number(lost.value(box))}};
     return true;
 }
 
@@ -285,7 +259,6 @@ bool PrintNoteToPdf(DBStreamer* db, qlonglong hid, const PrintChoice& choice, co
                                             : composeError;
         } else if (PrepareNotePrint(context, &print, &reason) &&
                    tree.load(db, QStringLiteral("SMGS"), &reason)) {
-            if (losses) *losses = print.LossTexts();
             MarkPrintTree(tree, choice, print.excludedPages, print.copyMarks);
             // A database without print items: the names of the choice are names of the report.
             Report report =
@@ -298,6 +271,16 @@ bool PrintNoteToPdf(DBStreamer* db, qlonglong hid, const PrintChoice& choice, co
                 for (const QString& name : choice.items.join(QLatin1Char(',')).split(QLatin1Char(',')))
                     if (isCopyMark(name.trimmed()))
                         if (ReportObject* o = report.object(name.trimmed())) o->visible = true;
+            // A text taller than its box prints the lines the box holds: the clerk is told how many
+            // lines of which box do not print, or the boxes print in the largest font that holds them.
+            const QVector<CutPart> cut = FindCutParts(report, print.data.view);
+            if (choice.shrinkCutBoxes) {
+                ShrinkCutParts(report, cut);
+                print.losses << StillCutMessages(cut);
+            } else {
+                print.losses << CutMessages(cut);
+            }
+            if (losses) *losses = print.LossTexts();
             done = report.printPdf(pdfPath, print.data, &reason);
         }
     } catch (const DBError& e) {

@@ -38,8 +38,7 @@ struct NotePrint {
     QString copyMarks;     // CopyMarkObjects()
     ReportData data;
     PrintParameterRows printParameters; // the rows of "nakl_prn"
-    // The clerk's words for every loss of the composition, and for every box whose text is taller
-    // than the box (it prints the lines the box holds); LossTexts shows them.
+    // The clerk's words for every loss of the composition; LossTexts shows them.
     QVector<NumberedMessage> losses;
     // The losses as messages, their fixed texts put into the interface language by translate.
     QStringList LossTexts(const TextTranslation& translate = {}) const;
@@ -63,6 +62,9 @@ struct PrintChoice {
     QString templateItems;
     double shiftRightCm = 0;
     double shiftDownCm = 0;
+    // A box whose text is taller than the box prints in the largest font size that holds it (not
+    // under SmallestFontSize) instead of losing lines.
+    bool shrinkCutBoxes = false;
 };
 
 // Marks the tree as the choice asks (see PrintChoice).
@@ -88,7 +90,8 @@ bool FindNoteByNumber(DBStreamer* db, const QString& number, qlonglong* hid, QSt
 // Loads the note hid without windows, composes every box and its attachments, marks the print items
 // as the choice asks and prints into a PDF file. False with the clerk's reason (nothing is written
 // then); the note's datasets are freed in every case. losses receives what the composition could not
-// put on the form.
+// put on the form and the boxes that print cut ("Графа 1 не вмещает свой текст: не напечатано строк:
+// 5.").
 bool PrintNoteToPdf(DBStreamer* db, qlonglong hid, const PrintChoice& choice, const QString& pdfPath,
                     QString* error, QStringList* losses = nullptr);
 

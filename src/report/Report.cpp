@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace qm {
 
@@ -107,7 +108,7 @@ Report Report::Smgs(const FormGeometry& geometry) {
         page.dataset = QLatin1String(st.dataset);
         if (st.landscape) {
             page.paperMm = QSizeF(297, 210);
-            page.marginsMm = QMarginsF(5, 10, 5, 10);
+            page.marginsMm = page.designMarginsMm = QMarginsF(5, 10, 5, 10);
         }
         report.pages_ << page;
     }
@@ -190,6 +191,13 @@ void Report::applyPrintParameters(const QHash<QString, QString>& row) {
     }
 }
 
+void Report::setFontSize(const QString& part, int points) {
+    for (int sheet = 1; sheet <= 6; ++sheet)
+        for (int side = 1; side <= 2; ++side)
+            if (ReportObject* o = object(sideName(sheet, side).toUpper() + QLatin1Char('_') + part))
+                o->font.setPointSize(points);
+}
+
 void Report::shiftPages(double rightCm, double downCm) {
     for (ReportPage& p : pages_) {
         if (!p.visible) continue;
@@ -198,26 +206,33 @@ void Report::shiftPages(double rightCm, double downCm) {
     }
 }
 
-void Report::paintText(QPainter& painter, const ReportObject& object, const QString& text,
-                       LayoutCache& cache) {
-    if (text.isEmpty()) return;
+QSize Report::textArea(const ReportObject& object, const ReportRow& row) {
     const QRectF& r = object.rect;
     // A turned text is laid out along the turned box: its width is the height it covers on the form.
-    const bool turned = object.turn == 90;
-    const int width = qRound(turned ? r.height() : r.width());
-    const int height = qRound(turned ? r.width() : r.height());
+    if (object.turn == 90) return QSize(qRound(r.height()), qRound(r.width()));
+    const int width = qRound(r.width()), height = qRound(r.height());
+    const QString text = object.column.isEmpty() ? object.text : row.value(object.column);
+    return QSize(qMax(width, ShownWidth(object.column, object.font, object.alignment, width, height, text,
+                                        [&](const QString& c) { return row.value(c); })),
+                 height);
+}
+
+void Report::paintText(QPainter& painter, const ReportObject& object, const QString& text, QSize area,
+                       LayoutCache& cache) {
+    if (text.isEmpty()) return;
     const QString key = object.font.key() + QLatin1Char('|') + QString::number(int(object.alignment)) +
-                        QLatin1Char('|') + QString::number(width) + QLatin1Char('x') +
-                        QString::number(height) + QLatin1Char('|') + text;
+                        QLatin1Char('|') + QString::number(area.width()) + QLatin1Char('x') +
+                        QString::number(area.height()) + QLatin1Char('|') + text;
     std::shared_ptr<BoxMeasure>& measure = cache[key];
     // A text taller than its box prints the whole lines the box holds, never half a line.
-    if (!measure) measure = std::make_shared<BoxMeasure>(object.font, object.alignment, width, height);
+    if (!measure)
+        measure = std::make_shared<BoxMeasure>(object.font, object.alignment, area.width(), area.height());
     painter.save();
-    if (turned) {
-        painter.translate(r.left(), r.bottom());
+    if (object.turn == 90) {
+        painter.translate(object.rect.left(), object.rect.bottom());
         painter.rotate(-90);
     } else {
-        painter.translate(r.topLeft());
+        painter.translate(object.rect.topLeft());
     }
     measure->paint(painter, text);
     painter.restore();
@@ -235,22 +250,60 @@ void Report::paintPage(QPainter& painter, const ReportPage& page, const QHash<QS
         case ReportObject::Patch:
             painter.fillRect(o.rect, Qt::white);
             break;
-        case ReportObject::Text: {
-            const QString text = o.column.isEmpty() ? o.text : row.value(o.column);
-            const qreal wide =
-                ShownWidth(o.column, o.font, o.alignment, qRound(o.rect.width()), qRound(o.rect.height()),
-                           text, [&](const QString& c) { return row.value(c); });
-            if (wide > qRound(o.rect.width())) {
-                ReportObject line = o;
-                line.rect.setWidth(wide);
-                paintText(painter, line, text, cache);
-            } else {
-                paintText(painter, o, text, cache);
-            }
+        case ReportObject::Text:
+            paintText(painter, o, o.column.isEmpty() ? o.text : row.value(o.column), textArea(o, row), cache);
             break;
         }
-        }
     }
+}
+
+QRectF Report::drawingBoundsMm(const ReportPage& page) const {
+    const FormGeometry& geometry = FormGeometry::instance();
+    const FormPictures pictures(geometry);
+    if (!page.statement.isEmpty()) {
+        // The header's lines across, and the rows down to the foot of the sheet's designed room.
+        const QMarginsF& m = page.designMarginsMm;
+        const QRect header = pictures.drawnArea(page.statement + QStringLiteral("_header"));
+        return QRectF(m.left() + header.left() / kPixelsPerMmX, m.top() + header.top() / kPixelsPerMmY,
+                      header.width() / kPixelsPerMmX,
+                      page.paperMm.height() - m.bottom() - m.top() - header.top() / kPixelsPerMmY);
+    }
+    QRectF area;
+    for (const ReportObject& o : page.objects) {
+        if (!o.visible) continue;
+        area |= o.kind == ReportObject::Picture ? QRectF(pictures.drawnArea(o.picture)) : o.rect;
+    }
+    return QRectF(area.left() / kPixelsPerMmX, area.top() / kPixelsPerMmY, area.width() / kPixelsPerMmX,
+                  area.height() / kPixelsPerMmY);
+}
+
+double Report::fitScale(double marginMm) const {
+    double scale = 1.0;
+    for (const ReportPage& p : pages_) {
+        if (!p.visible) continue;
+        const QRectF b = drawingBoundsMm(p);
+        if (b.width() > 0) scale = qMin(scale, (p.paperMm.width() - 2 * marginMm) / b.width());
+        if (b.height() > 0) scale = qMin(scale, (p.paperMm.height() - 2 * marginMm) / b.height());
+    }
+    return scale;
+}
+
+QTransform Report::placement(const ReportPage& page, double scale, double marginMm) const {
+    const QRectF b = drawingBoundsMm(page);
+    // Along one edge of the paper: scaled about its middle, then moved back inside the margins.
+    auto offset = [&](double paper, double low, double high) {
+        const double centred = paper / 2 * (1 - scale);
+        const double least = marginMm - scale * low;
+        const double most = paper - marginMm - scale * high;
+        return least > most ? (least + most) / 2 : qBound(least, centred, most);
+    };
+    const double shiftX = page.marginsMm.left() - page.designMarginsMm.left();
+    const double shiftY = page.marginsMm.top() - page.designMarginsMm.top();
+    QTransform t;
+    t.translate(offset(page.paperMm.width(), b.left(), b.right()) + shiftX,
+                offset(page.paperMm.height(), b.top(), b.bottom()) + shiftY);
+    t.scale(scale, scale);
+    return t;
 }
 
 bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* error) const {
@@ -261,15 +314,26 @@ bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* e
         if (error) *error = QStringLiteral("Не выбрано ни одной страницы для печати.");
         return false;
     }
-    auto layoutOf = [](const ReportPage& p) {
+    // A printer is drawn on from the corner of its paper (the whole sheet is the page, whatever
+    // margins its layout keeps); what the printer cannot reach it reports as its least margins, and
+    // the pages keep out of them too.
+    const QMarginsF reach = device.pageLayout().minimumMargins();
+    auto layoutOf = [&](const ReportPage& p) {
         const QPageSize size(
             QSizeF(qMin(p.paperMm.width(), p.paperMm.height()), qMax(p.paperMm.width(), p.paperMm.height())),
             QPageSize::Millimeter);
-        return QPageLayout(
+        QPageLayout layout(
             size, p.paperMm.width() > p.paperMm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
-            QMarginsF(), QPageLayout::Millimeter);
+            reach, device.pageLayout().units(), reach);
+        layout.setMode(QPageLayout::FullPageMode);
+        return layout;
     };
     device.setPageLayout(layoutOf(*shown.first()));
+    QPageLayout inMm = device.pageLayout();
+    inMm.setUnits(QPageLayout::Millimeter);
+    const QMarginsF least = inMm.minimumMargins();
+    const double margin = std::max({SafeMarginMm, least.left(), least.top(), least.right(), least.bottom()});
+    const double scale = fitScale(margin);
     LayoutCache cache;
     QPainter painter;
     if (!painter.begin(&device)) {
@@ -298,18 +362,19 @@ bool Report::print(QPagedPaintDevice& device, const ReportData& data, QString* e
             painter.translate(0, device.height());
             painter.rotate(-90);
         }
+        // Form pixels → designed millimetres → paper millimetres → the device's dots.
+        const QTransform toDots = QTransform::fromScale(1 / kPixelsPerMmX, 1 / kPixelsPerMmY) *
+                                  placement(p, scale, margin) * QTransform::fromScale(dotsPerMmX, dotsPerMmY);
         if (!p.statement.isEmpty()) {
-            paintStatement(painter, device, p, data, cache);
+            const QTransform place = QTransform::fromTranslate(p.designMarginsMm.left() * kPixelsPerMmX,
+                                                               p.designMarginsMm.top() * kPixelsPerMmY) *
+                                     toDots;
+            paintStatement(painter, device, p, data, cache, place);
             painter.restore();
             continue;
         }
-        painter.save();
-        // The form lies at its own scale on the sheet; the margins beyond its own edge move it.
-        painter.translate((p.marginsMm.left() - DesignMarginMm) * dotsPerMmX,
-                          (p.marginsMm.top() - DesignMarginMm) * dotsPerMmY);
-        painter.scale(dotsPerMmX / kPixelsPerMmX, dotsPerMmY / kPixelsPerMmY);
+        painter.setTransform(toDots, true);
         paintPage(painter, p, data.view, cache);
-        painter.restore();
         painter.restore();
     }
     return painter.end();

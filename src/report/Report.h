@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 #include <QVector>
 #include <memory>
 
@@ -38,6 +39,8 @@ struct ReportPage {
     QString name; // "smgs0101"
     QSizeF paperMm{210, 297};
     QMarginsF marginsMm{5, 5, 5, 5};
+    // The margins as the page is made; what marginsMm holds beyond them is the page shift.
+    QMarginsF designMarginsMm{5, 5, 5, 5};
     bool visible = true;
     QVector<ReportObject> objects;
     // A statement page: its pictures ("smgs07vag" for smgs07vag_header and _footer) and the report
@@ -65,6 +68,8 @@ public:
     // The designed margin of a side: the form covers the sheet, its outer 5 mm being its own edge.
     static constexpr double DesignMarginMm = 5.0;
     static constexpr const char* CopyMarkText = "(дополнительный экземпляр)";
+    // Office printers do not reach the outer 4-5 mm of the paper: no page draws nearer to its edge.
+    static constexpr double SafeMarginMm = 5.0;
 
     static Report Smgs(const FormGeometry& geometry);
     static Report Smgs();
@@ -82,8 +87,25 @@ public:
     // TOP in centimetres, WIDTH, HEIGHT in percent) to the objects of its box part on all twelve
     // sides. A row that changes nothing, or names no box part, leaves the report as it was.
     void applyPrintParameters(const QHash<QString, QString>& row);
+    // The text objects of the box part print in this font size on every side.
+    void setFontSize(const QString& part, int points);
     // Moves every visible page by the shift in centimetres (right and down for positive values).
     void shiftPages(double rightCm, double downCm);
+
+    // Where a page draws, in millimetres from the top left corner of its paper, as designed (before
+    // fitting it into the printer's reach and before the page shift).
+    QRectF drawingBoundsMm(const ReportPage& page) const;
+    // The one scale of a print (1 at most) at which every visible page draws at least marginMm from
+    // every edge of its paper: the same on every page, so that every sheet reads alike.
+    double fitScale(double marginMm) const;
+    // Paper millimetres for designed millimetres: the page scaled about the paper's centre, moved as
+    // little as needed to keep its drawing inside the margins, then moved by the page shift.
+    QTransform placement(const ReportPage& page, double scale, double marginMm) const;
+
+    // The area a text object lays its text out in for a view row, in form pixels: its rectangle (along
+    // the turned box for a turned text), wider for a line of the wagon table that runs on over the
+    // empty columns beside it (ShownWidth).
+    static QSize textArea(const ReportObject& object, const ReportRow& row);
 
     // Prints the visible pages with the texts of the view row (column → text) onto the device,
     // one sheet of paper each. False with the reason when nothing could be printed.
@@ -100,9 +122,11 @@ private:
     void paintPage(QPainter& painter, const ReportPage& page, const QHash<QString, QString>& row,
                    LayoutCache& cache) const;
     // Paints a statement page and the sheets its rows run over (StatementPages.cpp).
+    // place maps the statement's form pixels (its header's top left corner at the origin) to the
+    // painter's coordinates.
     void paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
-                        const ReportData& data, LayoutCache& cache) const;
-    static void paintText(QPainter& painter, const ReportObject& object, const QString& text,
+                        const ReportData& data, LayoutCache& cache, const QTransform& place) const;
+    static void paintText(QPainter& painter, const ReportObject& object, const QString& text, QSize area,
                           LayoutCache& cache);
 
     QVector<ReportPage> pages_;

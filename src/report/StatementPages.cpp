@@ -51,7 +51,7 @@ struct Band {
 } // namespace
 
 void Report::paintStatement(QPainter& painter, QPagedPaintDevice& device, const ReportPage& page,
-                            const ReportData& data, LayoutCache& cache) const {
+                            const ReportData& data, LayoutCache& cache, const QTransform& place) const {
     const FormGeometry& geometry = FormGeometry::instance();
     const FormPictures pictures(geometry);
     const ReportRows rows = data.datasets.value(page.dataset);
@@ -83,11 +83,8 @@ void Report::paintStatement(QPainter& painter, QPagedPaintDevice& device, const 
             painter.restore();
             device.newPage();
         }
-        const double dotsPerMmX = device.logicalDpiX() / 25.4;
-        const double dotsPerMmY = device.logicalDpiY() / 25.4;
         painter.save();
-        painter.translate(page.marginsMm.left() * dotsPerMmX, page.marginsMm.top() * dotsPerMmY);
-        painter.scale(dotsPerMmX / kPixelsPerMmX, dotsPerMmY / kPixelsPerMmY);
+        painter.setTransform(place, true);
         pictures.paint(painter, header);
         field(header, QStringLiteral("G29"), number, 0);
     };

@@ -138,7 +138,8 @@ int DataSourceModel::ColumnOfField(const QString& field) const {
 QString DataSourceModel::CellText(int row, int column) const {
     const int field = FieldIndex(column);
     if (!dataSet_ || field < 0 || row < 0 || row >= rows_ || row >= dataSet_->RecordCount()) return {};
-    return DisplayText(dataSet_->ValueAt(row, field));
+    // Numbers as the clerk writes them: no padding zeros, the locale's decimal separator.
+    return NumberText(dataSet_->ValueAt(row, field), dataSet_->Fields()[size_t(field)].cls);
 }
 
 QString DataSourceModel::RowKey(int row) const {

@@ -41,7 +41,14 @@ bool Prompts::Ask(QWidget* owner, const QString& text, const QString& caption) {
 }
 
 Prompts::Choice Prompts::AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) {
-    return Current().ShowChoice(owner, TranslateText(text), TranslateText(caption));
+    return Current().ShowYesNoCancel(owner, TranslateText(text), TranslateText(caption));
+}
+
+int Prompts::Choose(QWidget* owner, const QString& text, const QString& caption, const QStringList& buttons) {
+    QStringList translated;
+    for (const QString& b : buttons)
+        translated << TranslateText(b);
+    return Current().ShowChoice(owner, TranslateText(text), TranslateText(caption), translated);
 }
 
 QString Prompts::OpenFile(QWidget* owner, const QString& caption, const QString& filter,
@@ -80,7 +87,7 @@ bool Prompts::ShowQuestion(QWidget* owner, const QString& text, const QString& c
            QMessageBox::Yes;
 }
 
-Prompts::Choice Prompts::ShowChoice(QWidget* owner, const QString& text, const QString& caption) {
+Prompts::Choice Prompts::ShowYesNoCancel(QWidget* owner, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption, text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
     box.button(QMessageBox::Yes)->setText(TranslateText(QStringLiteral("Да")));
@@ -96,6 +103,22 @@ Prompts::Choice Prompts::ShowChoice(QWidget* owner, const QString& text, const Q
     default:
         return Choice::Cancel;
     }
+}
+
+int Prompts::ShowChoice(QWidget* owner, const QString& text, const QString& caption,
+                        const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    QList<QAbstractButton*> pressed;
+    for (int i = 0; i < buttons.size(); ++i)
+        pressed << box.addButton(buttons[i],
+                                 i + 1 == buttons.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (!pressed.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(pressed.first()));
+        box.setEscapeButton(pressed.last());
+    }
+    box.exec();
+    const int index = int(pressed.indexOf(box.clickedButton()));
+    return index < 0 ? int(buttons.size()) - 1 : index;
 }
 
 QString Prompts::ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,

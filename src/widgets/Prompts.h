@@ -32,6 +32,10 @@ public:
     // Yes/No/Cancel ("Да", "Нет", "Отмена"); Cancel also when the clerk closes the question.
     enum class Choice { Yes, No, Cancel };
     static Choice AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption);
+    // A question with the clerk's ways on, one button each (the last one also answers Esc and closing
+    // the window); the index of the button pressed.
+    static int Choose(QWidget* owner, const QString& text, const QString& caption,
+                      const QStringList& buttons);
     // A file to read or write; empty when the clerk cancels. `filter` as Qt's file dialogs take it.
     static QString OpenFile(QWidget* owner, const QString& caption, const QString& filter,
                             const QString& folder = QString());
@@ -54,7 +58,9 @@ protected:
     virtual void ShowWarning(QWidget* owner, const QString& text, const QString& caption);
     virtual void ShowInformation(QWidget* owner, const QString& text, const QString& caption);
     virtual bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption);
-    virtual Choice ShowChoice(QWidget* owner, const QString& text, const QString& caption);
+    virtual Choice ShowYesNoCancel(QWidget* owner, const QString& text, const QString& caption);
+    virtual int ShowChoice(QWidget* owner, const QString& text, const QString& caption,
+                           const QStringList& buttons);
     virtual QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                                  const QString& folder);
     virtual QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,

@@ -357,9 +357,9 @@ TEST(MainWindow, ClosingWithAChangedNoteOpenAsksFirst) {
         nakl->Edit();
         nakl->SetValue("SNAME", "Beta");
         nakl->Post();
-        prompts.choice = Prompts::Choice::Cancel;
+        prompts.yesNoCancel = Prompts::Choice::Cancel;
         keptOpen = !w.form.close() && !editor->Closed;
-        prompts.choice = Prompts::Choice::No;
+        prompts.yesNoCancel = Prompts::Choice::No;
         closedAfter = w.form.close() && editor->Closed;
         return int(QDialog::Rejected);
     };

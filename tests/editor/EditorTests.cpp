@@ -235,7 +235,7 @@ TEST_F(EditorTest, ClosingAChangedNoteAsksWhetherToSaveIt) {
             }
             if (c.saveFirst) form.SaveClick();
             prompts.Clear();
-            prompts.choice = c.choice;
+            prompts.yesNoCancel = c.choice;
             EXPECT_EQ(form.close(), c.closed);
             EXPECT_EQ(prompts.questions,
                       c.asked ? QStringList{"Сохранить изменения в документе?"} : QStringList{});
@@ -243,7 +243,7 @@ TEST_F(EditorTest, ClosingAChangedNoteAsksWhetherToSaveIt) {
             EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL WHERE SNAME='Beta'"), c.saved ? 1 : 0);
             if (!c.closed) {
                 EXPECT_EQ(Value(alias("nakl"), 0, "SNAME"), "Beta") << "the note stays as typed";
-                prompts.choice = Choice::No;
+                prompts.yesNoCancel = Choice::No;
                 form.reject();
                 EXPECT_TRUE(form.Closed) << "closing again asks again";
             }
@@ -264,7 +264,7 @@ TEST_F(EditorTest, ClosingWithASaveThatFailsStaysOpen) {
     nakl->Post();
     auto& prompts = test::TestPrompts::Get();
     prompts.Clear();
-    prompts.choice = Prompts::Choice::Yes;
+    prompts.yesNoCancel = Prompts::Choice::Yes;
     EXPECT_FALSE(form.close());
     ASSERT_FALSE(form.Closed);
     EXPECT_EQ(prompts.warnings.size(), 1);

@@ -26,7 +26,10 @@ protected:
                                        {"PARENTID", 0},
                                        {"NAKL", 100},
                                        {"PRIORITY", i},
-                                       {"NWAG", QString::number(50000000 + i)}});
+                                       {"NWAG", QString::number(50000000 + i)},
+                                       {"GP", "69.000"},
+                                       {"PLACES", 3},
+                                       {"WEIGHT", "61000.000"}});
         for (int i = 1; i <= cargoes; ++i)
             Append(alias("nakl_gruz"), {{"HID", -100 - i},
                                         {"PARENTID", 0},
@@ -113,9 +116,12 @@ TEST_F(StatementPageTest, WagonStatementShowsItsRowsAndTotalsAndIsRebuiltWhenSho
     ASSERT_GE(number, 0);
     EXPECT_EQ(wagons->CellText(0, number), "50000001");
     EXPECT_EQ(wagons->CellText(1, number), "50000002");
-    EXPECT_EQ(Total(form, "Total4_G17s"), "7");
+    // Masses without padding zeros, as the print shows them; the totals are the sums of the rows.
+    EXPECT_EQ(wagons->CellText(0, wagons->ColumnOfField(QStringLiteral("GP"))), "69");
+    EXPECT_EQ(wagons->CellText(0, wagons->ColumnOfField(QStringLiteral("WEIGHT"))), "61000");
+    EXPECT_EQ(Total(form, "Total4_G17s"), "6");
     EXPECT_EQ(Total(form, "Total4_G29"), "12345");
-    EXPECT_TRUE(Total(form, "Total4_G18s").startsWith("1234")) << Total(form, "Total4_G18s").toStdString();
+    EXPECT_EQ(Total(form, "Total4_G18s"), "122000");
 
     // A wagon added behind the composer's back appears once the page is shown again.
     Append(alias("nakl_vag"),

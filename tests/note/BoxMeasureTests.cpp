@@ -89,6 +89,38 @@ TEST(BoxMeasureTest, TextTallerThanTheBox) {
 }
 
 // Lines that plainly fit are counted without laying them out: the count must be the layout's own.
+// Laying a text out only until the box is full decides as laying it out whole does, for every font size
+// a box can be shrunk to, short and long words, hard breaks and empty lines.
+TEST(BoxMeasureTest, FitsDecidesAsTheWholeLayout) {
+    const QStringList words = {
+        "ООО",        "«Альфа-Транс", "Логистик»,",
+        "Республика", "Беларусь,",    "г.",
+        "Минск,",     "ул.",          "Притыцкого,",
+        "д.",         "156,",         "УНП",
+        "-",          "190564321",    "Sp.",
+        "z",          "o.o.",         "ОченьДлинноеСловоБезПробеловКотороеНеПомещается"};
+    int compared = 0, taller = 0;
+    for (const int size : {5, 6, 7, 8, 10}) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPointSize(size);
+        for (const int width : {120, 260, 539}) {
+            for (int n = 1; n <= 60; n += 7) {
+                QString text;
+                for (int i = 0; i < n; ++i)
+                    text += words[i % words.size()] + (i % 9 == 8 ? "\n" : i % 13 == 12 ? "\n\n" : " ");
+                BoxMeasure whole(font, Qt::AlignLeft, width, 88);
+                BoxMeasure early(font, Qt::AlignLeft, width, 88);
+                const bool fits = whole.lineCount(text) <= whole.capacity();
+                EXPECT_EQ(early.fits(text), fits) << size << " pt, " << width << " px, " << n << " words";
+                ++compared;
+                taller += fits ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(taller, 10);
+    EXPECT_LT(taller, compared - 10);
+}
+
 TEST(BoxMeasureTest, ShortLinesCountAsTheLayoutDoes) {
     for (const char* name : {"G8_1", "G7_1", "G19_2_1", "G15_1"}) {
         BoxMeasure m(part(name));

@@ -10,12 +10,25 @@ namespace {
 using Statements = ItemsTest;
 
 TEST_F(Statements, WagonStatementWithSealsAndRemarks) {
-    Layer(10, 0, "RUS", {{"SMGS", "555"}, {"PLACES", 7}, {"MBRT", "1500.5"}});
+    // The note's own totals differ from its wagons': the statement adds up its rows.
+    Layer(10, 0, "RUS", {{"SMGS", "555"}, {"PLACES", 9}, {"MBRT", "9999"}});
     Layer(11, 10, "ENG");
     Item("nakl_vag", -1, 10, 0,
-         {{"NWAG", "73910572"}, {"KLIENTN", "Альфа"}, {"PRIORITY", 2}, {"OWNTYPE", 1}, {"PRIM", "Прим"}});
+         {{"NWAG", "73910572"},
+          {"KLIENTN", "Альфа"},
+          {"PRIORITY", 2},
+          {"OWNTYPE", 1},
+          {"PRIM", "Прим"},
+          {"PLACES", 3},
+          {"WEIGHT", "1000.500"}});
     Item("nakl_vag", -2, 11, -1, {{"NWAG", "73910572"}, {"PRIORITY", 2}, {"PRIM", "Note"}});
-    Item("nakl_vag", -3, 10, 0, {{"NWAG", "61234563"}, {"PRIORITY", 1}, {"OWNTYPE", 3}, {"TARA", "23000"}});
+    Item("nakl_vag", -3, 10, 0,
+         {{"NWAG", "61234563"},
+          {"PRIORITY", 1},
+          {"OWNTYPE", 3},
+          {"TARA", "23000"},
+          {"PLACES", 4},
+          {"WEIGHT", "500"}});
     Item("nakl_vag", -4, 11, -3, {{"NWAG", "61234563"}, {"PRIORITY", 1}});
     Item("nakl_kont", -5, 10, 0, {{"PRIN", "ABCU"}, {"NKON", "1"}, {"WAG", -1}});
     const QString longSigns(40, 'z');
@@ -87,14 +100,26 @@ TEST_F(Statements, AContainersSealsGoWithItsWagonWhenItHasNoStatement) {
     EXPECT_EQ(Cell("nakl_vedvag", 1, "G19_2"), "") << "the container statement lists its seals";
 }
 
+// The totals under the containers are the sums of the container rows, not the note's totals (one
+// container of 12 places, 24,500 kg, 2,200 kg tare, 26,700 kg gross in a note of 13 places and
+// 85,000 / 500 / 85,500 kg prints 12 / 24500 / 2200 / 26700).
 TEST_F(Statements, ContainerStatementOrderAndCargoText) {
-    Layer(10, 0, "RUS", {{"SMGS", "9"}, {"MNET", "10"}, {"TARA", "2"}, {"MBRT", "12"}});
+    Layer(10, 0, "RUS",
+          {{"SMGS", "9"}, {"PLACES", 13}, {"MNET", "85000"}, {"TARA", "500"}, {"MBRT", "85500"}});
     Item("nakl_vag", -1, 10, 0,
          {{"NWAG", "73910572"}, {"PRIORITY", 2}, {"GP", "69"}, {"AXES", 4}, {"OWNTYPE", 3}});
     Item("nakl_vag", -2, 10, 0, {{"NWAG", "61234563"}, {"PRIORITY", 1}});
     alias("nakl_kont")->AddField("VED_CARGO", FieldType::WideMemo, 0, 0); // added by the upgrade
     Item("nakl_kont", -10, 10, 0, {{"PRIN", "NONE"}, {"NKON", "0"}});
-    Item("nakl_kont", -11, 10, 0, {{"PRIN", "ABCU"}, {"NKON", "2"}, {"WAG", -1}, {"VED_CARGO", "Уголь"}});
+    Item("nakl_kont", -11, 10, 0,
+         {{"PRIN", "ABCU"},
+          {"NKON", "2"},
+          {"WAG", -1},
+          {"VED_CARGO", "Уголь"},
+          {"PLACES", 12},
+          {"WEIGHT", "24500.000"},
+          {"TARA", "2200.000"},
+          {"WEIGHTB", "26700.000"}});
     Item("nakl_kont", -12, 10, 0, {{"PRIN", "ABCU"}, {"NKON", "1"}, {"WAG", -2}});
     ComposeContainerStatement(ctx);
     DBAlias* s = alias("nakl_vedkont");
@@ -108,7 +133,12 @@ TEST_F(Statements, ContainerStatementOrderAndCargoText) {
     EXPECT_EQ(Cell("nakl_vedkont", 1, "G8_1"), "П");
     EXPECT_EQ(Cell("nakl_vedkont", 1, "G10_1"), "4");
     EXPECT_EQ(Cell("nakl_vedkont", 2, "G7_1"), "");
-    EXPECT_EQ(Cell("nakl_vedkont", 2, "G18_3s"), "12");
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Cell("nakl_vedkont", row, "G17s"), "12");
+        EXPECT_EQ(Cell("nakl_vedkont", row, "G18_1s"), "24500");
+        EXPECT_EQ(Cell("nakl_vedkont", row, "G18_2s"), "2200");
+        EXPECT_EQ(Cell("nakl_vedkont", row, "G18_3s"), "26700");
+    }
     EXPECT_EQ(Cell("nakl_vedkont", 2, "G29"), "9");
 }
 

@@ -3,9 +3,12 @@
 #include "FormGeometry.h"
 #include "ItemComposers.h"
 #include "ItemsTest.h"
+#include "Statements.h"
 
 #include <QFontInfo>
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace qm::test {
 namespace {
@@ -58,6 +61,35 @@ TEST_F(TableBoxes, OneWagonInTwoLayersStaysInTheBox) {
     EXPECT_EQ(Cell("nakl_vag_view", 1, "NAKL"), "11");
     EXPECT_EQ(alias("nakl_plomb_view")->RecordCount(), 2);
     EXPECT_EQ(Cell("nakl_plomb_view", 1, "G19_2"), "ZPU 1");
+}
+
+// Decimals read as the clerk writes them on the desktop's locale: a comma on a Russian desktop, a point
+// in the C locale; masses never with padding zeros. (The locale is set in the process, so that the test
+// does not depend on the machine; the program follows the system's.)
+TEST_F(TableBoxes, DecimalsFollowTheLocale) {
+    const QLocale before;
+    for (const auto& [locale, capacity, mass, container] :
+         {std::tuple{QLocale(QLocale::Russian, QLocale::Russia), "69,5", "23000", "ABCU1234560 (30,48)"},
+          std::tuple{QLocale::c(), "69.5", "23000", "ABCU1234560 (30.48)"}}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        db()->CloseAll();
+        SetUp();
+        Layer(10, 0, "RUS");
+        Item("nakl_vag", -1, 10, 0,
+             {{"NWAG", "61234563"}, {"GP", "69.500"}, {"TARA", "23000.000"}, {"PRIORITY", 1}});
+        Item("nakl_kont", -2, 10, 0, {{"PRIN", "ABCU"}, {"NKON", "1234560"}, {"GP", "30.480"}, {"WAG", -1}});
+        MakeView();
+        ASSERT_TRUE(ComposeItems());
+        EXPECT_EQ(View("G9_1"), capacity);
+        EXPECT_EQ(View("G11_1"), mass);
+        EXPECT_EQ(View("G15_3"), container);
+        ComposeContainerStatement(ctx);
+        EXPECT_EQ(NumberText(alias("nakl_vedkont")->ValueAt(0, alias("nakl_vedkont")->FieldIndex("G9_1")),
+                             FieldClass::Float),
+                  capacity);
+    }
+    QLocale::setDefault(before);
 }
 
 // Two wagons of one layer go to the statement unless coupled or the first is a refrigerator section.

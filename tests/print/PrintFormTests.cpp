@@ -392,8 +392,8 @@ TEST_F(PrintFormTest, PrintingFromTheListComposesTheNoteAndFreesItAfterwards) {
     EXPECT_TRUE(TestPrompts::Get().warnings[0].startsWith("Печать документа невозможна. | "));
 }
 
-// What the composition and the print cannot put on the form is told in the interface language: the
-// fixed text looked up, the numbers put in after.
+// What the print cannot put on the form is asked in the interface language before printing: the fixed
+// texts looked up, the numbers put in after.
 TEST_F(PrintFormTest, WhatDoesNotFitIsToldInTheInterfaceLanguage) {
     qlonglong hid =
         db()->ExecuteScalar("SELECT HID FROM NAKL WHERE SMGS='40417' AND PARENTID=0").toLongLong();
@@ -402,19 +402,27 @@ TEST_F(PrintFormTest, WhatDoesNotFitIsToldInTheInterfaceLanguage) {
     ASSERT_TRUE(TMDLang::Load(qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng"));
     auto* lang = new TMDLang(&window);
     lang->Apply();
-    TestPrompts::Get().onExec = [](QDialog&) { return int(QDialog::Rejected); };
+    TestPrompts::Get().choice = 2; // "Отмена": nothing is written
+    TestPrompts::Get().onExec = [](QDialog& dialog) {
+        if (auto* print = qobject_cast<TSmgsPrintForm*>(&dialog)) {
+            print->ReportFolder = Reports();
+            print->SavePdfClick();
+        }
+        return int(QDialog::Rejected);
+    };
     PrintNoteCommand(nullptr, db(), hid);
     lang->Withdraw();
     TMDLang::Reset();
+    const QStringList choices = TestPrompts::Get().choices;
     const QStringList warnings = TestPrompts::Get().warnings;
     TestPrompts::Get().Clear();
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(
-        warnings[0].startsWith("Not everything fits on the form | Box 1 does not hold its text: lines "
-                               "not printed: 5.\n"))
-        << warnings[0].toStdString();
-    EXPECT_FALSE(warnings[0].contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]"))))
-        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_TRUE(choices[0].startsWith("Not everything will fit on the form | Box 1 does not hold its text: "
+                                      "lines not printed: 5.\n"))
+        << choices[0].toStdString();
+    EXPECT_FALSE(choices[0].contains(QRegularExpression(QStringLiteral("[А-Яа-яЁё]"))))
+        << choices[0].toStdString();
 }
 
 } // namespace
@@ -458,6 +466,16 @@ TEST_F(PrintFormTest, EnglishTranslationCoversTheDialogsTexts) {
           << "Не удалось составить графы документа."
           << "Не всё поместилось на бланке"
           << "Не выбрано ни одной страницы для печати."
+          << "Не всё поместится на бланке"
+          << "Напечатать эти графы как есть, уменьшить их шрифт так, чтобы текст поместился, или "
+             "отменить печать?"
+          << "Печатать как есть"
+          << "Уменьшить шрифт"
+          << "Отмена"
+          << "Оставить уменьшенный шрифт этих граф в параметрах печати документа?"
+          << "Параметры печати."
+          << "Параметры печати граф сохранить не удалось."
+          << "Графа %1 не вмещает свой текст и при самом мелком шрифте: не напечатано строк: %2."
           << "Не удалось начать печать.";
     QStringList missing;
     for (const QString& t : texts)

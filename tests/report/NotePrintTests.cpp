@@ -14,6 +14,7 @@
 #include "Upgrade.h"
 #include "ViewDatasets.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,19 @@ protected:
         QString error;
         EXPECT_TRUE(PrintNoteToPdf(EmbeddedDb(), Hid(number), choice, pdf, &error)) << error.toStdString();
         return ReadWords(pdf);
+    }
+
+    // What printing the note tells the clerk.
+    QStringList Told(const QString& number, bool shrink = false, Pages* pages = nullptr) {
+        PrintChoice choice;
+        choice.shrinkCutBoxes = shrink;
+        const QString pdf = dir_.filePath(QStringLiteral("told%1.pdf").arg(++printed_));
+        QString error;
+        QStringList losses;
+        EXPECT_TRUE(PrintNoteToPdf(EmbeddedDb(), Hid(number), choice, pdf, &error, &losses))
+            << error.toStdString();
+        if (pages) *pages = ReadWords(pdf);
+        return losses;
     }
 
     // The note as the print binds it: the composed view row and the attachment rows.
@@ -159,16 +173,15 @@ TEST_F(NotePrintTest, AttachmentsPrintWhenTheNoteNeedsThemOrTheyAreMarked) {
     const NotePrint filled = Composed("40417");
     EXPECT_EQ(filled.excludedPages, "smgs07vag,smgs07kont,smgs07gruz");
     // Box 1 of three layers is taller than its frame: the clerk is told, box 3 fits and is not named.
-    EXPECT_TRUE(filled.LossTexts().join('\n').contains("Графа 1 не вмещает свой текст"))
-        << filled.LossTexts().join('\n').toStdString();
-    EXPECT_FALSE(filled.LossTexts().join('\n').contains("Графа 3 "))
-        << filled.LossTexts().join('\n').toStdString();
+    const QString told = Told("40417").join('\n');
+    EXPECT_TRUE(told.contains("Графа 1 не вмещает свой текст: не напечатано строк: 5."))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("Графа 3 ")) << told.toStdString();
     // The statement marker of box 7 is wider than column 7 and runs on over the empty wagon columns:
     // it prints whole, and nothing is said about box 7.
     const NotePrint many = Composed("40418");
     EXPECT_EQ(many.data.view.value("G7_1"), "Смотри прилагаемую ведомость.");
-    EXPECT_FALSE(many.LossTexts().join('\n').contains("Графа 7 "))
-        << many.LossTexts().join('\n').toStdString();
+    EXPECT_FALSE(Told("40418").join('\n').contains("Графа 7 ")) << Told("40418").join('\n').toStdString();
     // Marked by hand, the wagon statement prints the rows of the note's wagons.
     const Pages wagons = Print("40417", "smgs07vag");
     ASSERT_EQ(wagons.size(), 1);
@@ -287,6 +300,51 @@ TEST_F(NotePrintTest, EveryBoxTextPrintsInsideItsFrameOnEverySide) {
             }
         }
     }
+}
+
+// A box taller than its frame loses its last lines on paper; printed with its font made small enough
+// (not under 5 pt) it prints whole, and only what does not fit even then is told.
+TEST_F(NotePrintTest, CutBoxesPrintWholeInASmallerFont) {
+    const QString sender = Composed("40417").data.view.value("G1_2");
+    const QStringList words = sender.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    ASSERT_GT(words.size(), 20);
+    auto missing = [&](const Pages& pages) {
+        QStringList out;
+        for (const QString& w : words)
+            if (!Find(pages[0], w)) out << w;
+        return out;
+    };
+    Pages cut, whole;
+    const QStringList toldCut = Told("40417", false, &cut);
+    const QStringList toldWhole = Told("40417", true, &whole);
+    EXPECT_FALSE(missing(cut).isEmpty());
+    EXPECT_TRUE(missing(whole).isEmpty()) << missing(whole).join(' ').toStdString();
+    EXPECT_TRUE(toldCut.join('\n').contains("Графа 1 не вмещает"));
+    EXPECT_FALSE(toldWhole.join('\n').contains("Графа 1 ")) << toldWhole.join('\n').toStdString();
+}
+
+// Office printers do not reach the outer 4-5 mm of the paper: every page of the filled notes, the sheets
+// and every kind of attachment, keeps its ink at least 5 mm from each edge, and the form is shrunk no
+// more than that needs.
+TEST_F(NotePrintTest, EveryPageDrawsWithinTheSafeMargins) {
+    for (const char* number : {"40417", "40418"}) {
+        PrintChoice choice;
+        const QString pdf = dir_.filePath(QStringLiteral("margins%1.pdf").arg(number));
+        QString error;
+        ASSERT_TRUE(PrintNoteToPdf(EmbeddedDb(), Hid(number), choice, pdf, &error)) << error.toStdString();
+        const QVector<QMarginsF> margins = InkMarginsMm(pdf);
+        ASSERT_GE(margins.size(), 13) << number;
+        for (int i = 0; i < margins.size(); ++i) {
+            const QMarginsF& m = margins[i];
+            EXPECT_GE(qMin(qMin(m.left(), m.right()), qMin(m.top(), m.bottom())), 5.0 - InkPixelMm)
+                << number << " page " << i + 1 << ": " << m.left() << " " << m.top() << " " << m.right()
+                << " " << m.bottom();
+        }
+        // The sides fill the width between the margins: shrunk as little as needed.
+        EXPECT_LT(qMin(margins[0].left(), margins[0].right()), 5.6) << number;
+    }
+    EXPECT_GT(PrintScale(), 0.9);
+    EXPECT_LT(PrintScale(), 1.0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ViewDatasets.h"
 
 #include <QDate>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -124,7 +125,7 @@ TEST_F(ReportTest, BoxPrintParametersApplyOnEverySheet) {
         for (const Word& w : after[page])
             if (w.text == first && frame.adjusted(0, 0, 20, 0).contains(w.box.center())) b = &w;
         ASSERT_TRUE(a && b) << page;
-        EXPECT_NEAR(b->box.left() - a->box.left(), 5 * kPointsPerMm, 0.3) << page;
+        EXPECT_NEAR(b->box.left() - a->box.left(), 5 * PrintScale() * kPointsPerMm, 0.3) << page;
         EXPECT_NEAR(b->box.height() / a->box.height(), 10.0 / 8.0, 0.08) << page;
     }
 }
@@ -201,6 +202,33 @@ TEST(ReportLayout, StatementMarkerRunsOnOverTheEmptyWagonColumns) {
         EXPECT_TRUE(OnPage(line).adjusted(-2, -2, 2, 2).contains(last->box));
         EXPECT_GT(last->box.right(), OnPage(seven->rect).right());
     }
+}
+
+// A printer that cannot reach the outer 9 mm of its paper says so in its least margins: every page keeps
+// out of them, the sheets and the landscape statements alike, by one scale.
+TEST(ReportLayout, APrintersOwnReachIsKept) {
+    QTemporaryDir dir;
+    Report report = Report::Smgs();
+    report.hideAll("smgs0102,smgs0201,smgs0202,smgs0301,smgs0302,smgs0401,smgs0402,smgs0501,smgs0502,"
+                   "smgs0601,smgs0602,smgs07gruz,smgs07dop");
+    const QString pdf = dir.filePath("reach.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(600);
+        const QMarginsF reach(9, 9, 9, 9);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, reach,
+                                         QPageLayout::Millimeter, reach));
+        QString error;
+        ASSERT_TRUE(report.print(writer, {{{"G29", "777001"}}, {}}, &error)) << error.toStdString();
+    }
+    const QVector<QMarginsF> margins = InkMarginsMm(pdf);
+    ASSERT_EQ(margins.size(), 3); // the front of sheet 1, the wagon and the container statement
+    for (const QMarginsF& m : margins)
+        EXPECT_GE(qMin(qMin(m.left(), m.right()), qMin(m.top(), m.bottom())), 9.0 - InkPixelMm)
+            << (&m - margins.data()) << ": " << m.left() << " " << m.top() << " " << m.right() << " "
+            << m.bottom();
+    EXPECT_LT(qMin(margins[0].left(), margins[0].right()), 9.6);
+    EXPECT_LT(report.fitScale(9), report.fitScale(Report::SafeMarginMm));
 }
 
 TEST(ReportLayout, PrintParametersChangeTheBoxOnEverySide) {

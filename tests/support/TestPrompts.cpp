@@ -27,7 +27,9 @@ void TestPrompts::Clear() {
     infos.clear();
     questions.clear();
     answer = true;
-    choice = Choice::Cancel;
+    yesNoCancel = Choice::Cancel;
+    choices.clear();
+    choice = 0;
     fileToOpen.clear();
     filesToOpen.clear();
     fileToSave.clear();
@@ -49,8 +51,13 @@ bool TestPrompts::ShowQuestion(QWidget*, const QString& text, const QString&) {
     return answer;
 }
 
-Prompts::Choice TestPrompts::ShowChoice(QWidget*, const QString& text, const QString&) {
+Prompts::Choice TestPrompts::ShowYesNoCancel(QWidget*, const QString& text, const QString&) {
     questions << text;
+    return yesNoCancel;
+}
+
+int TestPrompts::ShowChoice(QWidget*, const QString& text, const QString& caption, const QStringList&) {
+    choices << caption + QStringLiteral(" | ") + text;
     return choice;
 }
 

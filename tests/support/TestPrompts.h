@@ -9,7 +9,7 @@ namespace qm::test {
 
 // The prompts of a test program: installed once in main(), they answer without a screen.
 // Warnings and information messages are collected as "caption | text" (in `warnings` and `infos`),
-// questions as their text and answered with `answer` (Yes/No/Cancel ones with `choice`), file and
+// questions as their text and answered with `answer` (Yes/No/Cancel ones with `yesNoCancel`), file and
 // folder choices (filesToOpen for several) return what the test set, and modal windows go to
 // `onExec` (rejected without one).
 class TestPrompts : public Prompts {
@@ -23,7 +23,11 @@ public:
     QStringList infos;
     QStringList questions;
     bool answer = true;
-    Choice choice = Choice::Cancel; // the answer to a Yes/No/Cancel question
+    Choice yesNoCancel = Choice::Cancel; // the answer to a Yes/No/Cancel question
+    // Choices with several buttons: "caption | text", answered with the button of index `choice`
+    // (0, the first way on, by default).
+    QStringList choices;
+    int choice = 0;
     QString fileToOpen, fileToSave, folderToChoose;
     QStringList filesToOpen;
     int execs = 0;
@@ -33,7 +37,9 @@ protected:
     void ShowWarning(QWidget* owner, const QString& text, const QString& caption) override;
     void ShowInformation(QWidget* owner, const QString& text, const QString& caption) override;
     bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption) override;
-    Choice ShowChoice(QWidget* owner, const QString& text, const QString& caption) override;
+    Choice ShowYesNoCancel(QWidget* owner, const QString& text, const QString& caption) override;
+    int ShowChoice(QWidget* owner, const QString& text, const QString& caption,
+                   const QStringList& buttons) override;
     QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& folder) override;
     QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,

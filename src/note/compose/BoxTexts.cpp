@@ -8,25 +8,7 @@
 namespace qm {
 
 QString ValueText(const QVariant& value, FieldClass cls) {
-    if (!value.isValid() || value.isNull()) return QString();
-    if (cls == FieldClass::Decimal || value.typeId() == QMetaType::Double) {
-        QString s = cls == FieldClass::Decimal ? value.toString().trimmed()
-                                               : QString::number(value.toDouble(), 'f', 6);
-        const qsizetype point = s.indexOf('.');
-        if (point >= 0) {
-            bool digitsOnly = true;
-            for (qsizetype i = point + 1; i < s.size(); ++i)
-                digitsOnly = digitsOnly && s[i].isDigit();
-            if (digitsOnly) {
-                while (s.endsWith('0'))
-                    s.chop(1);
-                if (s.endsWith('.')) s.chop(1);
-                if (s == QLatin1String("-0")) s = QStringLiteral("0");
-            }
-        }
-        return s;
-    }
-    return DisplayText(value);
+    return NumberText(value, cls);
 }
 
 RowTexts ReadRow(const DBAlias* alias, int row) {

@@ -13,8 +13,8 @@ enum class FieldClass;
 // for a null or missing column. An empty text counts as an absent part everywhere below.
 using RowTexts = QHash<QString, QString>;
 
-// The text of a value as a box prints it: dates as dd.MM.yyyy, exact decimals without the zeros
-// after the point that add nothing ("1500.000" is "1500", "12.500" is "12.5").
+// The text of a value as a box prints it: dates as dd.MM.yyyy, numbers as the clerk writes them
+// (NumberText: "1500.000" is "1500", "12.500" is "12,5" on a Russian desktop).
 QString ValueText(const QVariant& value, FieldClass cls);
 // Every column of a dataset's row (0 = the first row shown) as texts.
 RowTexts ReadRow(const DBAlias* alias, int row);

@@ -3,6 +3,7 @@
 #include "BoxTexts.h"
 #include "DBStreamer.h"
 #include "FormGeometry.h"
+#include "ItemTexts.h"
 #include "ViewDatasets.h"
 
 #include <QSet>
@@ -48,7 +49,7 @@ RowTexts printParameters(const DBAlias* prn, const QString& part) {
 
 // A percentage of a print parameter: 10 or less counts as 10.
 int scaled(int designed, const QString& percent) {
-    double p = percent.toDouble();
+    double p = NumberOf(percent);
     if (p <= 10) p = 10;
     return int(designed * p / 100);
 }
@@ -68,12 +69,12 @@ BoxLook ComposeContext::Look(const QString& part) const {
 
     const RowTexts p = printParameters(Alias(QStringLiteral("nakl_prn")), part);
     if (p.isEmpty()) return look;
-    const int size = p.value("FSIZE").toInt();
+    const int size = int(NumberOf(p.value("FSIZE")));
     look.font.setPointSize(size < 1 ? 8 : size);
-    look.font.setBold(p.value("FBOLD").toDouble() > 0);
-    look.font.setItalic(p.value("FITALIC").toDouble() > 0);
-    look.font.setUnderline(p.value("FUNDER").toDouble() > 0);
-    look.font.setStrikeOut(p.value("FSTRIKE").toDouble() > 0);
+    look.font.setBold(NumberOf(p.value("FBOLD")) > 0);
+    look.font.setItalic(NumberOf(p.value("FITALIC")) > 0);
+    look.font.setUnderline(NumberOf(p.value("FUNDER")) > 0);
+    look.font.setStrikeOut(NumberOf(p.value("FSTRIKE")) > 0);
     look.width = scaled(look.width, p.value("WIDTH"));
     look.height = scaled(look.height, p.value("HEIGHT"));
     return look;

@@ -1,5 +1,7 @@
 #include "ItemTexts.h"
 
+#include "ParseNumber.h"
+
 #include <QHash>
 
 namespace qm {
@@ -11,6 +13,11 @@ qlonglong IntOf(const QString& text) {
     if (ok) return n;
     const double d = QString(t).replace(',', '.').toDouble(&ok);
     return ok ? qlonglong(d) : 0;
+}
+
+double NumberOf(const QString& text) {
+    double d = 0;
+    return ParseNumber(text, &d) ? d : 0;
 }
 
 bool IsMainRow(const RowTexts& row) {

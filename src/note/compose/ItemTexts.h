@@ -14,6 +14,8 @@ namespace qm {
 
 // A whole number read from a column text ("3", "1.000"); 0 when it is none.
 qlonglong IntOf(const QString& text);
+// A number of a row's text as the boxes show it ("24500", "69,5", "69.5"); 0 when it is none.
+double NumberOf(const QString& text);
 // Whether the row belongs to the main layer (PARENTID 0 or empty).
 bool IsMainRow(const RowTexts& row);
 

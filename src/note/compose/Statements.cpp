@@ -107,6 +107,25 @@ void wagonSealLists(const std::vector<RowTexts>& seals, const std::vector<RowTex
     out["G19_2"] = signs.join('\n');
 }
 
+// The total of a column over the rows of a statement, as its "Итого:" prints it: the sum of the rows
+// that have a value, empty when none has. The totals add up on paper to what the rows above them say.
+QString columnTotal(const std::vector<RowTexts>& rows, const std::vector<int>& which, const char* column) {
+    double sum = 0;
+    bool any = false;
+    for (int r : which) {
+        const QString text = rows[size_t(r)].value(QLatin1String(column));
+        if (text.isEmpty()) continue;
+        sum += NumberOf(text);
+        any = true;
+    }
+    if (!any) return QString();
+    QString t = QString::number(sum, 'f', 3);
+    while (t.endsWith('0'))
+        t.chop(1);
+    if (t.endsWith('.')) t.chop(1);
+    return t;
+}
+
 } // namespace
 
 void ComposeWagonStatement(ComposeContext& ctx, int) {
@@ -136,6 +155,8 @@ void ComposeWagonStatement(ComposeContext& ctx, int) {
         kont && !ctx.pages.containerStatement ? ReadRows(kont, {"HID", "WAG"}) : std::vector<RowTexts>();
     std::vector<int> mains = MainRows(rows);
     SortByPriority(mains, rows);
+    const QString places = columnTotal(rows, mains, "PLACES");
+    const QString mass = columnTotal(rows, mains, "WEIGHT");
     std::vector<RowTexts> computed;
     for (int main : mains) {
         const RowTexts& w = rows[size_t(main)];
@@ -146,8 +167,8 @@ void ComposeWagonStatement(ComposeContext& ctx, int) {
         wagonSealLists(seals, containers, KeyOf(w), c, onContainers);
         c["PRIM"] = remarks(rows, layerIndex, w);
         c["G29"] = note.value("SMGS");
-        c["G17S"] = note.value("PLACES");
-        c["G18S"] = note.value("MBRT");
+        c["G17S"] = places;
+        c["G18S"] = mass;
         computed.push_back(c);
     }
     widen(s, computed);
@@ -210,6 +231,13 @@ void ComposeContainerStatement(ComposeContext& ctx, int) {
         return KeyOf(rows[size_t(a.row)]) < KeyOf(rows[size_t(b.row)]);
     });
 
+    std::vector<int> listed;
+    for (const Item& item : items)
+        listed.push_back(item.row);
+    const QString places = columnTotal(rows, listed, "PLACES");
+    const QString net = columnTotal(rows, listed, "WEIGHT");
+    const QString tare = columnTotal(rows, listed, "TARA");
+    const QString gross = columnTotal(rows, listed, "WEIGHTB");
     std::vector<RowTexts> computed;
     int n = 1;
     for (const Item& item : items) {
@@ -229,10 +257,10 @@ void ComposeContainerStatement(ComposeContext& ctx, int) {
         sealLists(seals, "KONT", KeyOf(k), c);
         c["PRIM"] = remarks(rows, layerIndex, k);
         c["G29"] = note.value("SMGS");
-        c["G17S"] = note.value("PLACES");
-        c["G18_1S"] = note.value("MNET");
-        c["G18_2S"] = note.value("TARA");
-        c["G18_3S"] = note.value("MBRT");
+        c["G17S"] = places;
+        c["G18_1S"] = net;
+        c["G18_2S"] = tare;
+        c["G18_3S"] = gross;
         computed.push_back(c);
     }
     widen(s, computed);

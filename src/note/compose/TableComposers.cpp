@@ -300,7 +300,7 @@ void ComposeCargo(ComposeContext& ctx, int) {
         listRows.push_back({r, texts});
 
         places += IntOf(r.value(QStringLiteral("PLACES")));
-        mass += r.value(QStringLiteral("MBRT")).toDouble();
+        mass += NumberOf(r.value(QStringLiteral("MBRT")));
         // Once the table is taller than box 15 it goes to the cargo list whatever follows: the
         // further cargoes are not laid out for the box.
         if (overflowed) continue;
