@@ -35,6 +35,9 @@ struct ImportNote {
     int file = 0;
 };
 
+// Keys are those of the file the row came from.
+using LayerNotes = QHash<QPair<int, qlonglong>, int>;
+
 class Grouper {
 public:
     explicit Grouper(ImportSet* set) : set_(set) {}
@@ -46,7 +49,7 @@ public:
         ImportTable& nakl = set_->tables[0];
         const int hid = nakl.Column(QStringLiteral("HID")), parent = nakl.Column(QStringLiteral("PARENTID"));
         if (hid < 0 || parent < 0) return Fail(error, QStringLiteral("нет ключей в таблице NAKL"), file, 0);
-        QHash<qlonglong, int> noteOfLayer; // a layer's key -> its note
+        LayerNotes noteOfLayer; // a layer's key in its file -> its note
         for (size_t r = 0; r < nakl.rows.size(); ++r) {
             ImportRow& row = nakl.rows[r];
             if (KeyOf(row.values[size_t(parent)]) != 0) continue;
@@ -55,19 +58,19 @@ public:
             note.rows.resize(tables.size());
             note.rows[0].push_back(int(r));
             note.file = row.file;
-            noteOfLayer.insert(KeyOf(row.values[size_t(hid)]), int(notes->size()));
+            noteOfLayer.insert({row.file, KeyOf(row.values[size_t(hid)])}, int(notes->size()));
             notes->push_back(std::move(note));
         }
         for (size_t r = 0; r < nakl.rows.size(); ++r) {
             const ImportRow& row = nakl.rows[r];
             const qlonglong p = KeyOf(row.values[size_t(parent)]);
             if (p == 0) continue;
-            const int n = noteOfLayer.value(p, -1);
+            const int n = noteOfLayer.value({row.file, p}, -1);
             if (n < 0 || KeyOf(nakl.rows[size_t((*notes)[size_t(n)].rows[0][0])].values[size_t(hid)]) != p)
                 return Fail(error, QStringLiteral("языковой слой без основной записи документа"), file,
                             row.file);
             (*notes)[size_t(n)].rows[0].push_back(int(r));
-            noteOfLayer.insert(KeyOf(row.values[size_t(hid)]), n);
+            noteOfLayer.insert({row.file, KeyOf(row.values[size_t(hid)])}, n);
         }
         for (size_t t = 1; t < tables.size(); ++t)
             if (!GroupItems(t, noteOfLayer, notes, error, file)) return false;
@@ -81,8 +84,8 @@ private:
         return false;
     }
 
-    bool GroupItems(size_t t, const QHash<qlonglong, int>& noteOfLayer, std::vector<ImportNote>* notes,
-                    QString* error, QString* file) {
+    bool GroupItems(size_t t, const LayerNotes& noteOfLayer, std::vector<ImportNote>* notes, QString* error,
+                    QString* file) {
         ImportTable& table = set_->tables[t];
         const QString name = NoteTables()[t].table;
         const int hid = table.Column(QStringLiteral("HID")), nakl = table.Column(QStringLiteral("NAKL")),
@@ -93,7 +96,7 @@ private:
         std::vector<int> noteOfRow(table.rows.size(), -1);
         for (size_t r = 0; r < table.rows.size(); ++r) {
             ImportRow& row = table.rows[r];
-            const int n = noteOfLayer.value(KeyOf(row.values[size_t(nakl)]), -1);
+            const int n = noteOfLayer.value({row.file, KeyOf(row.values[size_t(nakl)])}, -1);
             if (KeyOf(row.values[size_t(nakl)]) == 0 || n < 0)
                 return Fail(error,
                             QStringLiteral("запись таблицы %1 не относится ни к одному документу").arg(name),
@@ -108,7 +111,7 @@ private:
                 const qlonglong p = parent >= 0 ? KeyOf(row.values[size_t(parent)]) : 0;
                 if ((p == 0) != (pass == 0)) continue;
                 if (p != 0) {
-                    const int main = table.byKey.value(p, -1);
+                    const int main = table.Find(row.file, p);
                     if (main < 0 || KeyOf(table.rows[size_t(main)].values[size_t(parent)]) != 0 ||
                         noteOfRow[size_t(main)] != noteOfRow[r])
                         return Fail(
@@ -124,6 +127,35 @@ private:
 
     ImportSet* set_;
 };
+
+bool SameRows(const ImportSet& set, const ImportNote& a, const ImportNote& b) {
+    for (size_t t = 0; t < set.tables.size(); ++t) {
+        if (a.rows[t].size() != b.rows[t].size()) return false;
+        for (size_t r = 0; r < a.rows[t].size(); ++r)
+            if (set.tables[t].rows[size_t(a.rows[t][r])].values !=
+                set.tables[t].rows[size_t(b.rows[t][r])].values)
+                return false;
+    }
+    return true;
+}
+
+// Two files exported from one note of one office hold the same rows under the same keys: the note is
+// written once. Notes of other offices that only share keys with it are notes of their own.
+void DropRepeatedNotes(const ImportSet& set, std::vector<ImportNote>* notes) {
+    const int hid = set.tables[0].Column(QStringLiteral("HID"));
+    QMultiHash<qlonglong, size_t> kept; // main row's key -> position in kept notes
+    std::vector<ImportNote> out;
+    for (ImportNote& note : *notes) {
+        const qlonglong key = KeyOf(set.tables[0].rows[size_t(note.rows[0][0])].values[size_t(hid)]);
+        bool repeated = false;
+        for (auto it = kept.constFind(key); it != kept.constEnd() && it.key() == key && !repeated; ++it)
+            repeated = SameRows(set, out[*it], note);
+        if (repeated) continue;
+        kept.insert(key, out.size());
+        out.push_back(std::move(note));
+    }
+    *notes = std::move(out);
+}
 
 // A container or seal whose wagon (or container) is not a row of its note is not on one: the link
 // is cleared rather than written as a key that means nothing here.
@@ -231,6 +263,7 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
     }
     std::vector<ImportNote> notes;
     if (!Grouper(&set).Group(&notes, &result.error, &result.file)) return result;
+    DropRepeatedNotes(set, &notes);
     ClearDanglingLinks(&set, notes);
 
     ImportDatasets datasets(db);

@@ -151,6 +151,40 @@ TEST_F(ImportTest, TheSameFileTwiceIsOneNoteAndTwoNotesGiveTwoListRows) {
     EXPECT_EQ(list->FieldByName("SMGS")->AsString(), "222");
 }
 
+// Every office counts its keys from 1: files of ten offices hold the same keys for different notes.
+TEST_F(ImportTest, FilesOfTenOfficesImportTogether) {
+    QStringList files;
+    for (int office = 1; office <= 10; ++office) {
+        for (const NoteTableInfo& t : NoteTables())
+            db()->Execute(QStringLiteral("TRUNCATE TABLE %1").arg(t.table));
+        const qlonglong hid = SampleNote(QString::number(office));
+        ASSERT_EQ(hid, 1);
+        files << Path(QStringLiteral("office%1.xml").arg(office));
+        ASSERT_EQ(ExportNote(db(), hid, files.last()).status, ExportResult::Done);
+    }
+    const QStringList want = NoteDump(db(), 1);
+    for (const NoteTableInfo& t : NoteTables())
+        db()->Execute(QStringLiteral("TRUNCATE TABLE %1").arg(t.table));
+    SampleNote("0"); // the receiving office's own note keeps its keys 1...
+
+    const ImportResult r = ImportFiles(db(), files);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.notes.size(), 10u);
+    for (int office = 1; office <= 10; ++office) {
+        const qlonglong hid = r.notes[size_t(office - 1)];
+        EXPECT_EQ(
+            db()->ExecuteScalar(QStringLiteral("SELECT SMGS FROM NAKL WHERE HID=%1").arg(hid)).toString(),
+            QString::number(office));
+        EXPECT_EQ(NoteDump(db(), hid), want) << office;
+    }
+    // Every link stays inside its own note.
+    EXPECT_EQ(Count("NAKL_PLOMB p JOIN NAKL_VAG v ON p.WAG=v.HID WHERE p.NAKL<>v.NAKL"), 0);
+    EXPECT_EQ(Count("NAKL_VAG v JOIN NAKL_VAG m ON v.PARENTID=m.HID JOIN NAKL l ON v.NAKL=l.HID "
+                    "WHERE l.PARENTID<>m.NAKL"),
+              0);
+    EXPECT_EQ(Count("NAKL WHERE PARENTID=0"), 11);
+}
+
 TEST_F(ImportTest, AFileWithoutDocImportsNothing) {
     Write(Path("other.xml"),
           "<?xml version=\"1.0\"?><smgs><table name=\"NAKL\"><data><HID>1</HID></data></table></smgs>");

@@ -231,19 +231,30 @@ TEST_F(ReaderTest, AValueLongerThanAnyColumnEndsTheReadBeforeItIsHeld) {
     }
 }
 
-TEST_F(ReaderTest, TheSameRowIsTakenOnceAndADifferentOneUnderTheSameKeyIsRefused) {
+TEST_F(ReaderTest, KeysBelongToTheirFileAndARepeatedKeyInOneFileMustBeTheSameRow) {
     const QString a =
         "<doc><table "
         "name=\"NAKL\"><data><HID>7</HID><PARENTID>0</PARENTID><SMGS>1</SMGS></data></table></doc>";
+    const QString other = QString(a).replace("<SMGS>1</SMGS>", "<SMGS>2</SMGS>");
+    // Another file (another office) may use the same key for another row.
     ASSERT_TRUE(ReadText(a));
-    ASSERT_TRUE(ReadText(a));
-    EXPECT_EQ(set.tables[0].rows.size(), 1u);
+    ASSERT_TRUE(ReadText(other));
+    ASSERT_EQ(set.tables[0].rows.size(), 2u);
+    EXPECT_EQ(set.tables[0].Find(0, -7), 0);
+    EXPECT_EQ(set.tables[0].Find(1, -7), 1);
+    // Within one file the same row twice is taken once, a different one under the same key refused.
+    const QString twice = QString(a).replace(
+        "</table>", "<data><HID>7</HID><PARENTID>0</PARENTID><SMGS>1</SMGS></data></table>");
+    ASSERT_TRUE(ReadText(twice));
+    EXPECT_EQ(set.tables[0].rows.size(), 3u);
     QString error;
-    EXPECT_FALSE(ReadText(QString(a).replace("<SMGS>1</SMGS>", "<SMGS>2</SMGS>"), &error));
+    EXPECT_FALSE(ReadText(
+        QString(twice).replace("<SMGS>1</SMGS></data></table>", "<SMGS>3</SMGS></data></table>"), &error));
     EXPECT_TRUE(error.contains("NAKL")) << error.toStdString();
     // No doc: nothing.
+    const size_t before = set.tables[0].rows.size();
     ASSERT_TRUE(ReadText("<smgs><table name=\"NAKL\"><data><HID>9</HID></data></table></smgs>"));
-    EXPECT_EQ(set.tables[0].rows.size(), 1u);
+    EXPECT_EQ(set.tables[0].rows.size(), before);
 }
 
 } // namespace
