@@ -15,7 +15,10 @@ void ExportNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
                           QDir::current().filePath("smgs.xml"));
     if (file.isEmpty()) return;
     const ExportResult r = ExportNote(db, hid, file);
-    if (r.status != ExportResult::Done) Prompts::Warn(owner, r.error, ExportFailedCaption());
+    if (r.status != ExportResult::Done)
+        Prompts::Warn(owner, r.error, ExportFailedCaption());
+    else if (!r.warnings.isEmpty())
+        Prompts::Warn(owner, r.warnings.join(QLatin1Char('\n')), QStringLiteral("Экспорт документа в файл"));
 }
 
 void ImportNotesCommand(QWidget* owner, DBStreamer* db) {
@@ -23,7 +26,10 @@ void ImportNotesCommand(QWidget* owner, DBStreamer* db) {
                                                  QStringLiteral("Все файлы (*)"));
     if (files.isEmpty()) return;
     const ImportResult r = ImportFiles(db, files);
-    if (!r.ok) Prompts::Warn(owner, r.error, ImportFailedCaption());
+    if (!r.ok)
+        Prompts::Warn(owner, r.error, ImportFailedCaption());
+    else if (!r.warnings.isEmpty())
+        Prompts::Warn(owner, r.warnings.join(QLatin1Char('\n')), QStringLiteral("Импорт документа из файла"));
 }
 
 } // namespace qm

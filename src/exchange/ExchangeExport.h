@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -15,6 +16,9 @@ QString ExportFailedCaption(); // "Экспорт документа невоз�
 struct ExportResult {
     enum Status { Done, NoteDeleted, Failed } status = Failed;
     QString error;
+    // Done: what the file leaves out, one line per column (characters no exchange file can carry,
+    // with the note, table and column), in the clerk's words; empty when the note is whole.
+    QStringList warnings;
 };
 
 // The exchange text of the note whose main row has the key hid: every layer and every item row of

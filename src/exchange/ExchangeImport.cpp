@@ -299,6 +299,7 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
     }
     result.ok = true;
     result.notes = std::move(saved);
+    result.warnings = set.warnings;
     return result;
 }
 

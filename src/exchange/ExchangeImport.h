@@ -18,6 +18,7 @@ struct ImportResult {
     QString error;
     QString file;
     std::vector<qlonglong> notes; // the keys of the new notes' main rows, in the order read
+    QStringList warnings;         // on success: what the files' values lost on the way in
 };
 
 // Reads every file (the same row in several files taken once) and writes the notes they hold into the

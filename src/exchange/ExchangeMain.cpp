@@ -34,6 +34,13 @@ int Fail(const QString& caption, const QString& text) {
     return 1;
 }
 
+// What was done with a loss the clerk should know of, one line each, on the error stream.
+void Tell(const QStringList& lines) {
+    for (const QString& line : lines)
+        std::fprintf(g_errors, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(g_errors);
+}
+
 // The main row of the note with the consignment number; 0 with the reason when there is none or more.
 qlonglong NoteByNumber(qm::DBStreamer* db, const QString& number, QString* error) {
     qm::DBReader r(db,
@@ -100,10 +107,12 @@ int main(int argc, char** argv) {
         if (hid <= 0) return Fail(caption, error);
         const qm::ExportResult r = qm::ExportNote(db.get(), hid, file);
         if (r.status != qm::ExportResult::Done) return Fail(caption, r.error);
+        Tell(r.warnings);
         return 0;
     }
     const qm::ImportResult r = qm::ImportFiles(db.get(), args);
     if (!r.ok) return Fail(caption, r.error);
+    Tell(r.warnings);
     for (qlonglong hid : r.notes)
         std::printf("%lld\n", hid);
     return 0;

@@ -1,5 +1,7 @@
 #include "ExchangeReader.h"
 
+#include "CharMarks.h"
+#include "NoteChars.h"
 #include "NoteTables.h"
 #include "ParseNumber.h"
 
@@ -180,7 +182,7 @@ private:
                     return token;
                 }
             }
-            x_.addData(chunk);
+            x_.addData(marks_.Feed(chunk, device_->atEnd()));
         }
     }
 
@@ -239,6 +241,13 @@ private:
             QString text;
             if (!ElementText(&text, error)) return false;
             if (c < 0) continue; // a column this database does not have
+            QString dropped;
+            text = WithoutMarks(text, &dropped);
+            if (!dropped.isEmpty())
+                set_->warnings << QStringLiteral("Файл «%1», таблица %2, поле %3: убраны знаки, недопустимые "
+                                                 "в тексте документа: %4.")
+                                      .arg(fileName_, tableName, table.columns[size_t(c)].name,
+                                           CharCodes(dropped));
             if (seen[size_t(c)])
                 return Fail(error, QStringLiteral("поле %1 таблицы %2 повторяется")
                                        .arg(table.columns[size_t(c)].name, tableName));
@@ -274,6 +283,7 @@ private:
 
     QIODevice* device_;
     QXmlStreamReader x_;
+    CharMarks marks_;
     qsizetype run_ = 0; // bytes since the last "<"
     bool tooLong_ = false;
     QString fileName_;

@@ -33,6 +33,7 @@ struct ImportTable {
 struct ImportSet {
     std::vector<ImportTable> tables; // in the order of NoteTables()
     QStringList files;
+    QStringList warnings; // characters left out of values (file, table, column), in the clerk's words
 };
 
 // An empty set for the receiving database's columns.

@@ -219,6 +219,26 @@ TEST_F(ReaderTest, HostileAndDamagedFilesAreRefused) {
     }
 }
 
+// The file reaches the parser in pieces: a character to leave out that a piece cuts in two is
+// still found.
+TEST_F(ReaderTest, CharactersToLeaveOutAreFoundAcrossPieces) {
+    const QByteArray head = "<doc><table name=\"NAKL\"><data><HID>1</HID><PAD>", tail = "</PAD><SNAME>";
+    for (const QByteArray& bad : {QByteArray("\xEF\xBF\xBF"), QByteArray("&#x0B;"), QByteArray("&#11;")}) {
+        for (int cut = 1; cut < bad.size() + 1; ++cut) {
+            set.tables[0].rows.clear();
+            set.tables[0].byKey.clear();
+            set.warnings.clear();
+            const QByteArray pad((1 << 16) - head.size() - tail.size() - cut, 'a');
+            QString error;
+            ASSERT_TRUE(ReadExchangeData(head + pad + tail + bad + "z</SNAME></data></table></doc>",
+                                         "cut.xml", &set, &error))
+                << bad.constData() << " " << error.toStdString();
+            EXPECT_EQ(Value(0, 0, "SNAME").toString(), "z");
+            EXPECT_EQ(set.warnings.size(), 1);
+        }
+    }
+}
+
 TEST_F(ReaderTest, AValueLongerThanAnyColumnEndsTheReadBeforeItIsHeld) {
     ReaderLimits limits;
     limits.maxValueChars = 100;
