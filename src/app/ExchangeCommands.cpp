@@ -25,7 +25,22 @@ void ImportNotesCommand(QWidget* owner, DBStreamer* db) {
     const QStringList files = Prompts::OpenFiles(owner, QStringLiteral("Импорт документа из файла"),
                                                  QStringLiteral("Все файлы (*)"));
     if (files.isEmpty()) return;
-    const ImportResult r = ImportFiles(db, files);
+    // A note already in the database is named, and the clerk says whether to write it again.
+    const RepeatQuestion question = [owner](const RepeatedNote& note) {
+        switch (Prompts::AskChoice(owner, RepeatedNoteText(note), QStringLiteral("Импорт документа из файла"),
+                                   QStringLiteral("Импортировать ещё раз"), QStringLiteral("Пропустить"),
+                                   QStringLiteral("Отмена"))) {
+        case Prompts::Choice::Yes:
+            return RepeatChoice::Again;
+        case Prompts::Choice::No:
+            return RepeatChoice::Skip;
+        case Prompts::Choice::Cancel:
+            break;
+        }
+        return RepeatChoice::Cancel;
+    };
+    const ImportResult r = ImportFiles(db, files, question);
+    if (r.cancelled) return;
     if (!r.ok)
         Prompts::Warn(owner, r.error, ImportFailedCaption());
     else if (!r.warnings.isEmpty())

@@ -13,7 +13,8 @@ class DBStreamer;
 // "Экспорт документа невозможен." when the note is gone or the file cannot be written.
 void ExportNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid);
 
-// The list's import command: asks for the files, writes their notes as new notes in one
+// The list's import command: asks for the files, asks about each note already in the database
+// ("Импортировать ещё раз" / "Пропустить" / "Отмена"), writes their notes as new notes in one
 // transaction (rows appear in "smgs_list"), and warns under "Импорт документа невозможен." with the
 // file and the reason when anything fails, in which case nothing is written.
 void ImportNotesCommand(QWidget* owner, DBStreamer* db);

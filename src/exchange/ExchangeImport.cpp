@@ -178,6 +178,52 @@ void ClearDanglingLinks(ImportSet* set, const std::vector<ImportNote>& notes) {
     }
 }
 
+// The note of the database that this note of the files repeats (same number, date and sender of the
+// main row); none when it is new here.
+bool FindRepeated(DBStreamer* db, const ImportSet& set, const ImportNote& note, RepeatedNote* repeated) {
+    const ImportTable& nakl = set.tables[0];
+    const ImportRow& main = nakl.rows[size_t(note.rows[0][0])];
+    auto value = [&](const char* column) {
+        const int c = nakl.Column(QLatin1String(column));
+        return c >= 0 ? main.values[size_t(c)] : QVariant();
+    };
+    const QVariant number = value("SMGS"), date = value("SMGSDAT"), sender = value("SNAME");
+    const QString dateValue = IsNull(date) ? QStringLiteral("NULL") : db->Quote(date.toDate());
+    const QVariant hid = db->ExecuteScalar(
+        QStringLiteral("SELECT HID FROM NAKL WHERE PARENTID=0 AND SMGS<=>%1 AND DATE(SMGSDAT)<=>%2 AND "
+                       "SNAME<=>%3 ORDER BY HID LIMIT 1")
+            .arg(IsNull(number) ? QStringLiteral("NULL") : db->Quote(number), dateValue,
+                 IsNull(sender) ? QStringLiteral("NULL") : db->Quote(sender)));
+    if (IsNull(hid)) return false;
+    repeated->number = number.toString();
+    repeated->date = date.toDate();
+    repeated->sender = sender.toString();
+    repeated->file = set.files.value(note.file);
+    repeated->existing = hid.toLongLong();
+    return true;
+}
+
+// Puts each repeated note to the question and leaves out those to skip; false when the clerk cancels.
+bool AskAboutRepeated(DBStreamer* db, const ImportSet& set, const RepeatQuestion& question,
+                      std::vector<ImportNote>* notes, QStringList* skipped) {
+    if (!question) return true;
+    std::vector<ImportNote> kept;
+    for (ImportNote& note : *notes) {
+        RepeatedNote repeated;
+        if (FindRepeated(db, set, note, &repeated)) {
+            const RepeatChoice choice = question(repeated);
+            if (choice == RepeatChoice::Cancel) return false;
+            if (choice == RepeatChoice::Skip) {
+                *skipped << RepeatedNoteText(repeated);
+                continue;
+            }
+        }
+        kept.push_back(std::move(note));
+    }
+    *notes = std::move(kept);
+    return true;
+}
+
 // The import datasets, freed whatever happens.
 class ImportDatasets {
 public:
@@ -246,7 +292,19 @@ QString ImportFailedCaption() {
     return QStringLiteral("Импорт документа невозможен.");
 }
 
-ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
+QString RepeatedNoteText(const RepeatedNote& note) {
+    const QString number = note.number.trimmed().isEmpty() ? QStringLiteral("Документ без номера")
+                                                           : QStringLiteral("Документ № %1").arg(note.number);
+    const QString date =
+        note.date.isValid() ? QStringLiteral(" от %1").arg(note.date.toString("dd.MM.yyyy")) : QString();
+    const QString sender = note.sender.trimmed().isEmpty()
+                               ? QString()
+                               : QStringLiteral("отправитель «%1», ")
+                                     .arg(note.sender.section(QLatin1Char('\n'), 0, 0).trimmed());
+    return QStringLiteral("%1%2 (%3файл «%4») уже есть в базе данных.").arg(number, date, sender, note.file);
+}
+
+ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQuestion& question) {
     ImportResult result;
     if (!db || !db->Connected()) {
         result.error = QStringLiteral("Нет соединения с БД.");
@@ -265,6 +323,11 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
     if (!Grouper(&set).Group(&notes, &result.error, &result.file)) return result;
     DropRepeatedNotes(set, &notes);
     ClearDanglingLinks(&set, notes);
+    if (!AskAboutRepeated(db, set, question, &notes, &result.skipped)) {
+        result.cancelled = true;
+        result.skipped.clear();
+        return result;
+    }
 
     ImportDatasets datasets(db);
     if (!datasets.Open(&result.error)) return result;

@@ -1,6 +1,6 @@
 // Notes in and out of a database as exchange files, without the window:
 //   quillmark-exchange [--db LOCATION] export --note NUMBER|--hid HID FILE
-//   quillmark-exchange [--db LOCATION] import FILE...
+//   quillmark-exchange [--db LOCATION] import [--again] FILE...
 // LOCATION is a database folder (the program's by default) or network=HOST[:PORT]. Import prints the
 // keys of the new notes, one a line. Any failure: a message on stderr, status 1 (2 for a wrong call),
 // nothing written.
@@ -20,7 +20,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: quillmark-exchange [--db LOCATION] export --note NUMBER|--hid HID FILE\n"
-                         "       quillmark-exchange [--db LOCATION] import FILE...\n");
+                         "       quillmark-exchange [--db LOCATION] import [--again] FILE...\n");
     return 2;
 }
 
@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
     if (!exporting && command != QLatin1String("import")) return Usage();
     const QString caption = exporting ? qm::ExportFailedCaption() : qm::ImportFailedCaption();
     QString note, hidText, file;
+    // A note already in the database is skipped with a word, unless asked to write it again.
+    const bool again = !exporting && args.removeAll(QStringLiteral("--again")) > 0;
     if (exporting) {
         if (args.size() != 3 || (args[0] != QLatin1String("--note") && args[0] != QLatin1String("--hid")))
             return Usage();
@@ -110,9 +112,13 @@ int main(int argc, char** argv) {
         Tell(r.warnings);
         return 0;
     }
-    const qm::ImportResult r = qm::ImportFiles(db.get(), args);
+    const qm::ImportResult r = qm::ImportFiles(db.get(), args, [again](const qm::RepeatedNote&) {
+        return again ? qm::RepeatChoice::Again : qm::RepeatChoice::Skip;
+    });
     if (!r.ok) return Fail(caption, r.error);
     Tell(r.warnings);
+    for (const QString& note : r.skipped)
+        Tell({note + QStringLiteral(" Не импортирован (--again импортирует его ещё раз).")});
     for (qlonglong hid : r.notes)
         std::printf("%lld\n", hid);
     return 0;

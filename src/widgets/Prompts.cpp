@@ -44,6 +44,12 @@ Prompts::Choice Prompts::AskYesNoCancel(QWidget* owner, const QString& text, con
     return Current().ShowChoice(owner, TranslateText(text), TranslateText(caption));
 }
 
+Prompts::Choice Prompts::AskChoice(QWidget* owner, const QString& text, const QString& caption,
+                                   const QString& yes, const QString& no, const QString& cancel) {
+    return Current().ShowNamedChoice(owner, TranslateText(text), TranslateText(caption), TranslateText(yes),
+                                     TranslateText(no), TranslateText(cancel));
+}
+
 QString Prompts::OpenFile(QWidget* owner, const QString& caption, const QString& filter,
                           const QString& folder) {
     return Current().ShowOpenFile(owner, TranslateText(caption), TranslateText(filter), folder);
@@ -81,11 +87,17 @@ bool Prompts::ShowQuestion(QWidget* owner, const QString& text, const QString& c
 }
 
 Prompts::Choice Prompts::ShowChoice(QWidget* owner, const QString& text, const QString& caption) {
+    return ShowNamedChoice(owner, text, caption, TranslateText(QStringLiteral("Да")),
+                           TranslateText(QStringLiteral("Нет")), TranslateText(QStringLiteral("Отмена")));
+}
+
+Prompts::Choice Prompts::ShowNamedChoice(QWidget* owner, const QString& text, const QString& caption,
+                                         const QString& yes, const QString& no, const QString& cancel) {
     QMessageBox box(QMessageBox::Question, caption, text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
-    box.button(QMessageBox::Yes)->setText(TranslateText(QStringLiteral("Да")));
-    box.button(QMessageBox::No)->setText(TranslateText(QStringLiteral("Нет")));
-    box.button(QMessageBox::Cancel)->setText(TranslateText(QStringLiteral("Отмена")));
+    box.button(QMessageBox::Yes)->setText(yes);
+    box.button(QMessageBox::No)->setText(no);
+    box.button(QMessageBox::Cancel)->setText(cancel);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

@@ -32,6 +32,10 @@ public:
     // Yes/No/Cancel ("Да", "Нет", "Отмена"); Cancel also when the clerk closes the question.
     enum class Choice { Yes, No, Cancel };
     static Choice AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption);
+    // The same question with the buttons' own words ("Импортировать ещё раз", "Пропустить", "Отмена"):
+    // Yes for the first, No for the second, Cancel for the third or when the clerk closes it.
+    static Choice AskChoice(QWidget* owner, const QString& text, const QString& caption, const QString& yes,
+                            const QString& no, const QString& cancel);
     // A file to read or write; empty when the clerk cancels. `filter` as Qt's file dialogs take it.
     static QString OpenFile(QWidget* owner, const QString& caption, const QString& filter,
                             const QString& folder = QString());
@@ -55,6 +59,8 @@ protected:
     virtual void ShowInformation(QWidget* owner, const QString& text, const QString& caption);
     virtual bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption);
     virtual Choice ShowChoice(QWidget* owner, const QString& text, const QString& caption);
+    virtual Choice ShowNamedChoice(QWidget* owner, const QString& text, const QString& caption,
+                                   const QString& yes, const QString& no, const QString& cancel);
     virtual QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                                  const QString& folder);
     virtual QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,

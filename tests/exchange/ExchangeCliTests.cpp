@@ -41,7 +41,22 @@ TEST_F(CliTest, ImportsExportsAndSaysWhyItCannot) {
     const qlonglong key = r.out.trimmed().toLongLong();
     EXPECT_GT(key, 0) << r.out.toStdString();
 
+    // The same file again: the note is in the database; skipped with a word unless --again.
+    r = Exchange({"--db", base, "import", Path("a.xml")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.trimmed().isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("Документ № 777") && r.err.contains("уже есть в базе данных") &&
+                r.err.contains("--again"))
+        << r.err.toStdString();
+    r = Exchange({"--db", base, "import", "--again", Path("a.xml")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const qlonglong again = r.out.trimmed().toLongLong();
+    EXPECT_GT(again, key) << r.out.toStdString();
+    // Two notes of one number: --note cannot tell them apart.
     r = Exchange({"--db", base, "export", "--note", "777", Path("b.xml")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("несколько")) << r.err.toStdString();
+    r = Exchange({"--db", base, "export", "--hid", QString::number(key), Path("b.xml")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     r = Exchange({"--db", base, "export", "--hid", QString::number(key), Path("c.xml")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();

@@ -30,9 +30,14 @@ TEST(ExchangeCommands, ExportAndImportThroughThePrompts) {
     db->Execute("INSERT INTO NAKL (PARENTID, LANGID, SMGS) VALUES (0, 'RUS', '777')");
     prompts.fileToSave = folder + "/m.xml";
     ExportNoteCommand(nullptr, db, db->LastInsertId());
+    // Both notes are in the database already: the clerk is asked about each and writes them again.
     prompts.filesToOpen = QStringList{folder + "/n.xml", folder + "/m.xml"};
+    prompts.choice = Prompts::Choice::Yes;
     ImportNotesCommand(nullptr, db);
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+    ASSERT_EQ(prompts.questions.size(), 2);
+    EXPECT_EQ(prompts.questions[0], "Документ № 555 (файл «" + folder + "/n.xml») уже есть в базе данных.");
+    EXPECT_EQ(prompts.choiceButtons[0], "Импортировать ещё раз|Пропустить|Отмена");
     EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='555'").toLongLong(), 2);
     EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='777'").toLongLong(), 2);
 
@@ -59,6 +64,48 @@ TEST(ExchangeCommands, ExportAndImportThroughThePrompts) {
     ImportNotesCommand(nullptr, db);
     EXPECT_EQ(prompts.warnings.size(), 2);
     EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL").toLongLong(), 4);
+}
+
+// Importing a file a second time is noticed: the note is named and the clerk skips it, cancels
+// the import or writes it again.
+TEST(ExchangeCommands, ANoteImportedTwiceIsNoticed) {
+    DBStreamer* db = EmbeddedDb();
+    ASSERT_TRUE(db && db->Connected());
+    db->Execute("INSERT INTO NAKL (PARENTID, LANGID, SMGS, SMGSDAT, SNAME) VALUES "
+                "(0, 'RUS', '4711', '2026-12-01 10:00:00', 'ООО Альфа')");
+    const QString folder = FreshFolder("exchange-twice");
+    TestPrompts& prompts = TestPrompts::Get();
+    prompts.Clear();
+    prompts.fileToSave = folder + "/a.xml";
+    ExportNoteCommand(nullptr, db, db->LastInsertId());
+    db->Execute("INSERT INTO NAKL (PARENTID, LANGID, SMGS) VALUES (0, 'RUS', '4712')");
+    prompts.fileToSave = folder + "/b.xml";
+    ExportNoteCommand(nullptr, db, db->LastInsertId());
+    db->Execute("DELETE FROM NAKL WHERE SMGS='4712'");
+    auto count = [&] {
+        return db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='4711'").toLongLong();
+    };
+
+    const struct {
+        Prompts::Choice answer;
+        qlonglong notes;    // of 4711 afterwards
+        bool otherImported; // the note of the second file
+    } cases[] = {
+        {Prompts::Choice::Cancel, 1, false}, {Prompts::Choice::No, 1, true}, {Prompts::Choice::Yes, 2, true}};
+    for (const auto& c : cases) {
+        db->Execute("DELETE FROM NAKL WHERE SMGS='4712'");
+        prompts.Clear();
+        prompts.filesToOpen = QStringList{folder + "/a.xml", folder + "/b.xml"};
+        prompts.choice = c.answer;
+        ImportNotesCommand(nullptr, db);
+        EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+        ASSERT_EQ(prompts.questions.size(), 1);
+        EXPECT_EQ(prompts.questions[0], "Документ № 4711 от 01.12.2026 (отправитель «ООО Альфа», файл «" +
+                                            folder + "/a.xml») уже есть в базе данных.");
+        EXPECT_EQ(count(), c.notes);
+        EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='4712'").toLongLong(),
+                  c.otherImported ? 1 : 0);
+    }
 }
 
 } // namespace

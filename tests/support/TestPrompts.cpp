@@ -28,6 +28,8 @@ void TestPrompts::Clear() {
     questions.clear();
     answer = true;
     choice = Choice::Cancel;
+    choiceButtons.clear();
+    choices.clear();
     fileToOpen.clear();
     filesToOpen.clear();
     fileToSave.clear();
@@ -52,6 +54,13 @@ bool TestPrompts::ShowQuestion(QWidget*, const QString& text, const QString&) {
 Prompts::Choice TestPrompts::ShowChoice(QWidget*, const QString& text, const QString&) {
     questions << text;
     return choice;
+}
+
+Prompts::Choice TestPrompts::ShowNamedChoice(QWidget*, const QString& text, const QString&,
+                                             const QString& yes, const QString& no, const QString& cancel) {
+    questions << text;
+    choiceButtons << yes + "|" + no + "|" + cancel;
+    return choices.isEmpty() ? choice : choices.takeFirst();
 }
 
 QString TestPrompts::ShowOpenFile(QWidget*, const QString&, const QString&, const QString&) {

@@ -24,6 +24,9 @@ public:
     QStringList questions;
     bool answer = true;
     Choice choice = Choice::Cancel; // the answer to a Yes/No/Cancel question
+    QStringList choiceButtons;      // the words of a named choice's buttons, "yes|no|cancel" per question
+    // Answers to named choices in turn (then `choice`).
+    QList<Choice> choices;
     QString fileToOpen, fileToSave, folderToChoose;
     QStringList filesToOpen;
     int execs = 0;
@@ -34,6 +37,8 @@ protected:
     void ShowInformation(QWidget* owner, const QString& text, const QString& caption) override;
     bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption) override;
     Choice ShowChoice(QWidget* owner, const QString& text, const QString& caption) override;
+    Choice ShowNamedChoice(QWidget* owner, const QString& text, const QString& caption, const QString& yes,
+                           const QString& no, const QString& cancel) override;
     QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& folder) override;
     QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,
