@@ -8,6 +8,7 @@
 #include "DBStreamer.h"
 #include "ExchangeExport.h"
 #include "ExchangeImport.h"
+#include "Upgrade.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
         return Fail(caption, QStringLiteral("Папка базы данных «%1» не найдена.").arg(location));
     auto db = std::make_unique<qm::DBStreamer>(nullptr, QStringLiteral("gr"), false, location);
     if (!db->Connected()) return Fail(caption, db->LastError() + QLatin1Char(' ') + db->ErrorDetail());
+    // A database of an older version is brought up to this one, as the program does at start.
+    if (const QString problem = qm::UpgradeDatabase(db.get()); !problem.isEmpty())
+        return Fail(caption, problem);
 
     if (exporting) {
         qlonglong hid = 0;

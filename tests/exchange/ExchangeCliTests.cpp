@@ -61,6 +61,9 @@ TEST_F(CliTest, ImportsExportsAndSaysWhyItCannot) {
     r = Exchange({"--db", base, "export", "--hid", QString::number(key), Path("c.xml")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(Read(Path("b.xml")), Read(Path("c.xml")));
+    // The tool's database was made at the first version; it runs the program's upgrade at start, so
+    // the file carries the columns the upgrade adds.
+    EXPECT_TRUE(Read(Path("c.xml")).contains("<VED_CARGO>C</VED_CARGO>"));
     EXPECT_TRUE(Read(Path("b.xml")).contains("<SMGS>777</SMGS>"));
 
     const struct {
