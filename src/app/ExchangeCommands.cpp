@@ -10,9 +10,15 @@
 namespace qm {
 
 void ExportNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
-    const QString file =
-        Prompts::SaveFile(owner, QStringLiteral("Экспорт документа в файл"), QStringLiteral("XML (*.xml)"),
-                          QDir::current().filePath("smgs.xml"));
+    // The note deleted elsewhere is told before the clerk chooses a file for it.
+    QString name;
+    const ExportResult found = NoteFileName(db, hid, &name);
+    if (found.status != ExportResult::Done) {
+        Prompts::Warn(owner, found.error, ExportFailedCaption());
+        return;
+    }
+    const QString file = Prompts::SaveFile(owner, QStringLiteral("Экспорт документа в файл"),
+                                           QStringLiteral("XML (*.xml)"), QDir::current().filePath(name));
     if (file.isEmpty()) return;
     const ExportResult r = ExportNote(db, hid, file);
     if (r.status != ExportResult::Done)

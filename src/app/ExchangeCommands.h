@@ -8,7 +8,8 @@ namespace qm {
 
 class DBStreamer;
 
-// The list's export command once a note is current: asks for the file (the dialog asks before
+// The list's export command once a note is current: tells when the note is gone, else asks for the
+// file, proposing a name of the note's number and date (the dialog asks before
 // replacing one), writes the note through a temporary file renamed into place, and warns under
 // "Экспорт документа невозможен." when the note is gone or the file cannot be written.
 void ExportNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid);

@@ -152,6 +152,30 @@ QString DateTimeText(const QVariant& value) {
     return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
+ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name) {
+    if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
+    DBReader r(db, QStringLiteral("SELECT SMGS, SMGSDAT FROM NAKL WHERE HID=%1 AND PARENTID=0").arg(hid));
+    if (!r.Ok()) return Failed(r.Error());
+    if (!r.Next()) {
+        ExportResult gone;
+        gone.status = ExportResult::NoteDeleted;
+        gone.error = kNoteGone;
+        return gone;
+    }
+    QString number;
+    for (const QChar c : r.Text(0).trimmed())
+        number +=
+            c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') ? c : QLatin1Char('_');
+    const QDate date = r.Value(1).toDate();
+    QStringList parts{QStringLiteral("SMGS")};
+    if (!number.isEmpty()) parts << number;
+    if (date.isValid()) parts << date.toString(QStringLiteral("yyyy-MM-dd"));
+    *name = parts.join(QLatin1Char('_')) + QStringLiteral(".xml");
+    ExportResult done;
+    done.status = ExportResult::Done;
+    return done;
+}
+
 ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
     std::vector<std::vector<ColumnInfo>> columns;

@@ -29,6 +29,11 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text);
 // leaves a truncated file; an existing file is replaced.
 ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName);
 
+// The name proposed for the note's file, made of its number and date: "SMGS_4711_2026-12-01.xml"
+// ("SMGS_4711.xml" without a date, "SMGS_2026-12-01.xml" without a number; characters a file name
+// may not hold become "_"). NoteDeleted when the note is no longer in the database.
+ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name);
+
 // The exchange form of single values (for the file and its tests).
 QString EscapeXml(const QString& text);
 QString WholeNumberText(double value);       // rounded to the nearest whole number, halves to even

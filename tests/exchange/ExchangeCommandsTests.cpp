@@ -41,8 +41,11 @@ TEST(ExchangeCommands, ExportAndImportThroughThePrompts) {
     EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='555'").toLongLong(), 2);
     EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='777'").toLongLong(), 2);
 
-    // The note gone, a damaged file: each said under its command's caption, nothing written.
+    // The note gone, a damaged file: each said under its command's caption, nothing written; the
+    // gone note is told before a file is asked for.
+    prompts.savesProposed.clear();
     ExportNoteCommand(nullptr, db, hid + 100);
+    EXPECT_TRUE(prompts.savesProposed.isEmpty());
     ASSERT_EQ(prompts.warnings.size(), 1);
     EXPECT_TRUE(prompts.warnings[0].startsWith("Экспорт документа невозможен. | Документ был удален"))
         << prompts.warnings[0].toStdString();
@@ -82,6 +85,12 @@ TEST(ExchangeCommands, ANoteImportedTwiceIsNoticed) {
     prompts.fileToSave = folder + "/b.xml";
     ExportNoteCommand(nullptr, db, db->LastInsertId());
     db->Execute("DELETE FROM NAKL WHERE SMGS='4712'");
+    // The file proposed is named after the note's number and date.
+    ASSERT_EQ(prompts.savesProposed.size(), 2);
+    EXPECT_TRUE(prompts.savesProposed[0].endsWith("/SMGS_4711_2026-12-01.xml"))
+        << prompts.savesProposed[0].toStdString();
+    EXPECT_TRUE(prompts.savesProposed[1].endsWith("/SMGS_4712.xml"))
+        << prompts.savesProposed[1].toStdString();
     auto count = [&] {
         return db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='4711'").toLongLong();
     };

@@ -117,6 +117,19 @@ TEST_F(ExportTest, MissingNoteAndUnwritableFileAreReportedAndWriteNothing) {
     EXPECT_TRUE(Read(Path("old.xml")).endsWith("</doc>"));
 }
 
+TEST_F(ExportTest, TheFileIsNamedAfterTheNotesNumberAndDate) {
+    for (const auto& [number, name] : {std::pair{"4711", "SMGS_4711_2026-03-04.xml"},
+                                       {"47/11 \\A:*", "SMGS_47_11__A___2026-03-04.xml"},
+                                       {"", "SMGS_2026-03-04.xml"}}) {
+        const qlonglong hid = SampleNote(number);
+        QString file;
+        ASSERT_EQ(NoteFileName(db(), hid, &file).status, ExportResult::Done);
+        EXPECT_EQ(file, name);
+    }
+    QString file;
+    EXPECT_EQ(NoteFileName(db(), 999999, &file).status, ExportResult::NoteDeleted);
+}
+
 // Reading files into rows, without the database's writing.
 class ReaderTest : public ExchangeTest {
 protected:

@@ -29,6 +29,7 @@ void TestPrompts::Clear() {
     answer = true;
     choice = Choice::Cancel;
     choiceButtons.clear();
+    savesProposed.clear();
     choices.clear();
     fileToOpen.clear();
     filesToOpen.clear();
@@ -71,7 +72,8 @@ QStringList TestPrompts::ShowOpenFiles(QWidget*, const QString&, const QString&,
     return filesToOpen;
 }
 
-QString TestPrompts::ShowSaveFile(QWidget*, const QString&, const QString&, const QString&) {
+QString TestPrompts::ShowSaveFile(QWidget*, const QString&, const QString&, const QString& folder) {
+    savesProposed << folder;
     return fileToSave;
 }
 

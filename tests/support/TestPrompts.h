@@ -28,6 +28,7 @@ public:
     // Answers to named choices in turn (then `choice`).
     QList<Choice> choices;
     QString fileToOpen, fileToSave, folderToChoose;
+    QStringList savesProposed; // the file each save dialog proposed, in turn
     QStringList filesToOpen;
     int execs = 0;
     std::function<int(QDialog&)> onExec;
