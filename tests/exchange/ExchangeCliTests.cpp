@@ -66,6 +66,33 @@ TEST_F(CliTest, ImportsExportsAndSaysWhyItCannot) {
     EXPECT_TRUE(Read(Path("c.xml")).contains("<VED_CARGO>C</VED_CARGO>"));
     EXPECT_TRUE(Read(Path("b.xml")).contains("<SMGS>777</SMGS>"));
 
+    // Several notes in one call: one file per note in a folder, named after number and date (the
+    // key added to the second of two notes of one number and date).
+    const QString one = "SMGS_777_2026-03-04.xml",
+                  two = QStringLiteral("SMGS_777_2026-03-04_%1.xml").arg(again);
+    const struct {
+        QStringList select;
+        QStringList files;
+    } many[] = {
+        {{"--hid", QString::number(key), "--hid", QString::number(again)}, {one, two}},
+        {{"--from", "2026-03-04", "--to", "04.03.2026"}, {one, two}},
+        {{"--note", "777", "--hid", QString::number(key)}, {}}, // two notes of the number: refused
+        {{"--from", "2026-03-05"}, {}},
+    };
+    int n = 0;
+    for (const auto& m : many) {
+        const QString into = Path(QStringLiteral("many%1").arg(++n));
+        r = Exchange(QStringList{"--db", base, "export"} + m.select + QStringList{into});
+        EXPECT_EQ(r.status, m.select.first() == "--note" ? 1 : 0) << r.err.toStdString();
+        const QStringList written = QDir(into).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(written, m.files) << m.select.join(' ').toStdString();
+        for (const QString& f : m.files) {
+            EXPECT_TRUE(r.out.contains(QDir(into).filePath(f))) << r.out.toStdString();
+            EXPECT_TRUE(Read(QDir(into).filePath(f)).endsWith("</doc>"));
+        }
+    }
+    EXPECT_EQ(Read(Path("many1/" + one)), Read(Path("c.xml")));
+
     const struct {
         QStringList args;
         const char* says;
