@@ -67,6 +67,16 @@ TEST(ExchangeCommands, ExportAndImportThroughThePrompts) {
     ImportNotesCommand(nullptr, db);
     EXPECT_EQ(prompts.warnings.size(), 2);
     EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL").toLongLong(), 4);
+
+    // A text with a character no file may hold: the file is written without it, and the clerk told.
+    db->Execute("INSERT INTO NAKL (PARENTID, LANGID, SMGS, SNAME) VALUES (0, 'RUS', '888', CONCAT('a', "
+                "CHAR(11), 'b'))");
+    prompts.fileToSave = folder + "/v.xml";
+    ExportNoteCommand(nullptr, db, db->LastInsertId());
+    ASSERT_EQ(prompts.warnings.size(), 3);
+    EXPECT_EQ(prompts.warnings[2],
+              "Экспорт документа в файл | Документ № 888, таблица NAKL, поле SNAME: не записаны "
+              "знаки, недопустимые в файле обмена: U+000B.");
 }
 
 // Importing a file a second time is noticed: the note is named and the clerk skips it, cancels
