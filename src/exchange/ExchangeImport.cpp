@@ -178,46 +178,56 @@ void ClearDanglingLinks(ImportSet* set, const std::vector<ImportNote>& notes) {
     }
 }
 
-// The note of the database that this note of the files repeats (same number, date and sender of the
-// main row); none when it is new here.
-bool FindRepeated(DBStreamer* db, const ImportSet& set, const ImportNote& note, RepeatedNote* repeated) {
+// The number, date and sender of a note of the files (its main row), with the file it came from.
+RepeatedNote NoteIdentity(const ImportSet& set, const ImportNote& note) {
     const ImportTable& nakl = set.tables[0];
     const ImportRow& main = nakl.rows[size_t(note.rows[0][0])];
     auto value = [&](const char* column) {
         const int c = nakl.Column(QLatin1String(column));
         return c >= 0 ? main.values[size_t(c)] : QVariant();
     };
-    const QVariant number = value("SMGS"), date = value("SMGSDAT"), sender = value("SNAME");
-    const QString dateValue = IsNull(date) ? QStringLiteral("NULL") : db->Quote(date.toDate());
-    const QVariant hid = db->ExecuteScalar(
-        QStringLiteral("SELECT HID FROM NAKL WHERE PARENTID=0 AND SMGS<=>%1 AND DATE(SMGSDAT)<=>%2 AND "
-                       "SNAME<=>%3 ORDER BY HID LIMIT 1")
-            .arg(IsNull(number) ? QStringLiteral("NULL") : db->Quote(number), dateValue,
-                 IsNull(sender) ? QStringLiteral("NULL") : db->Quote(sender)));
-    if (IsNull(hid)) return false;
-    repeated->number = number.toString();
-    repeated->date = date.toDate();
-    repeated->sender = sender.toString();
-    repeated->file = set.files.value(note.file);
-    repeated->existing = hid.toLongLong();
-    return true;
+    RepeatedNote id;
+    id.number = value("SMGS").toString();
+    id.date = value("SMGSDAT").toDate();
+    id.sender = value("SNAME").toString();
+    id.file = set.files.value(note.file);
+    return id;
 }
 
-// Puts each repeated note to the question and leaves out those to skip; false when the clerk cancels.
+// The main row's key of the note of the database with the same number, date and sender; 0 when none.
+qlonglong NoteInDatabase(DBStreamer* db, const RepeatedNote& id) {
+    auto quoted = [&](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("NULL") : db->Quote(text);
+    };
+    const QVariant hid = db->ExecuteScalar(
+        QStringLiteral("SELECT HID FROM NAKL WHERE PARENTID=0 AND IFNULL(SMGS,'')=IFNULL(%1,'') AND "
+                       "DATE(SMGSDAT)<=>%2 AND IFNULL(SNAME,'')=IFNULL(%3,'') ORDER BY HID LIMIT 1")
+            .arg(quoted(id.number), id.date.isValid() ? db->Quote(id.date) : QStringLiteral("NULL"),
+                 quoted(id.sender)));
+    return IsNull(hid) ? 0 : hid.toLongLong();
+}
+
+// Puts each repeated note (of the database, or of a file read before in this import) to the question
+// and leaves out those to skip; false when the clerk cancels.
 bool AskAboutRepeated(DBStreamer* db, const ImportSet& set, const RepeatQuestion& question,
                       std::vector<ImportNote>* notes, QStringList* skipped) {
     if (!question) return true;
     std::vector<ImportNote> kept;
+    QHash<QString, QString> earlier; // number, date and sender of a note to write -> its file
     for (ImportNote& note : *notes) {
-        RepeatedNote repeated;
-        if (FindRepeated(db, set, note, &repeated)) {
-            const RepeatChoice choice = question(repeated);
+        RepeatedNote id = NoteIdentity(set, note);
+        const QString key = QStringList{id.number, id.date.toString(Qt::ISODate), id.sender}.join(QChar(0));
+        id.earlierFile = earlier.value(key);
+        if (id.earlierFile.isEmpty()) id.existing = NoteInDatabase(db, id);
+        if (id.existing != 0 || !id.earlierFile.isEmpty()) {
+            const RepeatChoice choice = question(id);
             if (choice == RepeatChoice::Cancel) return false;
             if (choice == RepeatChoice::Skip) {
-                *skipped << RepeatedNoteText(repeated);
+                *skipped << RepeatedNoteText(id);
                 continue;
             }
         }
+        if (!earlier.contains(key)) earlier.insert(key, id.file);
         kept.push_back(std::move(note));
     }
     *notes = std::move(kept);
@@ -301,7 +311,10 @@ QString RepeatedNoteText(const RepeatedNote& note) {
                                ? QString()
                                : QStringLiteral("отправитель «%1», ")
                                      .arg(note.sender.section(QLatin1Char('\n'), 0, 0).trimmed());
-    return QStringLiteral("%1%2 (%3файл «%4») уже есть в базе данных.").arg(number, date, sender, note.file);
+    const QString where = note.earlierFile.isEmpty()
+                              ? QStringLiteral("в базе данных")
+                              : QStringLiteral("в файле «%1» этого импорта").arg(note.earlierFile);
+    return QStringLiteral("%1%2 (%3файл «%4») уже есть %5.").arg(number, date, sender, note.file, where);
 }
 
 ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQuestion& question) {

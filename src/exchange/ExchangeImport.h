@@ -25,12 +25,14 @@ struct ImportResult {
     bool cancelled = false;       // the clerk cancelled at a repeated note
 };
 
-// A note of the files whose number, date and sender match a note already in the database: importing
-// the same file twice would give two notes of one number.
+// A note of the files whose number, date and sender match a note already in the database, or a note
+// of a file read before in the same import: importing the same note twice would give two notes of one
+// number.
 struct RepeatedNote {
     QString number, sender, file;
     QDate date;
     qlonglong existing = 0; // the main row's key of the note in the database
+    QString earlierFile;    // or: the file of this import whose note it repeats
 };
 enum class RepeatChoice { Again, Skip, Cancel };
 // The clerk's answer for a repeated note; without one every note is written.

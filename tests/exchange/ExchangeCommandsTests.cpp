@@ -125,6 +125,27 @@ TEST(ExchangeCommands, ANoteImportedTwiceIsNoticed) {
         EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='4712'").toLongLong(),
                   c.otherImported ? 1 : 0);
     }
+
+    // Two versions of one note in one import (exported before and after a change): the second is asked
+    // about too.
+    db->Execute("INSERT INTO NAKL (PARENTID, LANGID, SMGS, SNAME) VALUES (0, 'RUS', '4713', 'Бета')");
+    const qlonglong third = db->LastInsertId();
+    prompts.fileToSave = folder + "/c.xml";
+    ExportNoteCommand(nullptr, db, third);
+    db->Execute(QStringLiteral("UPDATE NAKL SET PLACES=3 WHERE HID=%1").arg(third));
+    prompts.fileToSave = folder + "/d.xml";
+    ExportNoteCommand(nullptr, db, third);
+    db->Execute(QStringLiteral("DELETE FROM NAKL WHERE HID=%1").arg(third));
+    prompts.Clear();
+    prompts.filesToOpen = QStringList{folder + "/c.xml", folder + "/d.xml"};
+    prompts.choice = Prompts::Choice::No;
+    ImportNotesCommand(nullptr, db);
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_EQ(prompts.questions[0], "Документ № 4713 (отправитель «Бета», файл «" + folder +
+                                        "/d.xml») уже есть в файле «" + folder + "/c.xml» этого импорта.");
+    EXPECT_EQ(db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='4713'").toLongLong(), 1);
+    EXPECT_EQ(
+        db->ExecuteScalar("SELECT COUNT(*) FROM NAKL WHERE SMGS='4713' AND PLACES IS NULL").toLongLong(), 1);
 }
 
 } // namespace
