@@ -10,20 +10,46 @@
 namespace qm {
 
 void ExportNoteCommand(QWidget* owner, DBStreamer* db, qlonglong hid) {
-    const QString file =
-        Prompts::SaveFile(owner, QStringLiteral("Экспорт документа в файл"), QStringLiteral("XML (*.xml)"),
-                          QDir::current().filePath("smgs.xml"));
+    // The note deleted elsewhere is told before the clerk chooses a file for it.
+    QString name;
+    const ExportResult found = NoteFileName(db, hid, &name);
+    if (found.status != ExportResult::Done) {
+        Prompts::Warn(owner, found.error, ExportFailedCaption());
+        return;
+    }
+    const QString file = Prompts::SaveFile(owner, QStringLiteral("Экспорт документа в файл"),
+                                           QStringLiteral("XML (*.xml)"), QDir::current().filePath(name));
     if (file.isEmpty()) return;
     const ExportResult r = ExportNote(db, hid, file);
-    if (r.status != ExportResult::Done) Prompts::Warn(owner, r.error, ExportFailedCaption());
+    if (r.status != ExportResult::Done)
+        Prompts::Warn(owner, r.error, ExportFailedCaption());
+    else if (!r.warnings.isEmpty())
+        Prompts::Warn(owner, r.warnings.join(QLatin1Char('\n')), QStringLiteral("Экспорт документа в файл"));
 }
 
 void ImportNotesCommand(QWidget* owner, DBStreamer* db) {
     const QStringList files = Prompts::OpenFiles(owner, QStringLiteral("Импорт документа из файла"),
                                                  QStringLiteral("Все файлы (*)"));
     if (files.isEmpty()) return;
-    const ImportResult r = ImportFiles(db, files);
-    if (!r.ok) Prompts::Warn(owner, r.error, ImportFailedCaption());
+    // A note already in the database is named, and the clerk says whether to write it again.
+    const RepeatQuestion question = [owner](const RepeatedNote& note) {
+        switch (Prompts::Choose(owner, RepeatedNoteText(note), QStringLiteral("Импорт документа из файла"),
+                                {QStringLiteral("Импортировать ещё раз"), QStringLiteral("Пропустить"),
+                                 QStringLiteral("Отмена")})) {
+        case 0:
+            return RepeatChoice::Again;
+        case 1:
+            return RepeatChoice::Skip;
+        default:
+            return RepeatChoice::Cancel;
+        }
+    };
+    const ImportResult r = ImportFiles(db, files, question);
+    if (r.cancelled) return;
+    if (!r.ok)
+        Prompts::Warn(owner, r.error, ImportFailedCaption());
+    else if (!r.warnings.isEmpty())
+        Prompts::Warn(owner, r.warnings.join(QLatin1Char('\n')), QStringLiteral("Импорт документа из файла"));
 }
 
 } // namespace qm

@@ -225,15 +225,16 @@ QString CurrentVersion(DBAlias* version) {
 
 } // namespace
 
-void UpgradeDatabase(DBStreamer* db) {
-    if (!db || !db->Connected()) return;
+QString UpgradeDatabase(DBStreamer* db) {
+    if (!db || !db->Connected()) return QString();
     DBAlias* version =
         db->OpenQuery(QStringLiteral("SELECT * FROM VERSION WHERE NAME='database'"), kVersionAlias);
-    if (!version) return;
+    if (!version) return QString();
     if (version->RecordCount() == 0) {
         db->FreeAlias(version);
-        return;
+        return QString();
     }
+    QString problem;
     version->Last();
 
     // A step: statements that commit by themselves, then its rows in one transaction, then more
@@ -279,10 +280,13 @@ void UpgradeDatabase(DBStreamer* db) {
         }
         if (!failed) continue;
         qWarning().noquote() << "Quillmark: the database upgrade from" << step.from << "stopped:" << failure;
+        problem = QStringLiteral("Не удалось обновить базу данных с версии %1 до версии %2: %3")
+                      .arg(QLatin1String(step.from), kDatabaseVersion, failure);
         if (version->Editing()) version->Cancel();
         break;
     }
     db->FreeAlias(version);
+    return problem;
 }
 
 } // namespace qm

@@ -15,7 +15,9 @@ inline const QString kDatabaseVersion = QStringLiteral("1.4");
 // DBStreamer exists; silent. Each step runs whole inside its own guard: a failure leaves the version
 // where it was, the later steps wait, and the next start tries the step again from its beginning
 // (every step checks what it adds before adding it). A database without VERSION, or without a
-// connection, is left alone.
-void UpgradeDatabase(DBStreamer* db);
+// connection, is left alone. The program and its command-line tools all run it at start, under the
+// same lock of the database (the embedded folder's own). Returns, when a step failed, the clerk's
+// words for it (the database then stays at an older version); empty otherwise.
+QString UpgradeDatabase(DBStreamer* db);
 
 } // namespace qm

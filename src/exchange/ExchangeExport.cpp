@@ -4,6 +4,7 @@
 #include "DBError.h"
 #include "DBStreamer.h"
 #include "ExchangeTypes.h"
+#include "NoteChars.h"
 #include "NoteTables.h"
 #include "NoteTexts.h"
 
@@ -34,11 +35,13 @@ QString RowsQuery(const NoteTableInfo& t, const QString& layers) {
         .arg(name, layers);
 }
 
-QString ValueText(const QVariant& v, ExchangeClass cls) {
+// The value as the file holds it; a text leaves out the characters no note may hold (they go to
+// dropped).
+QString ValueText(const QVariant& v, ExchangeClass cls, QString* dropped) {
     if (IsNull(v)) return QString();
     switch (cls) {
     case ExchangeClass::Text:
-        return EscapeXml(v.toString());
+        return EscapeXml(NoteText(v.toString(), dropped));
     case ExchangeClass::Whole:
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
             return QString::number(v.toLongLong());
@@ -149,6 +152,30 @@ QString DateTimeText(const QVariant& value) {
     return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
+ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name) {
+    if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
+    DBReader r(db, QStringLiteral("SELECT SMGS, SMGSDAT FROM NAKL WHERE HID=%1 AND PARENTID=0").arg(hid));
+    if (!r.Ok()) return Failed(r.Error());
+    if (!r.Next()) {
+        ExportResult gone;
+        gone.status = ExportResult::NoteDeleted;
+        gone.error = kNoteGone;
+        return gone;
+    }
+    QString number;
+    for (const QChar c : r.Text(0).trimmed())
+        number +=
+            c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') ? c : QLatin1Char('_');
+    const QDate date = r.Value(1).toDate();
+    QStringList parts{QStringLiteral("SMGS")};
+    if (!number.isEmpty()) parts << number;
+    if (date.isValid()) parts << date.toString(QStringLiteral("yyyy-MM-dd"));
+    *name = parts.join(QLatin1Char('_')) + QStringLiteral(".xml");
+    ExportResult done;
+    done.status = ExportResult::Done;
+    return done;
+}
+
 ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
     std::vector<std::vector<ColumnInfo>> columns;
@@ -179,11 +206,16 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
         return r;
     }
     const QString list = layers.join(QLatin1Char(','));
+    const int smgs = rows[0]->FieldIndex(QStringLiteral("SMGS"));
+    const QString number = smgs >= 0 ? rows[0]->ValueAt(0, smgs).toString().trimmed() : QString();
+    const QString noteName = number.isEmpty() ? QStringLiteral("Документ без номера (ключ %1)").arg(hid)
+                                              : QStringLiteral("Документ № %1").arg(number);
     for (size_t t = 1; t < tables.size(); ++t) {
         rows[t] = sets.Load(RowsQuery(tables[t], list), tables[t].suffix);
         if (!rows[t]) return Failed(db->LastError());
     }
 
+    QStringList warnings;
     QString out;
     out.reserve(4096);
     out += QLatin1String(
@@ -204,20 +236,27 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
             out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') + TypeCode(classes[c]) +
                    QLatin1String("</") + names[qsizetype(c)] + QLatin1Char('>');
         out += QLatin1String("</types>");
+        std::vector<QString> dropped(classes.size());
         for (int r = 0; r < a->RecordCount(); ++r) {
             out += QLatin1String("<data>");
             for (size_t c = 0; c < classes.size(); ++c)
                 out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') +
-                       ValueText(a->ValueAt(r, int(c)), classes[c]) + QLatin1String("</") +
+                       ValueText(a->ValueAt(r, int(c)), classes[c], &dropped[c]) + QLatin1String("</") +
                        names[qsizetype(c)] + QLatin1Char('>');
             out += QLatin1String("</data>");
         }
+        for (size_t c = 0; c < classes.size(); ++c)
+            if (!dropped[c].isEmpty())
+                warnings << QStringLiteral("%1, таблица %2, поле %3: не записаны знаки, "
+                                           "недопустимые в файле обмена: %4.")
+                                .arg(noteName, tables[t].table, names[qsizetype(c)], CharCodes(dropped[c]));
         out += QLatin1String("</table>");
     }
     out += QLatin1String("</doc>");
     *text = out.toUtf8();
     ExportResult r;
     r.status = ExportResult::Done;
+    r.warnings = warnings;
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -15,6 +16,9 @@ QString ExportFailedCaption(); // "Экспорт документа невоз�
 struct ExportResult {
     enum Status { Done, NoteDeleted, Failed } status = Failed;
     QString error;
+    // Done: what the file leaves out, one line per column (characters no exchange file can carry,
+    // with the note, table and column), in the clerk's words; empty when the note is whole.
+    QStringList warnings;
 };
 
 // The exchange text of the note whose main row has the key hid: every layer and every item row of
@@ -24,6 +28,11 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text);
 // Writes the note into the file through a temporary file renamed into place, so that a failure never
 // leaves a truncated file; an existing file is replaced.
 ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName);
+
+// The name proposed for the note's file, made of its number and date: "SMGS_4711_2026-12-01.xml"
+// ("SMGS_4711.xml" without a date, "SMGS_2026-12-01.xml" without a number; characters a file name
+// may not hold become "_"). NoteDeleted when the note is no longer in the database.
+ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name);
 
 // The exchange form of single values (for the file and its tests).
 QString EscapeXml(const QString& text);

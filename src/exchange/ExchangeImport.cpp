@@ -35,6 +35,9 @@ struct ImportNote {
     int file = 0;
 };
 
+// Keys are those of the file the row came from.
+using LayerNotes = QHash<QPair<int, qlonglong>, int>;
+
 class Grouper {
 public:
     explicit Grouper(ImportSet* set) : set_(set) {}
@@ -46,7 +49,7 @@ public:
         ImportTable& nakl = set_->tables[0];
         const int hid = nakl.Column(QStringLiteral("HID")), parent = nakl.Column(QStringLiteral("PARENTID"));
         if (hid < 0 || parent < 0) return Fail(error, QStringLiteral("нет ключей в таблице NAKL"), file, 0);
-        QHash<qlonglong, int> noteOfLayer; // a layer's key -> its note
+        LayerNotes noteOfLayer; // a layer's key in its file -> its note
         for (size_t r = 0; r < nakl.rows.size(); ++r) {
             ImportRow& row = nakl.rows[r];
             if (KeyOf(row.values[size_t(parent)]) != 0) continue;
@@ -55,19 +58,19 @@ public:
             note.rows.resize(tables.size());
             note.rows[0].push_back(int(r));
             note.file = row.file;
-            noteOfLayer.insert(KeyOf(row.values[size_t(hid)]), int(notes->size()));
+            noteOfLayer.insert({row.file, KeyOf(row.values[size_t(hid)])}, int(notes->size()));
             notes->push_back(std::move(note));
         }
         for (size_t r = 0; r < nakl.rows.size(); ++r) {
             const ImportRow& row = nakl.rows[r];
             const qlonglong p = KeyOf(row.values[size_t(parent)]);
             if (p == 0) continue;
-            const int n = noteOfLayer.value(p, -1);
+            const int n = noteOfLayer.value({row.file, p}, -1);
             if (n < 0 || KeyOf(nakl.rows[size_t((*notes)[size_t(n)].rows[0][0])].values[size_t(hid)]) != p)
                 return Fail(error, QStringLiteral("языковой слой без основной записи документа"), file,
                             row.file);
             (*notes)[size_t(n)].rows[0].push_back(int(r));
-            noteOfLayer.insert(KeyOf(row.values[size_t(hid)]), n);
+            noteOfLayer.insert({row.file, KeyOf(row.values[size_t(hid)])}, n);
         }
         for (size_t t = 1; t < tables.size(); ++t)
             if (!GroupItems(t, noteOfLayer, notes, error, file)) return false;
@@ -81,8 +84,8 @@ private:
         return false;
     }
 
-    bool GroupItems(size_t t, const QHash<qlonglong, int>& noteOfLayer, std::vector<ImportNote>* notes,
-                    QString* error, QString* file) {
+    bool GroupItems(size_t t, const LayerNotes& noteOfLayer, std::vector<ImportNote>* notes, QString* error,
+                    QString* file) {
         ImportTable& table = set_->tables[t];
         const QString name = NoteTables()[t].table;
         const int hid = table.Column(QStringLiteral("HID")), nakl = table.Column(QStringLiteral("NAKL")),
@@ -93,7 +96,7 @@ private:
         std::vector<int> noteOfRow(table.rows.size(), -1);
         for (size_t r = 0; r < table.rows.size(); ++r) {
             ImportRow& row = table.rows[r];
-            const int n = noteOfLayer.value(KeyOf(row.values[size_t(nakl)]), -1);
+            const int n = noteOfLayer.value({row.file, KeyOf(row.values[size_t(nakl)])}, -1);
             if (KeyOf(row.values[size_t(nakl)]) == 0 || n < 0)
                 return Fail(error,
                             QStringLiteral("запись таблицы %1 не относится ни к одному документу").arg(name),
@@ -108,7 +111,7 @@ private:
                 const qlonglong p = parent >= 0 ? KeyOf(row.values[size_t(parent)]) : 0;
                 if ((p == 0) != (pass == 0)) continue;
                 if (p != 0) {
-                    const int main = table.byKey.value(p, -1);
+                    const int main = table.Find(row.file, p);
                     if (main < 0 || KeyOf(table.rows[size_t(main)].values[size_t(parent)]) != 0 ||
                         noteOfRow[size_t(main)] != noteOfRow[r])
                         return Fail(
@@ -124,6 +127,35 @@ private:
 
     ImportSet* set_;
 };
+
+bool SameRows(const ImportSet& set, const ImportNote& a, const ImportNote& b) {
+    for (size_t t = 0; t < set.tables.size(); ++t) {
+        if (a.rows[t].size() != b.rows[t].size()) return false;
+        for (size_t r = 0; r < a.rows[t].size(); ++r)
+            if (set.tables[t].rows[size_t(a.rows[t][r])].values !=
+                set.tables[t].rows[size_t(b.rows[t][r])].values)
+                return false;
+    }
+    return true;
+}
+
+// Two files exported from one note of one office hold the same rows under the same keys: the note is
+// written once. Notes of other offices that only share keys with it are notes of their own.
+void DropRepeatedNotes(const ImportSet& set, std::vector<ImportNote>* notes) {
+    const int hid = set.tables[0].Column(QStringLiteral("HID"));
+    QMultiHash<qlonglong, size_t> kept; // main row's key -> position in kept notes
+    std::vector<ImportNote> out;
+    for (ImportNote& note : *notes) {
+        const qlonglong key = KeyOf(set.tables[0].rows[size_t(note.rows[0][0])].values[size_t(hid)]);
+        bool repeated = false;
+        for (auto it = kept.constFind(key); it != kept.constEnd() && it.key() == key && !repeated; ++it)
+            repeated = SameRows(set, out[*it], note);
+        if (repeated) continue;
+        kept.insert(key, out.size());
+        out.push_back(std::move(note));
+    }
+    *notes = std::move(out);
+}
 
 // A container or seal whose wagon (or container) is not a row of its note is not on one: the link
 // is cleared rather than written as a key that means nothing here.
@@ -144,6 +176,62 @@ void ClearDanglingLinks(ImportSet* set, const std::vector<ImportNote>& notes) {
             }
         }
     }
+}
+
+// The number, date and sender of a note of the files (its main row), with the file it came from.
+RepeatedNote NoteIdentity(const ImportSet& set, const ImportNote& note) {
+    const ImportTable& nakl = set.tables[0];
+    const ImportRow& main = nakl.rows[size_t(note.rows[0][0])];
+    auto value = [&](const char* column) {
+        const int c = nakl.Column(QLatin1String(column));
+        return c >= 0 ? main.values[size_t(c)] : QVariant();
+    };
+    RepeatedNote id;
+    id.number = value("SMGS").toString();
+    id.date = value("SMGSDAT").toDate();
+    id.sender = value("SNAME").toString();
+    id.file = set.files.value(note.file);
+    return id;
+}
+
+// The main row's key of the note of the database with the same number, date and sender; 0 when none.
+qlonglong NoteInDatabase(DBStreamer* db, const RepeatedNote& id) {
+    auto quoted = [&](const QString& text) {
+        return text.isEmpty() ? QStringLiteral("NULL") : db->Quote(text);
+    };
+    const QVariant hid = db->ExecuteScalar(
+        QStringLiteral("SELECT HID FROM NAKL WHERE PARENTID=0 AND IFNULL(SMGS,'')=IFNULL(%1,'') AND "
+                       "DATE(SMGSDAT)<=>%2 AND IFNULL(SNAME,'')=IFNULL(%3,'') ORDER BY HID LIMIT 1")
+            .arg(quoted(id.number), id.date.isValid() ? db->Quote(id.date) : QStringLiteral("NULL"),
+                 quoted(id.sender)));
+    return IsNull(hid) ? 0 : hid.toLongLong();
+}
+
+// Puts each repeated note (of the database, or of a file read before in this import) to the question
+// and leaves out those to skip; false when the clerk cancels.
+bool AskAboutRepeated(DBStreamer* db, const ImportSet& set, const RepeatQuestion& question,
+                      std::vector<ImportNote>* notes, QStringList* skipped) {
+    if (!question) return true;
+    std::vector<ImportNote> kept;
+    QHash<QString, QString> earlier; // number, date and sender of a note to write -> its file
+    for (ImportNote& note : *notes) {
+        RepeatedNote id = NoteIdentity(set, note);
+        const QString key = QStringList{id.number, id.date.toString(Qt::ISODate), id.sender}.join(QChar(0));
+        id.earlierFile = earlier.value(key);
+        if (id.earlierFile.isEmpty()) id.existing = NoteInDatabase(db, id);
+        if (id.existing != 0 || !id.earlierFile.isEmpty()) {
+            const RepeatChoice choice = question(id);
+            if (choice == RepeatChoice::Cancel) return false;
+            if (choice == RepeatChoice::Skip) {
+                *skipped << RepeatedNoteText(id);
+                continue;
+            }
+        }
+        if (!earlier.contains(key)) earlier.insert(key, id.file);
+        kept.push_back(std::move(note));
+    }
+    *notes = std::move(kept);
+    return true;
 }
 
 // The import datasets, freed whatever happens.
@@ -214,7 +302,22 @@ QString ImportFailedCaption() {
     return QStringLiteral("Импорт документа невозможен.");
 }
 
-ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
+QString RepeatedNoteText(const RepeatedNote& note) {
+    const QString number = note.number.trimmed().isEmpty() ? QStringLiteral("Документ без номера")
+                                                           : QStringLiteral("Документ № %1").arg(note.number);
+    const QString date =
+        note.date.isValid() ? QStringLiteral(" от %1").arg(note.date.toString("dd.MM.yyyy")) : QString();
+    const QString sender = note.sender.trimmed().isEmpty()
+                               ? QString()
+                               : QStringLiteral("отправитель «%1», ")
+                                     .arg(note.sender.section(QLatin1Char('\n'), 0, 0).trimmed());
+    const QString where = note.earlierFile.isEmpty()
+                              ? QStringLiteral("в базе данных")
+                              : QStringLiteral("в файле «%1» этого импорта").arg(note.earlierFile);
+    return QStringLiteral("%1%2 (%3файл «%4») уже есть %5.").arg(number, date, sender, note.file, where);
+}
+
+ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQuestion& question) {
     ImportResult result;
     if (!db || !db->Connected()) {
         result.error = QStringLiteral("Нет соединения с БД.");
@@ -231,7 +334,13 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
     }
     std::vector<ImportNote> notes;
     if (!Grouper(&set).Group(&notes, &result.error, &result.file)) return result;
+    DropRepeatedNotes(set, &notes);
     ClearDanglingLinks(&set, notes);
+    if (!AskAboutRepeated(db, set, question, &notes, &result.skipped)) {
+        result.cancelled = true;
+        result.skipped.clear();
+        return result;
+    }
 
     ImportDatasets datasets(db);
     if (!datasets.Open(&result.error)) return result;
@@ -266,6 +375,7 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files) {
     }
     result.ok = true;
     result.notes = std::move(saved);
+    result.warnings = set.warnings;
     return result;
 }
 

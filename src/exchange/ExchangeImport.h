@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace qm {
@@ -18,12 +20,34 @@ struct ImportResult {
     QString error;
     QString file;
     std::vector<qlonglong> notes; // the keys of the new notes' main rows, in the order read
+    QStringList warnings;         // on success: what the files' values lost on the way in
+    QStringList skipped;          // the repeated notes the clerk chose to skip (RepeatedNoteText)
+    bool cancelled = false;       // the clerk cancelled at a repeated note
 };
+
+// A note of the files whose number, date and sender match a note already in the database, or a note
+// of a file read before in the same import: importing the same note twice would give two notes of one
+// number.
+struct RepeatedNote {
+    QString number, sender, file;
+    QDate date;
+    qlonglong existing = 0; // the main row's key of the note in the database
+    QString earlierFile;    // or: the file of this import whose note it repeats
+};
+enum class RepeatChoice { Again, Skip, Cancel };
+// The clerk's answer for a repeated note; without one every note is written.
+using RepeatQuestion = std::function<RepeatChoice(const RepeatedNote&)>;
+
+// The clerk's words for a repeated note: "Документ № 4711 от 01.12.2026 (отправитель …, файл «…»)
+// уже есть в базе данных."
+QString RepeatedNoteText(const RepeatedNote& note);
 
 // Reads every file (the same row in several files taken once) and writes the notes they hold into the
 // database as new notes, each by the same table-by-table writing as saving a note, all in one
 // transaction. The list "smgs_list", when there is one, gets a row per new note. Files without a
 // "doc" root add nothing.
-ImportResult ImportFiles(DBStreamer* db, const QStringList& files);
+// Before anything is written each repeated note is put to `question`: written again, skipped (told in
+// skipped), or the whole import cancelled (nothing written, cancelled set, no error).
+ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQuestion& question = {});
 
 } // namespace qm

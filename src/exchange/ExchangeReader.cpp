@@ -1,5 +1,7 @@
 #include "ExchangeReader.h"
 
+#include "CharMarks.h"
+#include "NoteChars.h"
 #include "NoteTables.h"
 #include "ParseNumber.h"
 
@@ -180,7 +182,7 @@ private:
                     return token;
                 }
             }
-            x_.addData(chunk);
+            x_.addData(marks_.Feed(chunk, device_->atEnd()));
         }
     }
 
@@ -239,6 +241,13 @@ private:
             QString text;
             if (!ElementText(&text, error)) return false;
             if (c < 0) continue; // a column this database does not have
+            QString dropped;
+            text = WithoutMarks(text, &dropped);
+            if (!dropped.isEmpty())
+                set_->warnings << QStringLiteral("Файл «%1», таблица %2, поле %3: убраны знаки, недопустимые "
+                                                 "в тексте документа: %4.")
+                                      .arg(fileName_, tableName, table.columns[size_t(c)].name,
+                                           CharCodes(dropped));
             if (seen[size_t(c)])
                 return Fail(error, QStringLiteral("поле %1 таблицы %2 повторяется")
                                        .arg(table.columns[size_t(c)].name, tableName));
@@ -255,29 +264,26 @@ private:
         if (IsNull(row.values[size_t(hid)]))
             return Fail(error, QStringLiteral("пустой ключ в таблице %1").arg(tableName));
         const qlonglong key = row.values[size_t(hid)].toLongLong();
-        const auto known = table.byKey.constFind(key);
-        if (known != table.byKey.constEnd()) {
-            // The same row read from another file, or twice, is taken once; a different row under the
-            // same key would mix two notes.
-            const ImportRow& was = table.rows[size_t(*known)];
-            if (was.values != row.values)
-                return Fail(
-                    error,
-                    QStringLiteral(
-                        "запись таблицы %1 с ключом %2 отличается от записи файла «%3» с тем же ключом")
-                        .arg(tableName)
-                        .arg(-key)
-                        .arg(set_->files.value(was.file)));
+        const int known = table.Find(fileIndex_, key);
+        if (known >= 0) {
+            // The same row twice in the file is taken once; a different row under the same key would
+            // mix two notes.
+            if (table.rows[size_t(known)].values != row.values)
+                return Fail(error,
+                            QStringLiteral("запись таблицы %1 с ключом %2 повторяется с другими значениями")
+                                .arg(tableName)
+                                .arg(-key));
             return true;
         }
         if (++rowCount_ > limits_.maxRows) return Fail(error, QStringLiteral("слишком много записей"));
-        table.byKey.insert(key, int(table.rows.size()));
+        table.byKey.insert({fileIndex_, key}, int(table.rows.size()));
         table.rows.push_back(std::move(row));
         return true;
     }
 
     QIODevice* device_;
     QXmlStreamReader x_;
+    CharMarks marks_;
     qsizetype run_ = 0; // bytes since the last "<"
     bool tooLong_ = false;
     QString fileName_;

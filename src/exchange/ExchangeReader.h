@@ -3,6 +3,7 @@
 #include "ExchangeTypes.h"
 
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,24 +12,28 @@
 namespace qm {
 
 // One row read from an exchange file: a value per column of the receiving table (null where the file
-// has none), keys and links already turned into temporary keys (negated).
+// has none), keys and links already turned into temporary keys (negated). Keys belong to the file
+// they came from: every office starts counting at 1, so rows of two files never meet by their keys.
 struct ImportRow {
     std::vector<QVariant> values;
     int file = 0; // position of the file it came from
 };
 
 struct ImportTable {
-    std::vector<ColumnInfo> columns; // the receiving table's columns
-    std::vector<ImportRow> rows;     // in the order read
-    QHash<qlonglong, int> byKey;     // HID -> position in rows
+    std::vector<ColumnInfo> columns;         // the receiving table's columns
+    std::vector<ImportRow> rows;             // in the order read
+    QHash<QPair<int, qlonglong>, int> byKey; // (file, HID) -> position in rows
     int Column(const QString& upperName) const;
+    // The row of the file with that HID; -1 when none.
+    int Find(int file, qlonglong key) const { return byKey.value({file, key}, -1); }
 };
 
-// The rows of every note table read from one or more files, the same row (same key, same values)
-// taken once.
+// The rows of every note table read from one or more files; within a file the same row (same key, same
+// values) is taken once.
 struct ImportSet {
     std::vector<ImportTable> tables; // in the order of NoteTables()
     QStringList files;
+    QStringList warnings; // characters left out of values (file, table, column), in the clerk's words
 };
 
 // An empty set for the receiving database's columns.

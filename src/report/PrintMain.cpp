@@ -10,6 +10,7 @@
 #include "ParseNumber.h"
 #include "PrintItems.h"
 #include "PrintNote.h"
+#include "Upgrade.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
     if (!streamer.Connected())
         return fail(
             QStringLiteral("Нет соединения с БД: %1 %2").arg(streamer.LastError(), streamer.ErrorDetail()));
+    // A database of an older version is brought up to this one, as the program does at start.
+    if (const QString problem = qm::UpgradeDatabase(&streamer); !problem.isEmpty()) return fail(problem);
 
     if (parser.isSet(templ) && parser.isSet(items))
         return fail(QStringLiteral("give --template or --items, not both"), 2);

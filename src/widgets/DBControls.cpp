@@ -4,12 +4,15 @@
 #include "DBError.h"
 #include "DBField.h"
 #include "DateTyping.h"
+#include "NoteChars.h"
 #include "NumberField.h"
 
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <algorithm>
 
 namespace qm {
 
@@ -53,6 +56,12 @@ bool IsNumberColumn(const FieldDef& def) {
     return def.cls == FieldClass::Integer || def.cls == FieldClass::Decimal || def.cls == FieldClass::Float;
 }
 
+// A text goes into a column only as a note may hold it (see NoteText): control characters pasted from
+// another program never reach the dataset.
+QVariant KeptText(const QVariant& value) {
+    return value.typeId() == QMetaType::QString ? QVariant(NoteText(value.toString())) : value;
+}
+
 } // namespace
 
 QString FieldLink::NumberProblem(const QVariant& value, QVariant* number) const {
@@ -63,8 +72,9 @@ QString FieldLink::NumberProblem(const QVariant& value, QVariant* number) const 
     return ReadFieldNumber(value.toString(), def.cls == FieldClass::Integer, number);
 }
 
-bool FieldLink::Write(const QVariant& value) {
+bool FieldLink::Write(const QVariant& given) {
     if (ReadOnly || showing_ || writing_ || !HasRow()) return false;
+    const QVariant value = KeptText(given);
     const FieldDef& def = dataSet_->Fields()[ColumnIndex()];
     // A number column takes only a number; anything else is refused with a word to the clerk and
     // the control shows the column's value again.
@@ -109,7 +119,7 @@ void FieldLink::Hold(const QVariant& value) {
         return;
     }
     holding_ = true;
-    held_ = value;
+    held_ = KeptText(value);
     heldRow_ = dataSet_->CurrentRow();
 }
 
@@ -164,7 +174,14 @@ bool CommitBoundControls(QWidget* root) {
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { Show(); }, this) {
     // textEdited comes from the user only, never from setText.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        // What a note may not hold is left out of the field as soon as it is pasted.
+        const QString text = NoteText(typed);
+        if (text != typed) {
+            const int at = cursorPosition() - int(typed.size() - text.size());
+            setText(text);
+            setCursorPosition(std::max(at, 0));
+        }
         const int column = link_.ColumnIndex();
         const bool plainText = column >= 0 && link_.DataSet()->Fields()[column].cls == FieldClass::Text;
         link_.Hold(text.isEmpty() && !plainText ? QVariant() : QVariant(text));
@@ -244,6 +261,14 @@ void DBMemo::Show() {
 void DBMemo::UserChanged() {
     if (link_.Showing() || isReadOnly()) return;
     link_.Hold(toPlainText());
+}
+
+void DBMemo::insertFromMimeData(const QMimeData* source) {
+    // What a note may not hold is left out of pasted or dropped text.
+    if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    QMimeData kept;
+    kept.setText(NoteText(source->text()));
+    QPlainTextEdit::insertFromMimeData(&kept);
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event) {

@@ -39,8 +39,9 @@ public:
     QString DataField() const { return column_; }
     int ColumnIndex() const; // -1 when unbound or unknown
 
-    bool HasRow() const;                      // bound to a known column with a current row
-    QVariant Value() const;                   // of the current row; invalid without one
+    bool HasRow() const;    // bound to a known column with a current row
+    QVariant Value() const; // of the current row; invalid without one
+    // A text is written (and held) without the characters a note may not hold (NoteText).
     bool Write(const QVariant& value);        // false when read-only, unbound or without a row
     void Hold(const QVariant& value);         // typing: see above
     bool Commit();                            // writes what is held; true when nothing was refused
@@ -115,6 +116,7 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void Show();

@@ -194,7 +194,7 @@ TEST_F(UpgradeTest, DatabaseWithoutItsVersionIsLeftAlone) {
         SCOPED_TRACE(change);
         auto db = Delivered();
         db->Execute(change);
-        UpgradeDatabase(db.get());
+        EXPECT_EQ(UpgradeDatabase(db.get()), "");
         EXPECT_FALSE(HasColumn(db.get(), "NSI_PRINT_ITEMS", "IDX"));
         EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PEREVOZ"), 0);
         EXPECT_FALSE(HasTable(db.get(), "PNSI_CARRIER"));
@@ -209,7 +209,11 @@ TEST_F(UpgradeTest, StepThatFailsHalfWayIsTriedAgainAtTheNextStart) {
     db->Execute("CREATE TRIGGER STOP_CARRIER BEFORE INSERT ON NSI_PEREVOZ FOR EACH ROW "
                 "IF NEW.CODE='3228' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='stopped'; END IF");
 
-    UpgradeDatabase(db.get());
+    // The reason comes back in the clerk's words: the command-line tools refuse with it.
+    const QString problem = UpgradeDatabase(db.get());
+    EXPECT_TRUE(problem.startsWith("Не удалось обновить базу данных с версии 1.1 до версии 1.4: ") &&
+                problem.contains("stopped"))
+        << problem.toStdString();
 
     EXPECT_EQ(Version(db.get()), "1.1");
     EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PRINT_ITEMS WHERE IDX%1000<>0"), 10);
@@ -227,7 +231,7 @@ TEST_F(UpgradeTest, StepThatFailsHalfWayIsTriedAgainAtTheNextStart) {
     db->Execute("DROP TRIGGER STOP_CARRIER");
     db.reset();
     db = Start();
-    UpgradeDatabase(db.get());
+    EXPECT_EQ(UpgradeDatabase(db.get()), "");
     EXPECT_EQ(Version(db.get()), "1.4");
     EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PRINT_ITEMS WHERE IDX%1000<>0"), 10);
     EXPECT_EQ(Column(db.get(), "SELECT CODE FROM NSI_PEREVOZ ORDER BY CODE"), kCarrierCodes);

@@ -41,12 +41,57 @@ TEST_F(CliTest, ImportsExportsAndSaysWhyItCannot) {
     const qlonglong key = r.out.trimmed().toLongLong();
     EXPECT_GT(key, 0) << r.out.toStdString();
 
+    // The same file again: the note is in the database; skipped with a word unless --again.
+    r = Exchange({"--db", base, "import", Path("a.xml")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.trimmed().isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("Документ № 777") && r.err.contains("уже есть в базе данных") &&
+                r.err.contains("--again"))
+        << r.err.toStdString();
+    r = Exchange({"--db", base, "import", "--again", Path("a.xml")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const qlonglong again = r.out.trimmed().toLongLong();
+    EXPECT_GT(again, key) << r.out.toStdString();
+    // Two notes of one number: --note cannot tell them apart.
     r = Exchange({"--db", base, "export", "--note", "777", Path("b.xml")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("несколько")) << r.err.toStdString();
+    r = Exchange({"--db", base, "export", "--hid", QString::number(key), Path("b.xml")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     r = Exchange({"--db", base, "export", "--hid", QString::number(key), Path("c.xml")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(Read(Path("b.xml")), Read(Path("c.xml")));
+    // The tool's database was made at the first version; it runs the program's upgrade at start, so
+    // the file carries the columns the upgrade adds.
+    EXPECT_TRUE(Read(Path("c.xml")).contains("<VED_CARGO>C</VED_CARGO>"));
     EXPECT_TRUE(Read(Path("b.xml")).contains("<SMGS>777</SMGS>"));
+
+    // Several notes in one call: one file per note in a folder, named after number and date (the
+    // key added to the second of two notes of one number and date).
+    const QString one = "SMGS_777_2026-03-04.xml",
+                  two = QStringLiteral("SMGS_777_2026-03-04_%1.xml").arg(again);
+    const struct {
+        QStringList select;
+        QStringList files;
+    } many[] = {
+        {{"--hid", QString::number(key), "--hid", QString::number(again)}, {one, two}},
+        {{"--from", "2026-03-04", "--to", "04.03.2026"}, {one, two}},
+        {{"--note", "777", "--hid", QString::number(key)}, {}}, // two notes of the number: refused
+        {{"--from", "2026-03-05"}, {}},
+    };
+    int n = 0;
+    for (const auto& m : many) {
+        const QString into = Path(QStringLiteral("many%1").arg(++n));
+        r = Exchange(QStringList{"--db", base, "export"} + m.select + QStringList{into});
+        EXPECT_EQ(r.status, m.select.first() == "--note" ? 1 : 0) << r.err.toStdString();
+        const QStringList written = QDir(into).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(written, m.files) << m.select.join(' ').toStdString();
+        for (const QString& f : m.files) {
+            EXPECT_TRUE(r.out.contains(QDir(into).filePath(f))) << r.out.toStdString();
+            EXPECT_TRUE(Read(QDir(into).filePath(f)).endsWith("</doc>"));
+        }
+    }
+    EXPECT_EQ(Read(Path("many1/" + one)), Read(Path("c.xml")));
 
     const struct {
         QStringList args;

@@ -6,6 +6,8 @@
 #include "ExchangeTestDb.h"
 
 #include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
 #include <vector>
 
 namespace qm::test {
@@ -149,6 +151,114 @@ TEST_F(ImportTest, TheSameFileTwiceIsOneNoteAndTwoNotesGiveTwoListRows) {
     }
     ASSERT_TRUE(list->Locate("HID", r.notes[1]));
     EXPECT_EQ(list->FieldByName("SMGS")->AsString(), "222");
+}
+
+// Every office counts its keys from 1: files of ten offices hold the same keys for different notes.
+TEST_F(ImportTest, FilesOfTenOfficesImportTogether) {
+    QStringList files;
+    for (int office = 1; office <= 10; ++office) {
+        for (const NoteTableInfo& t : NoteTables())
+            db()->Execute(QStringLiteral("TRUNCATE TABLE %1").arg(t.table));
+        const qlonglong hid = SampleNote(QString::number(office));
+        ASSERT_EQ(hid, 1);
+        files << Path(QStringLiteral("office%1.xml").arg(office));
+        ASSERT_EQ(ExportNote(db(), hid, files.last()).status, ExportResult::Done);
+    }
+    const QStringList want = NoteDump(db(), 1);
+    for (const NoteTableInfo& t : NoteTables())
+        db()->Execute(QStringLiteral("TRUNCATE TABLE %1").arg(t.table));
+    SampleNote("0"); // the receiving office's own note keeps its keys 1...
+
+    const ImportResult r = ImportFiles(db(), files);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.notes.size(), 10u);
+    for (int office = 1; office <= 10; ++office) {
+        const qlonglong hid = r.notes[size_t(office - 1)];
+        EXPECT_EQ(
+            db()->ExecuteScalar(QStringLiteral("SELECT SMGS FROM NAKL WHERE HID=%1").arg(hid)).toString(),
+            QString::number(office));
+        EXPECT_EQ(NoteDump(db(), hid), want) << office;
+    }
+    // Every link stays inside its own note.
+    EXPECT_EQ(Count("NAKL_PLOMB p JOIN NAKL_VAG v ON p.WAG=v.HID WHERE p.NAKL<>v.NAKL"), 0);
+    EXPECT_EQ(Count("NAKL_VAG v JOIN NAKL_VAG m ON v.PARENTID=m.HID JOIN NAKL l ON v.NAKL=l.HID "
+                    "WHERE l.PARENTID<>m.NAKL"),
+              0);
+    EXPECT_EQ(Count("NAKL WHERE PARENTID=0"), 11);
+}
+
+// Line breaks as a parser hands them on: a carriage return (alone or before a line feed) is a line feed.
+QString Lines(QString text) {
+    return text.replace("\r\n", "\n").replace('\r', '\n');
+}
+
+// Texts pasted from other programs carry control characters that no XML file may hold: the export
+// leaves them out and says where, the file is well-formed, and the import takes it.
+TEST_F(ImportTest, EveryCharacterAFileCannotHoldIsLeftOutAndTheFileImports) {
+    const QString xmllint = QStandardPaths::findExecutable("xmllint");
+    ASSERT_FALSE(xmllint.isEmpty()) << "xmllint (libxml2-utils) is needed";
+    QString all = "a";
+    for (char16_t c = 0; c < 0x20; ++c)
+        all += QChar(c) + QStringLiteral("%1").arg(int(c));
+    all += QChar(0xFFFE) + QStringLiteral("fe") + QChar(0xFFFF) + "ff" + QChar(0xFFFD) + "€😀";
+    const qlonglong hid = SampleNote("4711");
+    db()->Execute(QStringLiteral("UPDATE NAKL SET SNAME=%1 WHERE HID=%2").arg(db()->Quote(all)).arg(hid));
+    db()->Execute(QStringLiteral("UPDATE NAKL_GRUZ SET GNGN=%1").arg(db()->Quote(QString("Лошади\v"))));
+    ASSERT_EQ(db()->ExecuteScalar(QStringLiteral("SELECT SNAME FROM NAKL WHERE HID=%1").arg(hid)).toString(),
+              all);
+
+    const ExportResult e = ExportNote(db(), hid, Path("ctl.xml"));
+    ASSERT_EQ(e.status, ExportResult::Done) << e.error.toStdString();
+    ASSERT_EQ(e.warnings.size(), 2) << e.warnings.join('\n').toStdString();
+    EXPECT_EQ(e.warnings[0],
+              "Документ № 4711, таблица NAKL, поле SNAME: не записаны знаки, недопустимые в "
+              "файле обмена: U+0000, U+0001, U+0002, U+0003, U+0004, U+0005, U+0006, U+0007, "
+              "U+0008, U+000B, U+000C, U+000E, U+000F, U+0010, U+0011, U+0012, U+0013, U+0014, "
+              "U+0015, U+0016, U+0017, U+0018, U+0019, U+001A, U+001B, U+001C, U+001D, U+001E, "
+              "U+001F, U+FFFE, U+FFFF.");
+    EXPECT_TRUE(e.warnings[1].contains("NAKL_GRUZ, поле GNGN") && e.warnings[1].contains("U+000B"));
+
+    QProcess lint;
+    lint.start(xmllint, {"--noout", Path("ctl.xml")});
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+
+    const ImportResult r = ImportFiles(db(), {Path("ctl.xml")});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_TRUE(r.warnings.isEmpty());
+    const QString back =
+        db()->ExecuteScalar(QStringLiteral("SELECT SNAME FROM NAKL WHERE HID=%1").arg(r.notes[0])).toString();
+    QString kept = "a";
+    for (int c = 0; c < 0x20; ++c)
+        kept += (c == 9 || c == 10 || c == 13 ? QString(QChar(c)) : QString()) + QString::number(c);
+    kept += "feff" + QString(QChar(0xFFFD)) + "€😀";
+    EXPECT_EQ(Lines(back), Lines(kept));
+}
+
+// A peer's file holding such characters as they stood (or as references to them) is not refused:
+// they are left out, and the clerk is told the file and the column.
+TEST_F(ImportTest, APeersFileWithControlCharactersImportsWithoutThem) {
+    const QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><doc><table name=\"NAKL\"><data><HID>1</HID>"
+        "<PARENTID>0</PARENTID><SMGS>5\x0c</SMGS><SNAME>a\x0b"
+        "b&#12;c&#x1F;d\xEF\xBF\xBE"
+        "e&#x9;f&amp;#11;</SNAME></data></table></doc>";
+    Write(Path("peer.xml"), text);
+    const ImportResult r = ImportFiles(db(), {Path("peer.xml")});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(
+        db()->ExecuteScalar(QStringLiteral("SELECT SNAME FROM NAKL WHERE HID=%1").arg(r.notes[0])).toString(),
+        "abcde\tf&#11;");
+    EXPECT_EQ(
+        db()->ExecuteScalar(QStringLiteral("SELECT SMGS FROM NAKL WHERE HID=%1").arg(r.notes[0])).toString(),
+        "5");
+    ASSERT_EQ(r.warnings.size(), 2) << r.warnings.join('\n').toStdString();
+    EXPECT_EQ(r.warnings[1],
+              "Файл «" + Path("peer.xml") +
+                  "», таблица NAKL, поле SNAME: убраны знаки, недопустимые в тексте документа: "
+                  "U+000B, U+000C, U+001F, U+FFFE.");
 }
 
 TEST_F(ImportTest, AFileWithoutDocImportsNothing) {

@@ -117,6 +117,19 @@ TEST_F(ExportTest, MissingNoteAndUnwritableFileAreReportedAndWriteNothing) {
     EXPECT_TRUE(Read(Path("old.xml")).endsWith("</doc>"));
 }
 
+TEST_F(ExportTest, TheFileIsNamedAfterTheNotesNumberAndDate) {
+    for (const auto& [number, name] : {std::pair{"4711", "SMGS_4711_2026-03-04.xml"},
+                                       {"47/11 \\A:*", "SMGS_47_11__A___2026-03-04.xml"},
+                                       {"", "SMGS_2026-03-04.xml"}}) {
+        const qlonglong hid = SampleNote(number);
+        QString file;
+        ASSERT_EQ(NoteFileName(db(), hid, &file).status, ExportResult::Done);
+        EXPECT_EQ(file, name);
+    }
+    QString file;
+    EXPECT_EQ(NoteFileName(db(), 999999, &file).status, ExportResult::NoteDeleted);
+}
+
 // Reading files into rows, without the database's writing.
 class ReaderTest : public ExchangeTest {
 protected:
@@ -219,6 +232,26 @@ TEST_F(ReaderTest, HostileAndDamagedFilesAreRefused) {
     }
 }
 
+// The file reaches the parser in pieces: a character to leave out that a piece cuts in two is
+// still found.
+TEST_F(ReaderTest, CharactersToLeaveOutAreFoundAcrossPieces) {
+    const QByteArray head = "<doc><table name=\"NAKL\"><data><HID>1</HID><PAD>", tail = "</PAD><SNAME>";
+    for (const QByteArray& bad : {QByteArray("\xEF\xBF\xBF"), QByteArray("&#x0B;"), QByteArray("&#11;")}) {
+        for (int cut = 1; cut < bad.size() + 1; ++cut) {
+            set.tables[0].rows.clear();
+            set.tables[0].byKey.clear();
+            set.warnings.clear();
+            const QByteArray pad((1 << 16) - head.size() - tail.size() - cut, 'a');
+            QString error;
+            ASSERT_TRUE(ReadExchangeData(head + pad + tail + bad + "z</SNAME></data></table></doc>",
+                                         "cut.xml", &set, &error))
+                << bad.constData() << " " << error.toStdString();
+            EXPECT_EQ(Value(0, 0, "SNAME").toString(), "z");
+            EXPECT_EQ(set.warnings.size(), 1);
+        }
+    }
+}
+
 TEST_F(ReaderTest, AValueLongerThanAnyColumnEndsTheReadBeforeItIsHeld) {
     ReaderLimits limits;
     limits.maxValueChars = 100;
@@ -231,19 +264,30 @@ TEST_F(ReaderTest, AValueLongerThanAnyColumnEndsTheReadBeforeItIsHeld) {
     }
 }
 
-TEST_F(ReaderTest, TheSameRowIsTakenOnceAndADifferentOneUnderTheSameKeyIsRefused) {
+TEST_F(ReaderTest, KeysBelongToTheirFileAndARepeatedKeyInOneFileMustBeTheSameRow) {
     const QString a =
         "<doc><table "
         "name=\"NAKL\"><data><HID>7</HID><PARENTID>0</PARENTID><SMGS>1</SMGS></data></table></doc>";
+    const QString other = QString(a).replace("<SMGS>1</SMGS>", "<SMGS>2</SMGS>");
+    // Another file (another office) may use the same key for another row.
     ASSERT_TRUE(ReadText(a));
-    ASSERT_TRUE(ReadText(a));
-    EXPECT_EQ(set.tables[0].rows.size(), 1u);
+    ASSERT_TRUE(ReadText(other));
+    ASSERT_EQ(set.tables[0].rows.size(), 2u);
+    EXPECT_EQ(set.tables[0].Find(0, -7), 0);
+    EXPECT_EQ(set.tables[0].Find(1, -7), 1);
+    // Within one file the same row twice is taken once, a different one under the same key refused.
+    const QString twice = QString(a).replace(
+        "</table>", "<data><HID>7</HID><PARENTID>0</PARENTID><SMGS>1</SMGS></data></table>");
+    ASSERT_TRUE(ReadText(twice));
+    EXPECT_EQ(set.tables[0].rows.size(), 3u);
     QString error;
-    EXPECT_FALSE(ReadText(QString(a).replace("<SMGS>1</SMGS>", "<SMGS>2</SMGS>"), &error));
+    EXPECT_FALSE(ReadText(
+        QString(twice).replace("<SMGS>1</SMGS></data></table>", "<SMGS>3</SMGS></data></table>"), &error));
     EXPECT_TRUE(error.contains("NAKL")) << error.toStdString();
     // No doc: nothing.
+    const size_t before = set.tables[0].rows.size();
     ASSERT_TRUE(ReadText("<smgs><table name=\"NAKL\"><data><HID>9</HID></data></table></smgs>"));
-    EXPECT_EQ(set.tables[0].rows.size(), 1u);
+    EXPECT_EQ(set.tables[0].rows.size(), before);
 }
 
 } // namespace

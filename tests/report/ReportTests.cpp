@@ -439,6 +439,13 @@ TEST(PrintCommand, PrintsANoteAndTellsWhatFails) {
     };
     QString errors;
     const QString pdf = dir.filePath("note.pdf");
+    // The samples' database is at the first version; the tool runs the program's upgrade at start
+    // (the container table gets its cargo statement column).
+    auto upgraded = [&] {
+        QFile table(folder + "/data/gr/NAKL_KONT.frm");
+        return table.open(QIODevice::ReadOnly) && table.readAll().contains("VED_CARGO");
+    };
+    ASSERT_FALSE(upgraded());
     const struct {
         QStringList args;
         int pages;
@@ -455,6 +462,7 @@ TEST(PrintCommand, PrintsANoteAndTellsWhatFails) {
         ASSERT_EQ(pages.size(), p.pages) << p.args.join(' ').toStdString();
         EXPECT_TRUE(Find(pages.last(), p.word)) << p.args.join(' ').toStdString();
     }
+    EXPECT_TRUE(upgraded());
 
     const QString none = dir.filePath("none.pdf");
     const struct {

@@ -30,6 +30,8 @@ void TestPrompts::Clear() {
     yesNoCancel = Choice::Cancel;
     choices.clear();
     choice = 0;
+    choiceButtons.clear();
+    savesProposed.clear();
     fileToOpen.clear();
     filesToOpen.clear();
     fileToSave.clear();
@@ -56,8 +58,10 @@ Prompts::Choice TestPrompts::ShowYesNoCancel(QWidget*, const QString& text, cons
     return yesNoCancel;
 }
 
-int TestPrompts::ShowChoice(QWidget*, const QString& text, const QString& caption, const QStringList&) {
+int TestPrompts::ShowChoice(QWidget*, const QString& text, const QString& caption,
+                            const QStringList& buttons) {
     choices << caption + QStringLiteral(" | ") + text;
+    choiceButtons << buttons.join(QLatin1Char('|'));
     return choice;
 }
 
@@ -69,7 +73,8 @@ QStringList TestPrompts::ShowOpenFiles(QWidget*, const QString&, const QString&,
     return filesToOpen;
 }
 
-QString TestPrompts::ShowSaveFile(QWidget*, const QString&, const QString&, const QString&) {
+QString TestPrompts::ShowSaveFile(QWidget*, const QString&, const QString&, const QString& folder) {
+    savesProposed << folder;
     return fileToSave;
 }
 

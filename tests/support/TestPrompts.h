@@ -28,7 +28,9 @@ public:
     // (0, the first way on, by default).
     QStringList choices;
     int choice = 0;
+    QStringList choiceButtons; // the words of a choice's buttons, "first|second|…" per question
     QString fileToOpen, fileToSave, folderToChoose;
+    QStringList savesProposed; // the file each save dialog proposed, in turn
     QStringList filesToOpen;
     int execs = 0;
     std::function<int(QDialog&)> onExec;

@@ -3,6 +3,7 @@
 #include "Fields.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QTest>
@@ -145,6 +146,37 @@ TEST_F(Wagons, MemoCheckBoxDateAndLookup) {
     kinds.First();
     kinds.SetValue("NAME", QString::fromUtf8("Крытый вагон"));
     EXPECT_EQ(kind.currentText(), QString::fromUtf8("Крытый вагон"));
+}
+
+// Text pasted from another program may carry control characters no note may hold (and no exchange
+// file can carry): the fields leave them out as they are pasted, tab and line breaks of a memo stay.
+TEST_F(Wagons, PastedControlCharactersNeverReachTheRow) {
+    const QString pasted = QString("a\vb\fc") + QChar(0x1F) + QChar(0xFFFE) + "d";
+    DBEdit edit;
+    edit.SetDataField(&wagons, "NWAG");
+    edit.setFocus();
+    edit.selectAll();
+    QApplication::clipboard()->setText(pasted);
+    edit.paste();
+    EXPECT_EQ(edit.text(), "abcd");
+    EXPECT_EQ(edit.cursorPosition(), 4);
+    LoseFocus(&edit);
+    EXPECT_EQ(Value("NWAG"), "abcd");
+
+    DBMemo memo;
+    memo.SetDataField(&wagons, "NWAG");
+    memo.setFocus();
+    memo.selectAll();
+    QApplication::clipboard()->setText(pasted + "\te\nf");
+    memo.paste();
+    EXPECT_EQ(memo.toPlainText(), "abcd\te\nf");
+    LoseFocus(&memo);
+    EXPECT_EQ(Value("NWAG"), "abcd\te\nf");
+
+    // Whatever a control is handed, the row gets only what a note may hold.
+    edit.Link()->Hold(QString("x\x01y"));
+    edit.Link()->Commit();
+    EXPECT_EQ(Value("NWAG"), "xy");
 }
 
 // A control never starts an edit of the row by itself: typed text waits in the control and is one
