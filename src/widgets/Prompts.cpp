@@ -41,7 +41,13 @@ bool Prompts::Ask(QWidget* owner, const QString& text, const QString& caption) {
 }
 
 Prompts::Choice Prompts::AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption) {
-    return Current().ShowChoice(owner, TranslateText(text), TranslateText(caption));
+    return AskYesNoCancel(owner, text, caption, QStringLiteral("Да"), QStringLiteral("Нет"));
+}
+
+Prompts::Choice Prompts::AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption,
+                                        const QString& yes, const QString& no) {
+    return Current().ShowChoice(owner, TranslateText(text), TranslateText(caption), TranslateText(yes),
+                                TranslateText(no));
 }
 
 QString Prompts::OpenFile(QWidget* owner, const QString& caption, const QString& filter,
@@ -80,11 +86,12 @@ bool Prompts::ShowQuestion(QWidget* owner, const QString& text, const QString& c
            QMessageBox::Yes;
 }
 
-Prompts::Choice Prompts::ShowChoice(QWidget* owner, const QString& text, const QString& caption) {
+Prompts::Choice Prompts::ShowChoice(QWidget* owner, const QString& text, const QString& caption,
+                                    const QString& yes, const QString& no) {
     QMessageBox box(QMessageBox::Question, caption, text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner);
-    box.button(QMessageBox::Yes)->setText(TranslateText(QStringLiteral("Да")));
-    box.button(QMessageBox::No)->setText(TranslateText(QStringLiteral("Нет")));
+    box.button(QMessageBox::Yes)->setText(yes);
+    box.button(QMessageBox::No)->setText(no);
     box.button(QMessageBox::Cancel)->setText(TranslateText(QStringLiteral("Отмена")));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);

@@ -32,6 +32,10 @@ public:
     // Yes/No/Cancel ("Да", "Нет", "Отмена"); Cancel also when the clerk closes the question.
     enum class Choice { Yes, No, Cancel };
     static Choice AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption);
+    // The same three answers with the first two buttons named for what they do ("Перезаписать",
+    // "Открыть заново"); the third is "Отмена".
+    static Choice AskYesNoCancel(QWidget* owner, const QString& text, const QString& caption,
+                                 const QString& yes, const QString& no);
     // A file to read or write; empty when the clerk cancels. `filter` as Qt's file dialogs take it.
     static QString OpenFile(QWidget* owner, const QString& caption, const QString& filter,
                             const QString& folder = QString());
@@ -54,7 +58,8 @@ protected:
     virtual void ShowWarning(QWidget* owner, const QString& text, const QString& caption);
     virtual void ShowInformation(QWidget* owner, const QString& text, const QString& caption);
     virtual bool ShowQuestion(QWidget* owner, const QString& text, const QString& caption);
-    virtual Choice ShowChoice(QWidget* owner, const QString& text, const QString& caption);
+    virtual Choice ShowChoice(QWidget* owner, const QString& text, const QString& caption, const QString& yes,
+                              const QString& no);
     virtual QString ShowOpenFile(QWidget* owner, const QString& caption, const QString& filter,
                                  const QString& folder);
     virtual QStringList ShowOpenFiles(QWidget* owner, const QString& caption, const QString& filter,

@@ -9,6 +9,8 @@
 #include "TSmgsBaseForm.h"
 #include "TSmgsEditForm.h"
 
+#include "NoteLoad.h"
+#include "NoteSave.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
 #include "TSmgsPrnParamForm.h"
@@ -616,3 +618,73 @@ TEST_F(EditorTest, EnterAndEscapeNeitherPressAButtonNorCloseTheWindow) {
     EXPECT_FALSE(form.Closed);
     EXPECT_TRUE(form.isVisible());
 }
+
+namespace qm::test {
+namespace {
+
+// A save that meets a box changed elsewhere since the note was opened asks the clerk: "Отмена" goes
+// on editing with nothing written, "Перезаписать" writes the clerk's value, "Открыть заново" closes
+// the editor and asks for the note to be opened again. Another workstation is played by statements
+// on the same database.
+TEST_F(EditorTest, ASaveThatMeetsAChangeMadeElsewhereAsksTheClerk) {
+    NoteCounter counter;
+    NoteLoadResult r = LoadNewNote(db(), counter);
+    ASSERT_EQ(r.status, NoteLoadResult::Done);
+    const NoteSaveResult created = SaveNote(db(), r.prefix);
+    ASSERT_EQ(created.status, NoteSaveResult::Saved);
+    FreeNoteDatasets(db(), r.prefix);
+    const qlonglong hid = created.hid;
+    const auto sender = [&] {
+        return db()->ExecuteScalar(QStringLiteral("SELECT SNAME FROM NAKL WHERE HID=%1").arg(hid)).toString();
+    };
+    const auto elsewhere = [&](const char* name) {
+        db()->Execute(
+            QStringLiteral("UPDATE NAKL SET SNAME='%1' WHERE HID=%2").arg(QLatin1String(name)).arg(hid));
+    };
+    r = LoadNoteForEdit(db(), hid);
+    ASSERT_EQ(r.status, NoteLoadResult::Done) << r.error.toStdString();
+    P = r.prefix;
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    TestPrompts& prompts = TestPrompts::Get();
+    const auto type = [&](const QString& text) {
+        DBAlias* nakl = alias("nakl");
+        nakl->First();
+        nakl->Edit();
+        nakl->SetValue(QStringLiteral("SNAME"), text);
+        nakl->Post();
+    };
+    type(QStringLiteral("Мой отправитель"));
+    elsewhere("Other");
+
+    prompts.Clear();
+    prompts.choice = Prompts::Choice::Cancel;
+    EXPECT_FALSE(form.SaveClick());
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_EQ(prompts.choiceButtons, (QStringList{"Перезаписать", "Открыть заново"}));
+    EXPECT_TRUE(prompts.questions[0].startsWith(
+        "Документ изменен на другом рабочем месте после того, как был открыт.\n"
+        "Графа 1, «1 Отправитель» — изменено на другом рабочем месте\n"))
+        << prompts.questions[0].toStdString();
+    EXPECT_TRUE(prompts.infos.isEmpty() && prompts.warnings.isEmpty());
+    EXPECT_EQ(sender(), "Other");
+    EXPECT_EQ(Value(alias("nakl"), 0, "SNAME"), "Мой отправитель");
+
+    prompts.Clear();
+    prompts.choice = Prompts::Choice::Yes;
+    EXPECT_TRUE(form.SaveClick());
+    EXPECT_EQ(prompts.infos, QStringList{"Сохранение. | Документ сохранен."});
+    EXPECT_EQ(sender(), "Мой отправитель");
+
+    type(QStringLiteral("Ещё раз"));
+    elsewhere("Other again");
+    prompts.Clear();
+    prompts.choice = Prompts::Choice::No;
+    EXPECT_FALSE(form.SaveClick());
+    EXPECT_EQ(form.ReopenAsked(), hid);
+    EXPECT_TRUE(form.Closed);
+    EXPECT_EQ(sender(), "Other again");
+    EXPECT_FALSE(alias("nakl"));
+}
+
+} // namespace
+} // namespace qm::test

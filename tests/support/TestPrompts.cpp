@@ -28,6 +28,7 @@ void TestPrompts::Clear() {
     questions.clear();
     answer = true;
     choice = Choice::Cancel;
+    choiceButtons.clear();
     fileToOpen.clear();
     filesToOpen.clear();
     fileToSave.clear();
@@ -49,8 +50,10 @@ bool TestPrompts::ShowQuestion(QWidget*, const QString& text, const QString&) {
     return answer;
 }
 
-Prompts::Choice TestPrompts::ShowChoice(QWidget*, const QString& text, const QString&) {
+Prompts::Choice TestPrompts::ShowChoice(QWidget*, const QString& text, const QString&, const QString& yes,
+                                        const QString& no) {
     questions << text;
+    choiceButtons = QStringList{yes, no};
     return choice;
 }
 
