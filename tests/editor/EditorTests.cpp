@@ -646,20 +646,20 @@ TEST_F(EditorTest, ASaveThatMeetsAChangeMadeElsewhereAsksTheClerk) {
     P = r.prefix;
     TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
     TestPrompts& prompts = TestPrompts::Get();
+    form.show();
+    auto* name = form.findChild<DBEdit*>("DBEdit10");
+    ASSERT_TRUE(name);
     const auto type = [&](const QString& text) {
-        DBAlias* nakl = alias("nakl");
-        nakl->First();
-        nakl->Edit();
-        nakl->SetValue(QStringLiteral("SNAME"), text);
-        nakl->Post();
+        name->setFocus();
+        Type(name, text);
     };
-    type(QStringLiteral("Мой отправитель"));
+    type(QStringLiteral("My sender"));
     elsewhere("Other");
 
     prompts.Clear();
     prompts.choice = Prompts::Choice::Cancel;
     EXPECT_FALSE(form.SaveClick());
-    ASSERT_EQ(prompts.questions.size(), 1);
+    ASSERT_EQ(prompts.questions.size(), 1) << prompts.warnings.join('|').toStdString();
     EXPECT_EQ(prompts.choiceButtons, (QStringList{"Перезаписать", "Открыть заново"}));
     EXPECT_TRUE(prompts.questions[0].startsWith(
         "Документ изменен на другом рабочем месте после того, как был открыт.\n"
@@ -667,15 +667,15 @@ TEST_F(EditorTest, ASaveThatMeetsAChangeMadeElsewhereAsksTheClerk) {
         << prompts.questions[0].toStdString();
     EXPECT_TRUE(prompts.infos.isEmpty() && prompts.warnings.isEmpty());
     EXPECT_EQ(sender(), "Other");
-    EXPECT_EQ(Value(alias("nakl"), 0, "SNAME"), "Мой отправитель");
+    EXPECT_EQ(Value(alias("nakl"), 0, "SNAME"), "My sender");
 
     prompts.Clear();
     prompts.choice = Prompts::Choice::Yes;
     EXPECT_TRUE(form.SaveClick());
     EXPECT_EQ(prompts.infos, QStringList{"Сохранение. | Документ сохранен."});
-    EXPECT_EQ(sender(), "Мой отправитель");
+    EXPECT_EQ(sender(), "My sender");
 
-    type(QStringLiteral("Ещё раз"));
+    type(QStringLiteral("Again"));
     elsewhere("Other again");
     prompts.Clear();
     prompts.choice = Prompts::Choice::No;
