@@ -85,30 +85,6 @@ void TableRead(NoteTable table) {
     if (ReadHook()) ReadHook()(table);
 }
 
-// The reads of one note in one transaction at repeatable-read isolation: they all see the database
-// as it was at the first of them. Inside a caller's transaction the reads are the caller's.
-class ReadSnapshot {
-public:
-    explicit ReadSnapshot(DBStreamer* db) : db_(db->InTransaction() ? nullptr : db) {
-        if (!db_) return;
-        db_->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-        db_->StartTransaction();
-    }
-    ~ReadSnapshot() {
-        if (!db_) return;
-        try {
-            db_->Commit();
-        } catch (const DBError&) {
-            db_->Rollback();
-        }
-    }
-    ReadSnapshot(const ReadSnapshot&) = delete;
-    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
-private:
-    DBStreamer* db_;
-};
-
 // The server lock that marks a note as edited: it belongs to the connection, so a workstation that
 // ends without letting it go lets it go with its connection.
 QString EditMarkName(DBStreamer* db, qlonglong hid) {
@@ -179,7 +155,7 @@ bool LoadViewRow(DBStreamer* db, const QString& prefix, qlonglong hid, QString* 
 
 // Every table of the note under the prefix, read at one moment.
 NoteLoadResult ReadNote(DBStreamer* db, qlonglong hid, const QString& prefix) {
-    std::optional<ReadSnapshot> snapshot;
+    std::optional<NoteReadSnapshot> snapshot;
     try {
         snapshot.emplace(db);
     } catch (const DBError& e) {
@@ -453,6 +429,21 @@ void FreeNoteDatasets(DBStreamer* db, const QString& prefix) {
     static const QRegularExpression edited(QStringLiteral("^edit(\\d+)_$"));
     const QRegularExpressionMatch m = edited.match(prefix);
     if (had && m.hasMatch() && db->Connected()) ReleaseEditMark(db, m.captured(1).toLongLong());
+}
+
+NoteReadSnapshot::NoteReadSnapshot(DBStreamer* db) : db_(db->InTransaction() ? nullptr : db) {
+    if (!db_) return;
+    db_->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    db_->StartTransaction();
+}
+
+NoteReadSnapshot::~NoteReadSnapshot() {
+    if (!db_) return;
+    try {
+        db_->Commit();
+    } catch (const DBError&) {
+        db_->Rollback();
+    }
 }
 
 void SetNoteReadHook(std::function<void(NoteTable)> hook) {

@@ -52,6 +52,21 @@ NoteLoadResult LoadNewNote(DBStreamer* db, NoteCounter& counter);
 NoteLoadResult LoadNoteForView(DBStreamer* db, qlonglong hid);
 NoteLoadResult LoadNoteForEdit(DBStreamer* db, qlonglong hid);
 
+// The reads of one note in one transaction at repeatable-read isolation, from construction to
+// destruction: they all see the database as it was at the first of them, whatever another
+// workstation deletes meanwhile (loading, printing and export read a note's tables one by one).
+// Inside a caller's transaction the reads are the caller's. Raises DBError when it cannot start.
+class NoteReadSnapshot {
+public:
+    explicit NoteReadSnapshot(DBStreamer* db);
+    ~NoteReadSnapshot();
+    NoteReadSnapshot(const NoteReadSnapshot&) = delete;
+    NoteReadSnapshot& operator=(const NoteReadSnapshot&) = delete;
+
+private:
+    DBStreamer* db_;
+};
+
 // Called after each table of a note is read, with the table; tests change the note there from
 // another connection. None by default.
 void SetNoteReadHook(std::function<void(NoteTable)> hook);
