@@ -533,6 +533,8 @@ void TMainForm::OpenEditor(const QString& prefix, NoteMode mode, bool withList) 
     if (!editor->Closed) editor->reject(); // however its loop ended, the note's datasets go with it
     // A save in the editor rewrote the note's list row: show it measured anew.
     DBGrid1->viewport()->update();
+    // The clerk gave up the edits to see the note as another workstation saved it.
+    if (const qlonglong again = editor->ReopenAsked()) EditNote(again);
 }
 
 void TMainForm::SmgsNewClick() {
@@ -557,7 +559,11 @@ void TMainForm::SmgsCopyClick() {
 void TMainForm::SmgsViewClick() {
     if (!Enabled(this, "ToolButton5") || !HasCurrentNote()) return;
     FreeClosedEditors();
-    const NoteLoadResult r = LoadNoteForView(db_.get(), CurrentNote());
+    ViewNote(CurrentNote());
+}
+
+void TMainForm::ViewNote(qlonglong hid) {
+    const NoteLoadResult r = LoadNoteForView(db_.get(), hid);
     if (NoteLoaded(r, QStringLiteral("Открытие документа невозможно.")))
         OpenEditor(r.prefix, TSmgsEditForm::View, false);
 }
@@ -565,7 +571,21 @@ void TMainForm::SmgsViewClick() {
 void TMainForm::SmgsEditClick() {
     if (!Enabled(this, "ToolButton6") || !HasCurrentNote()) return;
     FreeClosedEditors();
-    const NoteLoadResult r = LoadNoteForEdit(db_.get(), CurrentNote());
+    EditNote(CurrentNote());
+}
+
+// A note another workstation is editing is offered for viewing instead.
+void TMainForm::EditNote(qlonglong hid) {
+    FreeClosedEditors();
+    const NoteLoadResult r = LoadNoteForEdit(db_.get(), hid);
+    if (r.status == NoteLoadResult::OpenElsewhere) {
+        if (Prompts::Ask(this,
+                         TranslateText(r.error) + QLatin1Char('\n') +
+                             TranslateText(QStringLiteral("Открыть документ для просмотра?")),
+                         QStringLiteral("Изменение документа невозможно.")))
+            ViewNote(hid);
+        return;
+    }
     if (NoteLoaded(r, QStringLiteral("Изменение документа невозможно.")))
         OpenEditor(r.prefix, TSmgsEditForm::Edit, true);
 }

@@ -79,6 +79,8 @@ private:
     void ShowEmptyListReason();
     bool NoteLoaded(const NoteLoadResult& r, const QString& caption);
     void OpenEditor(const QString& prefix, NoteMode mode, bool withList);
+    void ViewNote(qlonglong hid);
+    void EditNote(qlonglong hid);
     qlonglong CurrentNote() const;
 
     std::unique_ptr<DBStreamer> db_;

@@ -57,6 +57,9 @@ public:
     NoteMode Mode() const { return mode_; }
     // The note's datasets; whoever shows the note elsewhere listens here for its saves.
     NoteDatasets& Note() const { return *note_; }
+    // The key of the note the clerk chose to open again from the database when a save met changes
+    // made elsewhere ("Открыть заново"); 0 otherwise. The editor is closed by then.
+    qlonglong ReopenAsked() const { return reopen_; }
     TMDLang* Translator() const { return lang_; }
     DBAlias* Alias(const QString& suffix) const;
 
@@ -185,6 +188,9 @@ private:
     void FormClose();
     void RememberSavedState();
     QString SaveFailureText(const NoteSaveResult& result) const;
+    NoteSaveResult WriteNote(bool overwrite);
+    QString ConflictText(const NoteSaveResult& result) const;
+    qlonglong NoteKey() const;
     // The clerk's words for where a table and column of the note are edited ("Графа 1, «Отправитель»").
     QString SavePlace(const QString& table, const QString& column) const;
     QString ItemListPlace(const QString& table) const;
@@ -200,6 +206,7 @@ private:
     DBAlias* nsiLoading_ = nullptr;
     bool closing_ = false;
     QByteArray savedState_; // the working datasets as opened or last saved
+    qlonglong reopen_ = 0;
 
     QTabWidget* PageControl1 = nullptr;
     QLabel* StatusCut = nullptr; // the status line

@@ -12,26 +12,36 @@
 
 #include <QAction>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 
 namespace qm {
 
 // Saving writes every working dataset of the note in one go; the boxes' view rows follow the new
-// keys meanwhile without repainting, and the layer shown stays the one checked.
+// keys meanwhile without repainting, and the layer shown stays the one checked. When another
+// workstation changed or deleted what this clerk changed, the clerk chooses: write over it, open the
+// note again from the database, or go on editing.
 bool TSmgsEditForm::SaveClick() {
     FocusActivePage();
     CommitBoundControls(this); // a field still being typed in is saved too
     if (mode_ == View) return false;
-    QList<DBAlias*> views;
-    for (const QString& suffix : QStringList{QStringLiteral("nakl_view")} + ItemViewSuffixes())
-        if (DBAlias* v = Alias(suffix)) views << v;
-    for (DBAlias* v : views)
-        v->BeginUpdate();
-    const NoteSaveResult result = SaveNote(*note_);
-    SelectLangClick(CheckedLayer());
-    for (DBAlias* v : views)
-        v->EndUpdate();
-    if (listGrid_) listGrid_->viewport()->update();
+    NoteSaveResult result = WriteNote(false);
+    if (result.status == NoteSaveResult::Conflict) {
+        switch (Prompts::Choose(
+            this, ConflictText(result), QStringLiteral("Сохранение."),
+            {QStringLiteral("Перезаписать"), QStringLiteral("Открыть заново"), QStringLiteral("Отмена")})) {
+        case 0:
+            result = WriteNote(true);
+            break;
+        case 1:
+            reopen_ = NoteKey();
+            FormClose();
+            reject();
+            return false;
+        default:
+            return false;
+        }
+    }
     if (result.status != NoteSaveResult::Saved) {
         Prompts::Warn(this, SaveFailureText(result), QStringLiteral("Сохранение."));
         return false;
@@ -39,6 +49,55 @@ bool TSmgsEditForm::SaveClick() {
     savedState_ = WorkingState(db_, prefix_);
     Prompts::Inform(this, SaveMessage(result), QStringLiteral("Сохранение."));
     return true;
+}
+
+NoteSaveResult TSmgsEditForm::WriteNote(bool overwrite) {
+    QList<DBAlias*> views;
+    for (const QString& suffix : QStringList{QStringLiteral("nakl_view")} + ItemViewSuffixes())
+        if (DBAlias* v = Alias(suffix)) views << v;
+    for (DBAlias* v : views)
+        v->BeginUpdate();
+    SaveNoteOptions options;
+    options.overwrite = overwrite;
+    const NoteSaveResult result = SaveNote(*note_, options);
+    SelectLangClick(CheckedLayer());
+    for (DBAlias* v : views)
+        v->EndUpdate();
+    if (listGrid_) listGrid_->viewport()->update();
+    return result;
+}
+
+// The question of a save that met changes made elsewhere: what was met, where, and what each answer
+// gives up.
+QString TSmgsEditForm::ConflictText(const NoteSaveResult& result) const {
+    QStringList lines;
+    for (const NoteConflict& c : result.conflicts) {
+        QString place = SavePlace(c.table, c.column);
+        if (place.isEmpty()) place = Tr(QStringLiteral("Документ"));
+        const QString line = place + QStringLiteral(" — ") +
+                             Tr(c.deleted ? QStringLiteral("удалено на другом рабочем месте")
+                                          : QStringLiteral("изменено на другом рабочем месте"));
+        if (!lines.contains(line)) lines << line;
+    }
+    return Tr(SaveMessage(result)) + '\n' + lines.join('\n') + QStringLiteral("\n\n") +
+           Tr(QStringLiteral("«Перезаписать»: сохранить ваши изменения; изменения другого рабочего места в "
+                             "названных графах будут потеряны.")) +
+           '\n' +
+           Tr(QStringLiteral("«Открыть заново»: открыть документ из базы данных; ваши изменения будут "
+                             "потеряны.")) +
+           '\n' + Tr(QStringLiteral("«Отмена»: продолжить редактирование."));
+}
+
+// The key of the note's main row; 0 for a note never saved.
+qlonglong TSmgsEditForm::NoteKey() const {
+    DBAlias* nakl = Alias(QStringLiteral("nakl"));
+    if (!nakl) return 0;
+    const int hid = nakl->FieldIndex(QStringLiteral("HID")),
+              parent = nakl->FieldIndex(QStringLiteral("PARENTID"));
+    for (int r = 0; hid >= 0 && parent >= 0 && r < nakl->RecordCount(); ++r)
+        if (nakl->ValueAt(r, parent).toLongLong() == 0)
+            return std::max<qlonglong>(0, nakl->ValueAt(r, hid).toLongLong());
+    return 0;
 }
 
 // "Документ сохранить не удалось." and, on the next line, where and why: the box and field (or the

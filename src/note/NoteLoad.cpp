@@ -5,12 +5,14 @@
 #include "DBField.h"
 #include "DBStreamer.h"
 #include "DBTexts.h"
+#include "NoteSave.h"
 #include "NoteTables.h"
 #include "NoteTexts.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 namespace qm {
 
@@ -74,6 +76,53 @@ bool LoadEmptyItems(DBStreamer* db, const QString& prefix, QString* error) {
     return true;
 }
 
+std::function<void(NoteTable)>& ReadHook() {
+    static std::function<void(NoteTable)> hook;
+    return hook;
+}
+
+void TableRead(NoteTable table) {
+    if (ReadHook()) ReadHook()(table);
+}
+
+// The server lock that marks a note as edited: it belongs to the connection, so a workstation that
+// ends without letting it go lets it go with its connection.
+QString EditMarkName(DBStreamer* db, qlonglong hid) {
+    return db->Quote(QStringLiteral("quillmark.%1.note.%2").arg(db->DatabaseName()).arg(hid));
+}
+
+// The host of the workstation whose connection holds the mark, without its port.
+QString EditMarkHolder(DBStreamer* db, qlonglong hid) {
+    const QString holder = DisplayText(
+        db->ExecuteScalar(QStringLiteral("SELECT IFNULL((SELECT HOST FROM information_schema.PROCESSLIST "
+                                         "WHERE ID=IS_USED_LOCK(%1)), IS_USED_LOCK(%1))")
+                              .arg(EditMarkName(db, hid))));
+    return holder.section(QLatin1Char(':'), 0, 0);
+}
+
+// Marks the note as edited here; false with the clerk's words when another connection has it.
+bool TakeEditMark(DBStreamer* db, qlonglong hid, NoteLoadResult* refusal) {
+    try {
+        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(EditMarkName(db, hid)))
+                .toLongLong() == 1)
+            return true;
+        refusal->status = NoteLoadResult::OpenElsewhere;
+        refusal->error = QStringLiteral("Документ открыт для изменения на другом рабочем месте (%1).")
+                             .arg(EditMarkHolder(db, hid));
+    } catch (const DBError& e) {
+        refusal->status = NoteLoadResult::Failed;
+        refusal->error = e.Message();
+    }
+    return false;
+}
+
+void ReleaseEditMark(DBStreamer* db, qlonglong hid) {
+    try {
+        db->ExecuteScalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(EditMarkName(db, hid)));
+    } catch (const DBError&) {
+    }
+}
+
 // The item rows of the layers in keys, under the prefix; false (with the reason) when one fails.
 bool LoadItems(DBStreamer* db, const QString& prefix, const QString& keys, QString* error) {
     for (const NoteTableInfo* t : ItemTables()) {
@@ -85,6 +134,7 @@ bool LoadItems(DBStreamer* db, const QString& prefix, const QString& keys, QStri
             *error = db->LastError();
             return false;
         }
+        TableRead(t->id);
     }
     return true;
 }
@@ -103,14 +153,20 @@ bool LoadViewRow(DBStreamer* db, const QString& prefix, qlonglong hid, QString* 
     return true;
 }
 
-NoteLoadResult LoadNote(DBStreamer* db, qlonglong hid, NoteMode mode) {
-    if (!db) return Failed(QStringLiteral("Нет соединения с БД."));
-    const QString prefix = NotePrefix(mode, hid);
+// Every table of the note under the prefix, read at one moment.
+NoteLoadResult ReadNote(DBStreamer* db, qlonglong hid, const QString& prefix) {
+    std::optional<NoteReadSnapshot> snapshot;
+    try {
+        snapshot.emplace(db);
+    } catch (const DBError& e) {
+        return Failed(e.Message());
+    }
     const QString key = QString::number(hid);
     DBAlias* nakl = db->LoadQuery(
         QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID").arg(key),
         prefix + QStringLiteral("nakl"));
     if (!nakl) return Refused(db->LastError());
+    TableRead(NoteTable::Nakl);
     const QString keys = KeyList(nakl);
     if (keys.isEmpty()) {
         db->FreeAlias(nakl);
@@ -123,6 +179,23 @@ NoteLoadResult LoadNote(DBStreamer* db, qlonglong hid, NoteMode mode) {
     }
     nakl->First();
     return Done(prefix);
+}
+
+NoteLoadResult LoadNote(DBStreamer* db, qlonglong hid, NoteMode mode) {
+    if (!db) return Failed(QStringLiteral("Нет соединения с БД."));
+    const QString prefix = NotePrefix(mode, hid);
+    if (db->FindAlias(prefix + QStringLiteral("nakl"))) return Refused(db_text::AliasInUse);
+    const bool edit = mode == NoteMode::Edit;
+    NoteLoadResult refusal;
+    if (edit && !TakeEditMark(db, hid, &refusal)) return refusal;
+    NoteLoadResult r = ReadNote(db, hid, prefix);
+    QString error;
+    if (r.status == NoteLoadResult::Done && edit && !KeepLoadedRows(db, prefix, &error)) {
+        FreeNoteDatasets(db, prefix);
+        r = Failed(error);
+    }
+    if (r.status != NoteLoadResult::Done && edit) ReleaseEditMark(db, hid);
+    return r;
 }
 
 // Negates the keys of a column: a copied row gets a temporary key and keeps its links (0 stays 0).
@@ -192,7 +265,7 @@ NoteLoadResult LoadNewNote(DBStreamer* db, NoteCounter& counter) {
         FreeNoteDatasets(db, prefix);
         return Failed(e.Message());
     }
-    if (!LoadViewRow(db, prefix, -1, &error)) {
+    if (!LoadViewRow(db, prefix, -1, &error) || !KeepLoadedRows(db, prefix, &error)) {
         FreeNoteDatasets(db, prefix);
         return Failed(error);
     }
@@ -337,7 +410,7 @@ NoteLoadResult LoadNoteCopy(DBStreamer* db, qlonglong hid, const CopyChoice& cho
         return Failed(e.Message());
     }
     nakl->First();
-    if (!LoadViewRow(db, prefix, -1, &error)) {
+    if (!LoadViewRow(db, prefix, -1, &error) || !KeepLoadedRows(db, prefix, &error)) {
         FreeNoteDatasets(db, prefix);
         return Failed(error);
     }
@@ -346,8 +419,35 @@ NoteLoadResult LoadNoteCopy(DBStreamer* db, qlonglong hid, const CopyChoice& cho
 
 void FreeNoteDatasets(DBStreamer* db, const QString& prefix) {
     if (!db || prefix.isEmpty()) return;
+    bool had = false;
     for (const QString& name : db->AliasNames())
-        if (name.startsWith(prefix, Qt::CaseInsensitive)) db->CloseAlias(name);
+        if (name.startsWith(prefix, Qt::CaseInsensitive)) {
+            db->CloseAlias(name);
+            had = true;
+        }
+    // A note opened for editing is no longer edited here once its datasets are gone.
+    static const QRegularExpression edited(QStringLiteral("^edit(\\d+)_$"));
+    const QRegularExpressionMatch m = edited.match(prefix);
+    if (had && m.hasMatch() && db->Connected()) ReleaseEditMark(db, m.captured(1).toLongLong());
+}
+
+NoteReadSnapshot::NoteReadSnapshot(DBStreamer* db) : db_(db->InTransaction() ? nullptr : db) {
+    if (!db_) return;
+    db_->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    db_->StartTransaction();
+}
+
+NoteReadSnapshot::~NoteReadSnapshot() {
+    if (!db_) return;
+    try {
+        db_->Commit();
+    } catch (const DBError&) {
+        db_->Rollback();
+    }
+}
+
+void SetNoteReadHook(std::function<void(NoteTable)> hook) {
+    ReadHook() = std::move(hook);
 }
 
 } // namespace qm

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include "NoteTables.h"
+
+#include <functional>
+
 namespace qm {
 
 class DBStreamer;
@@ -29,8 +33,10 @@ QString NotePrefix(NoteMode mode, qlonglong number);
 // (the caller says "Документ уже открыт!"); Failed: error holds the clerk's reason (the database's
 // own message, or "Документ был удален, обновите список документов на форме."). On anything but
 // Done nothing of the note stays registered.
+// OpenElsewhere: another workstation has the note open for editing (error says so and names it);
+// the caller offers to view it instead.
 struct NoteLoadResult {
-    enum Status { Done, AlreadyOpen, Failed } status = Failed;
+    enum Status { Done, AlreadyOpen, Failed, OpenElsewhere } status = Failed;
     QString error;
     QString prefix; // the note's dataset prefix when Done
 };
@@ -39,9 +45,31 @@ struct NoteLoadResult {
 // SMGS of kind 80, zero masses, created now) and "nakl_view" holding -1. Advances the counter once
 // the main dataset is registered.
 NoteLoadResult LoadNewNote(DBStreamer* db, NoteCounter& counter);
-// The note hid with every layer and item, under "view" hid "_" or "edit" hid "_".
+// The note hid with every layer and item, under "view" hid "_" or "edit" hid "_". Every table is
+// read at one moment, so a note changed meanwhile is read whole as it was or as it is. Opening for
+// editing marks the note as edited on this connection (the mark goes when the note's datasets are
+// freed or the connection ends) and keeps a copy of the rows as loaded for the save to compare with.
 NoteLoadResult LoadNoteForView(DBStreamer* db, qlonglong hid);
 NoteLoadResult LoadNoteForEdit(DBStreamer* db, qlonglong hid);
+
+// The reads of one note in one transaction at repeatable-read isolation, from construction to
+// destruction: they all see the database as it was at the first of them, whatever another
+// workstation deletes meanwhile (loading, printing and export read a note's tables one by one).
+// Inside a caller's transaction the reads are the caller's. Raises DBError when it cannot start.
+class NoteReadSnapshot {
+public:
+    explicit NoteReadSnapshot(DBStreamer* db);
+    ~NoteReadSnapshot();
+    NoteReadSnapshot(const NoteReadSnapshot&) = delete;
+    NoteReadSnapshot& operator=(const NoteReadSnapshot&) = delete;
+
+private:
+    DBStreamer* db_;
+};
+
+// Called after each table of a note is read, with the table; tests change the note there from
+// another connection. None by default.
+void SetNoteReadHook(std::function<void(NoteTable)> hook);
 
 // One choosable group of the copy dialog: its caption and its list of NAKL columns and "::" markers.
 struct CopyGroup {

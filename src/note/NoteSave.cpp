@@ -11,7 +11,9 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -221,6 +223,205 @@ private:
     bool nested_;
 };
 
+const QString kLoaded = QStringLiteral("loaded_");
+const QString kCurrent = QStringLiteral("current_");
+
+// The position of every row in sight by its key.
+QHash<qlonglong, int> RowsByKey(DBAlias* a) {
+    QHash<qlonglong, int> rows;
+    const int hid = a ? a->FieldIndex(QStringLiteral("HID")) : -1;
+    for (int r = 0; hid >= 0 && r < a->RecordCount(); ++r)
+        rows.insert(KeyOf(a->ValueAt(r, hid)), r);
+    return rows;
+}
+
+// One note table as a save finds it: the working rows, the rows as this clerk loaded them, the
+// database's rows of the same keys now (locked until the save ends), and what the save writes.
+struct TablePlan {
+    const NoteTableInfo* info = nullptr;
+    DBAlias* working = nullptr;
+    DBAlias* loaded = nullptr; // none: the note keeps no loaded copy and rows are written whole
+    DBAlias* current = nullptr;
+    QHash<qlonglong, int> workingRows, loadedRows, currentRows;
+    QHash<qlonglong, QStringList> changed; // per loaded row: the columns this clerk changed
+    QSet<qlonglong> restore;               // rows deleted elsewhere that go back under their keys
+    QStringList restoreSql;
+};
+
+// The plans of all note tables, with every working dataset's filter lifted while they live.
+struct SavePlan {
+    std::vector<TablePlan> tables;
+    std::vector<std::unique_ptr<FilterLifted>> unfiltered;
+    QVector<NoteConflict> conflicts;
+
+    TablePlan* Of(NoteTable id) {
+        for (TablePlan& p : tables)
+            if (p.info->id == id) return &p;
+        return nullptr;
+    }
+};
+
+// The columns of a working row that differ from its loaded row.
+QStringList ChangedColumns(const TablePlan& p, int row, int loadedRow) {
+    QStringList columns;
+    for (int c = 0; c < p.working->FieldCount(); ++c) {
+        const QString name = p.working->FieldByIndex(c)->FieldName();
+        const int lc = p.loaded->FieldIndex(name);
+        if (lc < 0 || !Same(p.working->ValueAt(row, c), p.loaded->ValueAt(loadedRow, lc))) columns << name;
+    }
+    return columns;
+}
+
+// The rows a working row points at: its item's main row, its layer and the wagon or container it
+// lies on.
+std::vector<std::pair<NoteTable, qlonglong>> Targets(const TablePlan& p, int row) {
+    std::vector<std::pair<NoteTable, qlonglong>> out;
+    const auto add = [&](const QString& column, NoteTable to) {
+        const int c = p.working->FieldIndex(column);
+        const qlonglong key = c >= 0 ? KeyOf(p.working->ValueAt(row, c)) : 0;
+        if (key > 0) out.emplace_back(to, key);
+    };
+    add(QStringLiteral("PARENTID"), p.info->id);
+    if (p.info->id != NoteTable::Nakl) add(QStringLiteral("NAKL"), NoteTable::Nakl);
+    for (const NoteLink& link : NoteLinks())
+        if (link.from == p.info->id) add(link.column, link.to);
+    return out;
+}
+
+// A row this clerk holds that the database no longer has.
+bool GoneElsewhere(const TablePlan* p, qlonglong key) {
+    return p && p->loaded && p->workingRows.contains(key) && !p->currentRows.contains(key);
+}
+
+void AddConflict(SavePlan& plan, const TablePlan& p, const QString& column, qlonglong hid, bool deleted) {
+    for (const NoteConflict& c : std::as_const(plan.conflicts))
+        if (c.table == p.info->table && c.column == column && c.hid == hid) return;
+    plan.conflicts.push_back({p.info->table, column, hid, deleted});
+}
+
+// A row deleted elsewhere that this save needs goes back under its key, with the rows it points at
+// and its layer rows, as this clerk holds them.
+void PutBack(SavePlan& plan, TablePlan& p, qlonglong key) {
+    if (!GoneElsewhere(&p, key) || p.restore.contains(key)) return;
+    p.restore.insert(key);
+    const int row = p.workingRows.value(key);
+    for (const auto& [table, target] : Targets(p, row))
+        if (TablePlan* t = plan.Of(table)) PutBack(plan, *t, target);
+    const int parent = p.working->FieldIndex(QStringLiteral("PARENTID"));
+    for (auto it = p.workingRows.cbegin(); parent >= 0 && it != p.workingRows.cend(); ++it)
+        if (KeyOf(p.working->ValueAt(it.value(), parent)) == key) PutBack(plan, p, it.key());
+}
+
+QString InsertSql(DBStreamer* db, const TablePlan& p, int row) {
+    QStringList names, values;
+    for (int c = 0; c < p.working->FieldCount(); ++c) {
+        names << DBStreamer::QuoteName(p.working->FieldByIndex(c)->FieldName());
+        values << db->Quote(p.working->ValueAt(row, c));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(DBStreamer::QuoteName(p.info->table), names.join(QLatin1Char(',')),
+             values.join(QLatin1Char(',')));
+}
+
+// Compares one table's working rows with the rows as loaded and as the database holds them now:
+// what this clerk changed is what the save writes; a change of a row that was changed (in the same
+// column) or deleted elsewhere, a deleted row that was changed elsewhere, and a row pointing at a row
+// deleted elsewhere are conflicts.
+void CompareTable(SavePlan& plan, TablePlan& p) {
+    const int hidColumn = p.working->FieldIndex(QStringLiteral("HID"));
+    for (int r = 0; r < p.working->RecordCount(); ++r) {
+        const qlonglong h = KeyOf(p.working->ValueAt(r, hidColumn));
+        if (h > 0 && p.loadedRows.contains(h)) {
+            const int lr = p.loadedRows.value(h);
+            const QStringList changed = ChangedColumns(p, r, lr);
+            p.changed.insert(h, changed);
+            if (changed.isEmpty()) continue;
+            if (!p.currentRows.contains(h)) {
+                AddConflict(plan, p, QString(), h, true);
+            } else {
+                const int cr = p.currentRows.value(h);
+                for (const QString& column : changed) {
+                    const int cc = p.current->FieldIndex(column), lc = p.loaded->FieldIndex(column);
+                    if (cc < 0 || lc < 0) continue;
+                    const QVariant now = p.current->ValueAt(cr, cc);
+                    if (!Same(now, p.loaded->ValueAt(lr, lc)) &&
+                        !Same(now, p.working->ValueAt(r, p.working->FieldIndex(column))))
+                        AddConflict(plan, p, column, h, false);
+                }
+            }
+        }
+        for (const auto& [table, target] : Targets(p, r))
+            if (TablePlan* t = plan.Of(table); GoneElsewhere(t, target))
+                AddConflict(plan, *t, QString(), target, true);
+    }
+    DBAlias* removed = p.working->DeletedRows();
+    const int removedHid = removed ? removed->FieldIndex(QStringLiteral("HID")) : -1;
+    for (int r = 0; removedHid >= 0 && r < removed->RecordCount(); ++r) {
+        const qlonglong h = KeyOf(removed->ValueAt(r, removedHid));
+        if (h <= 0 || !p.loadedRows.contains(h) || !p.currentRows.contains(h)) continue;
+        const int lr = p.loadedRows.value(h), cr = p.currentRows.value(h);
+        for (int c = 0; c < p.current->FieldCount(); ++c) {
+            const int lc = p.loaded->FieldIndex(p.current->FieldByIndex(c)->FieldName());
+            if (lc >= 0 && !Same(p.current->ValueAt(cr, c), p.loaded->ValueAt(lr, lc))) {
+                AddConflict(plan, p, QString(), h, false);
+                break;
+            }
+        }
+    }
+}
+
+// Reads, and locks for the rest of the save, the database's rows of every table whose loaded copy
+// the note keeps, and compares them. With overwrite, the rows deleted elsewhere that conflict are
+// put back. False when conflicts stop the save.
+bool PlanSave(DBStreamer* db, const QString& prefix, bool overwrite, SavePlan& plan) {
+    for (const NoteTableInfo& step : NoteTables()) {
+        TablePlan p;
+        p.info = &step;
+        p.working = db->FindAlias(prefix + step.suffix);
+        if (p.working) {
+            plan.unfiltered.push_back(std::make_unique<FilterLifted>(p.working));
+            p.workingRows = RowsByKey(p.working);
+            p.loaded = db->FindAlias(prefix + kLoaded + step.suffix);
+        }
+        if (p.loaded) {
+            QStringList keys = PositiveKeys(p.working);
+            keys.prepend(QStringLiteral("0"));
+            p.current =
+                db->LoadQuery(QStringLiteral("SELECT * FROM %1 WHERE HID IN (%2) FOR UPDATE")
+                                  .arg(DBStreamer::QuoteName(step.table), keys.join(QLatin1Char(','))),
+                              prefix + kCurrent + step.suffix);
+            if (!p.current) throw DBError(db->LastError() + QLatin1Char(' ') + db->ErrorDetail());
+            p.loadedRows = RowsByKey(p.loaded);
+            p.currentRows = RowsByKey(p.current);
+        }
+        plan.tables.push_back(std::move(p));
+    }
+    for (TablePlan& p : plan.tables)
+        if (p.loaded) CompareTable(plan, p);
+    if (!overwrite) return plan.conflicts.isEmpty();
+    for (const NoteConflict& c : std::as_const(plan.conflicts))
+        if (TablePlan* p = plan.Of(FindNoteTable(c.table)->id); c.deleted) PutBack(plan, *p, c.hid);
+    for (TablePlan& p : plan.tables)
+        for (qlonglong key : std::as_const(p.restore))
+            p.restoreSql << InsertSql(db, p, p.workingRows.value(key));
+    return true;
+}
+
+void DropCurrentRows(DBStreamer* db, const QString& prefix) {
+    for (const NoteTableInfo& step : NoteTables())
+        db->CloseAlias(prefix + kCurrent + step.suffix);
+}
+
+// Writes the columns of the working row into the table's row of the same key.
+void WriteColumns(DBAlias* table, DBAlias* working, qlonglong key, const QStringList& columns) {
+    if (columns.isEmpty() || !table->Locate(QStringLiteral("HID"), key)) return;
+    table->Edit();
+    for (const QString& column : columns)
+        if (table->FieldIndex(column) >= 0)
+            table->FieldByName(column)->SetValue(working->FieldByName(column)->Value());
+    table->Post();
+}
+
 // Takes the rows out of the registry without writing a pending row.
 void Drop(DBStreamer* db, DBAlias* table) {
     if (!table) return;
@@ -247,6 +448,8 @@ QString SaveMessage(const NoteSaveResult& result) {
         return QStringLiteral("Документ сохранен.");
     case NoteSaveResult::NoteDeleted:
         return kNoteGone;
+    case NoteSaveResult::Conflict:
+        return QStringLiteral("Документ изменен на другом рабочем месте после того, как был открыт.");
     case NoteSaveResult::Failed:
         break;
     }
@@ -283,7 +486,8 @@ DBAlias* OpenWriteTable(DBStreamer* db, const QString& table, const QString& ali
                          alias);
 }
 
-bool WriteBack(DBAlias* table, DBAlias* working, QString* error) {
+bool WriteBack(DBAlias* table, DBAlias* working, QString* error,
+               const QHash<qlonglong, QStringList>* changed) {
     try {
         const QString hidName = QStringLiteral("HID");
         if (DBAlias* removed = working->DeletedRows()) {
@@ -306,7 +510,10 @@ bool WriteBack(DBAlias* table, DBAlias* working, QString* error) {
                 const qlonglong h = hid->IsNull() ? 0 : hid->AsInteger();
                 if (h > 0) {
                     // A row deleted elsewhere meanwhile is not written again.
-                    if (table->Locate(hidName, h)) table->UpdateFrom(working);
+                    if (changed && changed->contains(h))
+                        WriteColumns(table, working, h, changed->value(h));
+                    else if (table->Locate(hidName, h))
+                        table->UpdateFrom(working);
                     continue;
                 }
                 table->AppendFrom(working);
@@ -326,6 +533,21 @@ bool WriteBack(DBAlias* table, DBAlias* working, QString* error) {
         if (table->Editing()) table->Cancel();
         return false;
     }
+}
+
+bool KeepLoadedRows(DBStreamer* db, const QString& prefix, QString* error) {
+    for (const NoteTableInfo& step : NoteTables()) {
+        DBAlias* working = db ? db->FindAlias(prefix + step.suffix) : nullptr;
+        if (!working) continue;
+        const QString name = prefix + kLoaded + step.suffix;
+        db->CloseAlias(name);
+        const FilterLifted all(working);
+        if (!working->CopyTo(name, QString(), QString())) {
+            if (error) *error = QStringLiteral("Не удалось сохранить копию данных документа.");
+            return false;
+        }
+    }
+    return true;
 }
 
 NoteWriteTables::~NoteWriteTables() {
@@ -379,9 +601,16 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
                  .isValid()) {
             result.status = NoteSaveResult::NoteDeleted;
             result.error = kNoteGone;
+        } else if (SavePlan plan; !PlanSave(db, prefix, options.overwrite, plan)) {
+            result.status = NoteSaveResult::Conflict;
+            result.conflicts = plan.conflicts;
         } else {
+            plan.unfiltered.clear();
             for (const NoteTableInfo& step : NoteTables()) {
                 DBAlias* working = db->FindAlias(prefix + step.suffix);
+                const TablePlan* tablePlan = plan.Of(step.id);
+                for (const QString& sql : tablePlan->restoreSql)
+                    db->Execute(sql);
                 if (!working || NothingToWrite(working)) continue;
                 result.table = step.table;
                 const QString tableAlias = prefix + QStringLiteral("table_") + step.suffix;
@@ -394,7 +623,8 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
                 if (keep && !kept) options.tables->Keep(keptAlias, table);
                 const std::vector<QVariant> keys = Column(working, QStringLiteral("HID"));
                 QString error;
-                const bool written = WriteBack(table, working, &error);
+                const bool written =
+                    WriteBack(table, working, &error, tablePlan->loaded ? &tablePlan->changed : nullptr);
                 if (keep) table = nullptr; // freed with the kept tables, never here
                 if (!written) throw DBError(error);
                 CarryKeys(db, prefix, step, keys, working);
@@ -402,8 +632,12 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
                 table = nullptr;
             }
             result.table.clear();
+            const bool keepsLoaded = db->FindAlias(prefix + kLoaded + QStringLiteral("nakl"));
+            DropCurrentRows(db, prefix);
             tx.Commit();
             result.status = NoteSaveResult::Saved;
+            // What is in the database now is what the next save compares with.
+            if (keepsLoaded) KeepLoadedRows(db, prefix);
         }
     } catch (const DBError& e) {
         Drop(db, table);
@@ -411,6 +645,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
         result.error = e.Message();
         result.column = ColumnNamedIn(result.error);
     }
+    DropCurrentRows(db, prefix);
     if (result.status != NoteSaveResult::Saved) {
         for (const Snapshot& s : before) {
             try {

@@ -9,6 +9,8 @@
 #include "TSmgsBaseForm.h"
 #include "TSmgsEditForm.h"
 
+#include "NoteLoad.h"
+#include "NoteSave.h"
 #include "TDBGrid.h"
 #include "TMDLang.h"
 #include "TSmgsPrnParamForm.h"
@@ -658,3 +660,73 @@ TEST_F(EditorTest, EnterAndEscapeNeitherPressAButtonNorCloseTheWindow) {
     EXPECT_FALSE(form.Closed);
     EXPECT_TRUE(form.isVisible());
 }
+
+namespace qm::test {
+namespace {
+
+// A save that meets a box changed elsewhere since the note was opened asks the clerk: "Отмена" goes
+// on editing with nothing written, "Перезаписать" writes the clerk's value, "Открыть заново" closes
+// the editor and asks for the note to be opened again. Another workstation is played by statements
+// on the same database.
+TEST_F(EditorTest, ASaveThatMeetsAChangeMadeElsewhereAsksTheClerk) {
+    NoteCounter counter;
+    NoteLoadResult r = LoadNewNote(db(), counter);
+    ASSERT_EQ(r.status, NoteLoadResult::Done);
+    const NoteSaveResult created = SaveNote(db(), r.prefix);
+    ASSERT_EQ(created.status, NoteSaveResult::Saved);
+    FreeNoteDatasets(db(), r.prefix);
+    const qlonglong hid = created.hid;
+    const auto sender = [&] {
+        return db()->ExecuteScalar(QStringLiteral("SELECT SNAME FROM NAKL WHERE HID=%1").arg(hid)).toString();
+    };
+    const auto elsewhere = [&](const char* name) {
+        db()->Execute(
+            QStringLiteral("UPDATE NAKL SET SNAME='%1' WHERE HID=%2").arg(QLatin1String(name)).arg(hid));
+    };
+    r = LoadNoteForEdit(db(), hid);
+    ASSERT_EQ(r.status, NoteLoadResult::Done) << r.error.toStdString();
+    P = r.prefix;
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    TestPrompts& prompts = TestPrompts::Get();
+    form.show();
+    auto* name = form.findChild<DBEdit*>("DBEdit10");
+    ASSERT_TRUE(name);
+    const auto type = [&](const QString& text) {
+        name->setFocus();
+        Type(name, text);
+    };
+    type(QStringLiteral("My sender"));
+    elsewhere("Other");
+
+    prompts.Clear();
+    prompts.choice = 2; // "Отмена"
+    EXPECT_FALSE(form.SaveClick());
+    ASSERT_EQ(prompts.choices.size(), 1) << prompts.warnings.join('|').toStdString();
+    EXPECT_EQ(prompts.choiceButtons, (QStringList{"Перезаписать|Открыть заново|Отмена"}));
+    EXPECT_TRUE(prompts.choices[0].startsWith(
+        "Сохранение. | Документ изменен на другом рабочем месте после того, как был открыт.\n"
+        "Графа 1, «1 Отправитель» — изменено на другом рабочем месте\n"))
+        << prompts.choices[0].toStdString();
+    EXPECT_TRUE(prompts.infos.isEmpty() && prompts.warnings.isEmpty());
+    EXPECT_EQ(sender(), "Other");
+    EXPECT_EQ(Value(alias("nakl"), 0, "SNAME"), "My sender");
+
+    prompts.Clear();
+    prompts.choice = 0; // "Перезаписать"
+    EXPECT_TRUE(form.SaveClick());
+    EXPECT_EQ(prompts.infos, QStringList{"Сохранение. | Документ сохранен."});
+    EXPECT_EQ(sender(), "My sender");
+
+    type(QStringLiteral("Again"));
+    elsewhere("Other again");
+    prompts.Clear();
+    prompts.choice = 1; // "Открыть заново"
+    EXPECT_FALSE(form.SaveClick());
+    EXPECT_EQ(form.ReopenAsked(), hid);
+    EXPECT_TRUE(form.Closed);
+    EXPECT_EQ(sender(), "Other again");
+    EXPECT_FALSE(alias("nakl"));
+}
+
+} // namespace
+} // namespace qm::test
