@@ -387,6 +387,19 @@ void TMainForm::ShowAsSaved() {
         show();
 }
 
+static void ShowInFront(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TMainForm::BringToFront() {
+    if (closed_) return; // the program is ending
+    ShowInFront(this);
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) ShowInFront(modal);
+}
+
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;

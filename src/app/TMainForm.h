@@ -41,6 +41,9 @@ public:
     ListRange Range() const;
     // Shows the window in the state the settings file keeps (normal, minimized, maximized).
     void ShowAsSaved();
+    // Brings the window to the front, out of the task bar if minimized, with the dialog or editor
+    // open over it on top: a second start of the program lands here.
+    void BringToFront();
 
     // Handlers, named as in the window's description.
     void RefreshClick();

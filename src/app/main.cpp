@@ -1,4 +1,5 @@
-// Quillmark: start-up. One process per user; the main window does the rest.
+// Quillmark: start-up. One process per user: a second start brings the first one's window to the
+// front and ends; the main window does the rest.
 #include "AppPaths.h"
 #include "CloseSignals.h"
 #include "SingleInstance.h"
@@ -13,8 +14,11 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qm::SingleInstance instance;
-    if (!instance.Acquire()) return 0; // already running for this user: end silently
-    qm::InstallCloseSignals(nullptr);  // a logout during the first start still ends cleanly
+    if (!instance.Acquire()) {
+        instance.AskToRaise(); // already running for this user: its window comes up, this one ends
+        return 0;
+    }
+    qm::InstallCloseSignals(nullptr); // a logout during the first start still ends cleanly
     qm::MakeAppFolders();
     qm::InstallWheelGuard(); // the wheel scrolls pages; a value changes only in the focused control
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
@@ -23,6 +27,7 @@ int main(int argc, char** argv) {
     try {
         qm::TMainForm window;
         qm::InstallCloseSignals(&window);
+        instance.Listen([&window] { window.BringToFront(); });
         if (qm::CloseRequested()) {
             window.close(); // asked to end while starting: settings written, nothing shown
             return 0;

@@ -14,7 +14,9 @@
 #include "TestPrompts.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -618,4 +621,34 @@ TEST(MainWindow, DisabledToolButtonsLookDisabled) {
         }
     EXPECT_TRUE(grey);
     EXPECT_LT(alphaDisabled * 2, alphaNormal);
+}
+
+// A second start lands in BringToFront: a minimized window comes back as it was before, with the
+// dialog open over it on top; a window already closing stays closed.
+TEST(MainWindow, BringToFrontRestoresTheWindowAndItsDialog) {
+    Window w;
+    w.form.showMaximized();
+    w.form.showMinimized();
+    ASSERT_TRUE(w.form.isMinimized());
+    w.form.BringToFront();
+    EXPECT_FALSE(w.form.isMinimized());
+    EXPECT_TRUE(w.form.isMaximized());
+    EXPECT_TRUE(w.form.isVisible());
+
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->showMinimized();
+        w.form.BringToFront();
+        dialogShown = dialog->isVisible() && !dialog->isMinimized();
+        dialog->close();
+    });
+    QDialog over(&w.form);
+    over.exec();
+    EXPECT_TRUE(dialogShown);
+
+    w.form.close();
+    w.form.BringToFront();
+    EXPECT_FALSE(w.form.isVisible());
 }
