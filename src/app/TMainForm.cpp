@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -358,6 +359,25 @@ void TMainForm::LoadSettings() {
     DT2->SetChecked(false);
     languageMenu_ = new TLanguageMenu(this);
     languageMenu_->Build(settings_.language);
+    FitColumnsToTitles();
+    connect(languageMenu_, &TLanguageMenu::LanguageChanged, this, &TMainForm::FitColumnsToTitles);
+}
+
+// A column is never narrower than its title in the interface language: a narrow column of short
+// values ("Языки") widens to show "Languages" whole.
+void TMainForm::FitColumnsToTitles() {
+    QHeaderView* titles = DBGrid1->horizontalHeader();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        QStyleOptionHeader option;
+        option.initFrom(titles);
+        option.text = model_->headerData(c, Qt::Horizontal).toString();
+        option.section = c;
+        const int width =
+            titles->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), titles).width();
+        if (model_->ColumnWidth(c) >= width) continue;
+        model_->SetColumnWidth(c, width);
+        DBGrid1->setColumnWidth(c, width);
+    }
 }
 
 void TMainForm::SaveSettings() {

@@ -72,6 +72,7 @@ private:
     QToolButton* AddToolButton(const QString& name, const QString& hint, int icon,
                                void (TMainForm::*handler)());
     void LoadSettings();
+    void FitColumnsToTitles();
     void SaveSettings();
     bool HasCurrentNote() const;
     void FreeClosedEditors();

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "CloseSignals.h"
 #include "SingleInstance.h"
+#include "TMDLang.h"
 #include "TMainForm.h"
 #include "WheelGuard.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     qm::InstallCloseSignals(nullptr); // a logout during the first start still ends cleanly
     qm::MakeAppFolders();
     qm::InstallWheelGuard(); // the wheel scrolls pages; a value changes only in the focused control
+    qm::InstallCalendarLanguage();
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmark"));
     if (const QString icon = qm::IconFilePath(); !icon.isEmpty()) QApplication::setWindowIcon(QIcon(icon));

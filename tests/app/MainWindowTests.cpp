@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
+#include "TLanguageMenu.h"
 #include "TMDLang.h"
 #include "TMainForm.h"
 #include "TSmgsEditForm.h"
@@ -19,9 +20,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -651,4 +654,28 @@ TEST(MainWindow, BringToFrontRestoresTheWindowAndItsDialog) {
     w.form.close();
     w.form.BringToFront();
     EXPECT_FALSE(w.form.isVisible());
+}
+
+// In English the narrow column of the note's languages widens to show its title whole.
+TEST(MainWindow, ColumnTitlesShowWholeInEnglish) {
+    Window w;
+    auto* menu = w.form.findChild<TLanguageMenu*>();
+    ASSERT_NE(menu, nullptr);
+    menu->Build(kRussianLanguage, qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages");
+    QAction* english = nullptr;
+    for (QAction* a : menu->Menu()->actions())
+        if (a->data().toString() == "English") english = a;
+    ASSERT_NE(english, nullptr);
+    menu->LanguageClick(english);
+    auto* grid = w.form.findChild<TDBGrid*>("DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(titles->sectionSize(c), titles->fontMetrics().horizontalAdvance(title))
+            << qPrintable(title);
+    }
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Languages");
+    for (QAction* a : menu->Menu()->actions())
+        if (a->data().toString() == kRussianLanguage) menu->LanguageClick(a);
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Языки");
 }
