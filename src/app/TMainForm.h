@@ -65,12 +65,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildWindow();
-    QToolButton* AddToolButton(const QString& name, const QString& hint, int icon,
-                               void (TMainForm::*handler)());
+    void BuildCommands();
+    void FitToolBar();
     void LoadSettings();
     void FitColumnsToTitles();
     void SaveSettings();

@@ -25,9 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -473,7 +475,7 @@ TEST(MainWindow, InvertedRangeSaysWhyTheListIsEmpty) {
     EXPECT_TRUE(line->text().contains("позже")) << line->text().toStdString();
     w.picker("DT2")->SetChecked(false);
     w.form.RefreshClick();
-    EXPECT_TRUE(line->isHidden());
+    EXPECT_FALSE(line->text().contains("позже")) << "the list is empty for want of notes now";
 }
 
 // A database that cannot be used is never silence: the reason at start, a line above the list,
@@ -678,4 +680,81 @@ TEST(MainWindow, ColumnTitlesShowWholeInEnglish) {
     for (QAction* a : menu->Menu()->actions())
         if (a->data().toString() == kRussianLanguage) menu->LanguageClick(a);
     EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Языки");
+}
+
+// Every command of the tool bar is in the menu bar with its keys; the keys of the list act on the
+// list only (Enter in the search line finds, Delete there deletes a letter).
+TEST(MainWindow, MenuBarHoldsEveryCommandWithItsKeys) {
+    Window w;
+    auto* bar = w.form.findChild<QToolBar*>("ToolBar1");
+    QStringList inMenus;
+    for (QAction* menu : w.form.menuBar()->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (!a->isSeparator()) inMenus << a->text() + "|" + a->shortcut().toString();
+    QStringList onBar;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator()) {
+            onBar << a->text() + "|" + a->shortcut().toString();
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->icon().isNull()) << qPrintable(a->text());
+            EXPECT_FALSE(button->toolTip().isEmpty());
+        }
+    EXPECT_EQ(onBar.size(), 13);
+    for (const QString& command : onBar)
+        EXPECT_TRUE(inMenus.contains(command)) << qPrintable(command);
+    for (const char* keyed : {"Обновить|F5", "Создать|Ins", "Изменить|Enter", "Удалить|Del"})
+        EXPECT_TRUE(inMenus.contains(QString::fromUtf8(keyed))) << keyed;
+
+    const qlonglong note = w.Note("keys", Now(1));
+    w.form.show();
+    w.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+    w.form.RefreshClick();
+    ASSERT_TRUE(w.list()->Locate("HID", note));
+    auto& prompts = test::TestPrompts::Get();
+    QStringList opened;
+    prompts.onExec = [&](QDialog& d) {
+        if (auto* editor = qobject_cast<TSmgsEditForm*>(&d)) opened << QString::number(int(editor->Mode()));
+        return int(QDialog::Rejected);
+    };
+    auto* grid = w.form.findChild<TDBGrid*>("DBGrid1");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(opened, (QStringList{QString::number(int(TSmgsEditForm::Edit)),
+                                   QString::number(int(TSmgsEditForm::New))}));
+    w.search()->setFocus();
+    w.search()->setText("kez");
+    QTest::keyClick(w.search(), Qt::Key_Delete);
+    QTest::keyClick(w.search(), Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 2) << "Enter in the search line opens nothing";
+    w.answer = false;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(prompts.questions, QStringList{"Подтверждаете удаление записи?"});
+}
+
+// The first start: an empty list says how to make the first note; a listed note takes the hint away.
+TEST(MainWindow, EmptyListSaysHowToMakeTheFirstNote) {
+    Window w;
+    auto* line = w.form.findChild<QLabel*>("StatusLine");
+    w.form.RefreshClick();
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(line->text().contains("«Создать»")) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains("Insert"));
+    w.Note("first", Now(1));
+    w.form.RefreshClick();
+    EXPECT_TRUE(line->isHidden());
+}
+
+// Text under the pictures while there is room, pictures alone in a narrow window.
+TEST(MainWindow, ToolBarNamesItsButtonsWhereThereIsRoom) {
+    Window w;
+    auto* bar = w.form.findChild<QToolBar*>("ToolBar1");
+    w.form.resize(1200, 700);
+    w.form.show();
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    w.form.resize(400, 700);
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }
