@@ -35,9 +35,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -135,12 +137,9 @@ void TMainForm::ShowDatabaseState() {
     const bool usable = db_ && db_->Connected();
     for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7",
                              "ToolButtonPrint", "ToolButton9", "ToolButton10", "ToolButton18"}) {
-        if (QToolButton* b = findChild<QToolButton*>(QLatin1String(name))) b->setEnabled(usable);
-    }
-    for (QAction* a : PopupMenu1->actions()) {
-        const QString button = a->property("button").toString();
-        if (QToolButton* b = button.isEmpty() ? nullptr : findChild<QToolButton*>(button))
-            a->setEnabled(b->isEnabled());
+        // the button, its menu items and its keys go on and off together
+        if (QAction* a = findChild<QAction*>(QLatin1String("Action") + QLatin1String(name)))
+            a->setEnabled(usable);
     }
     if (usable) {
         StatusLine->hide();
@@ -155,15 +154,24 @@ void TMainForm::ShowDatabaseState() {
     StatusLine->show();
 }
 
-// Why a list is empty, when the range itself explains it.
+// Why a list is empty, when the range itself explains it, and how to make a note when it is
+// simply empty (the first start).
 void TMainForm::ShowEmptyListReason() {
     DBAlias* list = List();
     const ListRange r = Range();
-    if (list && list->RecordCount() == 0 && r.fromChecked && r.toChecked && r.from > r.to) {
+    const bool empty = list && list->RecordCount() == 0;
+    if (empty && r.fromChecked && r.toChecked && r.from > r.to) {
         StatusLine->setStyleSheet(QStringLiteral("background: #fff4c2; color: #5a4500; padding: 4px;"));
         StatusLine->setText(
             TranslateText(QStringLiteral("Дата начала периода позже даты его конца: документов за такой "
                                          "период нет.")));
+        StatusLine->show();
+    } else if (empty && list->Filter().isEmpty()) {
+        StatusLine->setStyleSheet(QStringLiteral("background: #e4effa; color: #123c66; padding: 4px;"));
+        StatusLine->setText(
+            TranslateText(QStringLiteral("За выбранный период документов нет. Новый документ создаёт кнопка "
+                                         "«Создать» на панели, клавиша Insert или пункт «Документ» — "
+                                         "«Создать» в меню.")));
         StatusLine->show();
     } else if (db_ && db_->Connected()) {
         StatusLine->hide();
@@ -180,53 +188,198 @@ TMainForm::~TMainForm() {
     }
 }
 
-QToolButton* TMainForm::AddToolButton(const QString& name, const QString& hint, int icon,
-                                      void (TMainForm::*handler)()) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setIcon(WithDisabledLook(style()->standardIcon(QStyle::StandardPixmap(icon))));
-    b->setAutoRaise(true);
-    b->setIconSize(QSize(24, 24));
-    connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-    findChild<QToolBar*>(QStringLiteral("ToolBar1"))->addWidget(b);
-    return b;
-}
+namespace {
 
-void TMainForm::BuildWindow() {
+// A command of the window: its tool button (by the button's name), its menu item with the short
+// text (also shown under the button's picture), the hint, the keys, and the menu it sits in.
+struct Command {
+    const char* button;
+    const char* text;
+    const char* hint;
+    QStyle::StandardPixmap icon;
+    void (TMainForm::*handler)();
+    QList<QKeySequence> keys;
+    bool onTheList; // the keys act on the list of notes (elsewhere Enter and Delete do their own)
+    const char* menu;
+};
+
+// A separator in the tool bar comes before a command in another group.
+const char* const kGroups[] = {"ToolButton3", "ToolButtonPrint", "ToolButton9", "ToolButton18"};
+
+} // namespace
+
+void TMainForm::BuildCommands() {
+    const Command commands[] = {
+        {"ToolButton1",
+         "Обновить",
+         "Обновить список документов",
+         QStyle::SP_BrowserReload,
+         &TMainForm::RefreshClick,
+         {QKeySequence(Qt::Key_F5)},
+         false,
+         "Список"},
+        {"ToolButton3",
+         "Создать",
+         "Создать новый документ",
+         QStyle::SP_FileIcon,
+         &TMainForm::SmgsNewClick,
+         {QKeySequence(Qt::Key_Insert)},
+         true,
+         "Документ"},
+        {"ToolButton4",
+         "Создать по образцу",
+         "Создать новый докмент по выбранному образцу",
+         QStyle::SP_FileLinkIcon,
+         &TMainForm::SmgsCopyClick,
+         {},
+         false,
+         "Документ"},
+        {"ToolButton5",
+         "Открыть",
+         "Открыть документ на просмотр",
+         QStyle::SP_FileDialogContentsView,
+         &TMainForm::SmgsViewClick,
+         {},
+         false,
+         "Документ"},
+        {"ToolButton6",
+         "Изменить",
+         "Изменить документ",
+         QStyle::SP_FileDialogDetailedView,
+         &TMainForm::SmgsEditClick,
+         {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)},
+         true,
+         "Документ"},
+        {"ToolButton7",
+         "Удалить",
+         "Удалить документ",
+         QStyle::SP_TrashIcon,
+         &TMainForm::SmgsDeleteClick,
+         {QKeySequence(Qt::Key_Delete)},
+         true,
+         "Документ"},
+        {"ToolButtonPrint",
+         "Печать",
+         "Печать документа",
+         QStyle::SP_FileDialogListView,
+         &TMainForm::ToolButtonPrintClick,
+         {QKeySequence(Qt::CTRL | Qt::Key_P)},
+         false,
+         "Документ"},
+        {"ToolButton9",
+         "Экспорт",
+         "Экспорт документа в файл",
+         QStyle::SP_DialogSaveButton,
+         &TMainForm::ToolButtonExportClick,
+         {},
+         false,
+         "Документ"},
+        {"ToolButton10",
+         "Импорт",
+         "Импорт документа из файла",
+         QStyle::SP_DialogOpenButton,
+         &TMainForm::ToolButtonImportClick,
+         {},
+         false,
+         "Документ"},
+        {"ToolButton18",
+         "Справочники",
+         "Редактирование справочников",
+         QStyle::SP_DirIcon,
+         &TMainForm::ToolButton18Click,
+         {},
+         false,
+         "Сервис"},
+        {"ToolButton13",
+         "Язык",
+         "Переключение языка интерфейса",
+         QStyle::SP_DesktopIcon,
+         &TMainForm::ToolButton13Click,
+         {},
+         false,
+         "Сервис"},
+        {"ToolButton14",
+         "Настройки",
+         "Настройки программы",
+         QStyle::SP_FileDialogInfoView,
+         &TMainForm::ToolButton14Click,
+         {},
+         false,
+         "Сервис"},
+        {"ToolButton16",
+         "О программе",
+         "О программе",
+         QStyle::SP_MessageBoxInformation,
+         &TMainForm::ToolButton16Click,
+         {QKeySequence(Qt::Key_F1)},
+         false,
+         "Справка"},
+    };
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setMovable(false);
+    bar->setIconSize(QSize(24, 24));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     addToolBar(bar);
-    AddToolButton("ToolButton1", "Обновить список документов", QStyle::SP_BrowserReload,
-                  &TMainForm::RefreshClick);
-    bar->addSeparator();
-    AddToolButton("ToolButton3", "Создать новый документ", QStyle::SP_FileIcon, &TMainForm::SmgsNewClick);
-    AddToolButton("ToolButton4", "Создать новый докмент по выбранному образцу", QStyle::SP_FileLinkIcon,
-                  &TMainForm::SmgsCopyClick);
-    AddToolButton("ToolButton5", "Открыть документ на просмотр", QStyle::SP_FileDialogContentsView,
-                  &TMainForm::SmgsViewClick);
-    AddToolButton("ToolButton6", "Изменить документ", QStyle::SP_FileDialogDetailedView,
-                  &TMainForm::SmgsEditClick);
-    AddToolButton("ToolButton7", "Удалить документ", QStyle::SP_TrashIcon, &TMainForm::SmgsDeleteClick);
-    bar->addSeparator();
-    AddToolButton("ToolButtonPrint", "Печать документа", QStyle::SP_FileDialogListView,
-                  &TMainForm::ToolButtonPrintClick);
-    bar->addSeparator();
-    AddToolButton("ToolButton9", "Экспорт документа в файл", QStyle::SP_DialogSaveButton,
-                  &TMainForm::ToolButtonExportClick);
-    AddToolButton("ToolButton10", "Импорт документа из файла", QStyle::SP_DialogOpenButton,
-                  &TMainForm::ToolButtonImportClick);
-    bar->addSeparator();
-    AddToolButton("ToolButton18", "Редактирование справочников", QStyle::SP_DirIcon,
-                  &TMainForm::ToolButton18Click);
-    AddToolButton("ToolButton13", "Переключение языка интерфейса", QStyle::SP_DesktopIcon,
-                  &TMainForm::ToolButton13Click);
-    AddToolButton("ToolButton14", "Настройки программы", QStyle::SP_FileDialogInfoView,
-                  &TMainForm::ToolButton14Click);
-    AddToolButton("ToolButton16", "О программе", QStyle::SP_MessageBoxInformation,
-                  &TMainForm::ToolButton16Click);
+    QMenuBar* menus = menuBar();
+    menus->setObjectName(QStringLiteral("MainMenu"));
+    QHash<QString, QMenu*> menuOf;
+    for (const char* title : {"Документ", "Список", "Сервис", "Справка"}) {
+        QMenu* menu = menus->addMenu(QString::fromUtf8(title));
+        menuOf.insert(QString::fromUtf8(title), menu);
+    }
+    for (const Command& c : commands) {
+        auto* a =
+            new QAction(WithDisabledLook(style()->standardIcon(c.icon)), QString::fromUtf8(c.text), this);
+        a->setObjectName(QLatin1String("Action") + QLatin1String(c.button));
+        a->setToolTip(QString::fromUtf8(c.hint));
+        a->setShortcuts(c.keys);
+        if (c.onTheList) {
+            // on the list only: Enter in the search line finds the next match, Delete deletes a letter
+            a->setShortcutContext(Qt::WidgetShortcut);
+            DBGrid1->addAction(a);
+        } else {
+            a->setShortcutContext(Qt::WindowShortcut);
+            addAction(a);
+        }
+        auto handler = c.handler;
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        QMenu* menu = menuOf.value(QString::fromUtf8(c.menu));
+        const bool onNotes = menu == menuOf.value(QStringLiteral("Документ"));
+        const bool groupStarts = std::any_of(std::begin(kGroups), std::end(kGroups),
+                                             [&](const char* g) { return qstrcmp(g, c.button) == 0; });
+        if (groupStarts) {
+            bar->addSeparator();
+            if (onNotes && !menu->isEmpty()) {
+                menu->addSeparator();
+                PopupMenu1->addSeparator();
+            }
+        }
+        bar->addAction(a);
+        bar->widgetForAction(a)->setObjectName(QLatin1String(c.button));
+        menu->addAction(a);
+        if (onNotes) PopupMenu1->addAction(a); // the list's own menu: the commands on notes
+    }
+}
 
+// The tool bar shows the commands' names under their pictures while the window is wide enough.
+void TMainForm::FitToolBar() {
+    auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    const QFontMetrics metrics(bar->font());
+    int needed = 0;
+    for (QAction* a : bar->actions())
+        needed += a->isSeparator()
+                      ? 8
+                      : std::max(bar->iconSize().width(), metrics.horizontalAdvance(a->text())) + 14;
+    bar->setToolButtonStyle(needed <= width() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FitToolBar();
+}
+
+void TMainForm::BuildWindow() {
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(4, 4, 4, 4);
@@ -269,35 +422,7 @@ void TMainForm::BuildWindow() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    struct Item {
-        const char* name;
-        const char* text;
-        void (TMainForm::*handler)();
-        const char* button;
-    };
-    const Item items[] = {{"N1", "Создать", &TMainForm::SmgsNewClick, "ToolButton3"},
-                          {"N2", "Создать по образцу", &TMainForm::SmgsCopyClick, "ToolButton4"},
-                          {"N3", "Открыть", &TMainForm::SmgsViewClick, "ToolButton5"},
-                          {"N4", "Изменить", &TMainForm::SmgsEditClick, "ToolButton6"},
-                          {"N5", "Удалить", &TMainForm::SmgsDeleteClick, "ToolButton7"},
-                          {nullptr, nullptr, nullptr, nullptr},
-                          {"N6", "Печать", &TMainForm::ToolButtonPrintClick, "ToolButtonPrint"},
-                          {nullptr, nullptr, nullptr, nullptr},
-                          {"N7", "Экспорт", &TMainForm::ToolButtonExportClick, "ToolButton9"},
-                          {"N8", "Импорт", &TMainForm::ToolButtonImportClick, "ToolButton10"}};
-    for (const Item& it : items) {
-        if (!it.name) {
-            PopupMenu1->addSeparator();
-            continue;
-        }
-        QAction* a = PopupMenu1->addAction(QString::fromUtf8(it.text));
-        a->setObjectName(QLatin1String(it.name));
-        auto handler = it.handler;
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        a->setProperty("button", QLatin1String(it.button));
-        QToolButton* b = findChild<QToolButton*>(QLatin1String(it.button));
-        a->setEnabled(b->isEnabled());
-    }
+    BuildCommands();
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
 
@@ -319,7 +444,6 @@ void TMainForm::BuildWindow() {
     connect(SearchLine, &TSearchLine::EnterPressed, this, [this] {
         if (RadioButton1->isChecked()) Edit1Change(nullptr); // the next match
     });
-    DBGrid1->installEventFilter(this);
     setGeometry(kDesignedBounds);
 }
 
@@ -358,6 +482,25 @@ void TMainForm::LoadSettings() {
     DT2->SetChecked(false);
     languageMenu_ = new TLanguageMenu(this);
     languageMenu_->Build(settings_.language);
+    FitColumnsToTitles();
+    connect(languageMenu_, &TLanguageMenu::LanguageChanged, this, &TMainForm::FitColumnsToTitles);
+}
+
+// A column is never narrower than its title in the interface language: a narrow column of short
+// values ("Языки") widens to show "Languages" whole.
+void TMainForm::FitColumnsToTitles() {
+    QHeaderView* titles = DBGrid1->horizontalHeader();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        QStyleOptionHeader option;
+        option.initFrom(titles);
+        option.text = model_->headerData(c, Qt::Horizontal).toString();
+        option.section = c;
+        const int width =
+            titles->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), titles).width();
+        if (model_->ColumnWidth(c) >= width) continue;
+        model_->SetColumnWidth(c, width);
+        DBGrid1->setColumnWidth(c, width);
+    }
 }
 
 void TMainForm::SaveSettings() {
@@ -385,6 +528,19 @@ void TMainForm::ShowAsSaved() {
         showMinimized();
     else
         show();
+}
+
+static void ShowInFront(QWidget* window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TMainForm::BringToFront() {
+    if (closed_) return; // the program is ending
+    ShowInFront(this);
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) ShowInFront(modal);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -465,30 +621,6 @@ void TMainForm::Edit1Change(QObject* sender) {
     SearchLine->Apply(List(), fields, sender);
 }
 
-// ---------------------------------------------------------------- keys
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == DBGrid1) {
-        switch (key->key()) {
-        case Qt::Key_Insert:
-            SmgsNewClick();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            SmgsEditClick();
-            return true;
-        case Qt::Key_Delete:
-            SmgsDeleteClick();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 // ---------------------------------------------------------------- commands
 
 bool TMainForm::HasCurrentNote() const {
@@ -533,6 +665,7 @@ void TMainForm::OpenEditor(const QString& prefix, NoteMode mode, bool withList) 
     if (!editor->Closed) editor->reject(); // however its loop ended, the note's datasets go with it
     // A save in the editor rewrote the note's list row: show it measured anew.
     DBGrid1->viewport()->update();
+    ShowEmptyListReason();
     // The clerk gave up the edits to see the note as another workstation saved it.
     if (const qlonglong again = editor->ReopenAsked()) EditNote(again);
 }
@@ -621,6 +754,7 @@ void TMainForm::SmgsDeleteClick() {
     }
     DBAlias* rows = List();
     if (rows && rows->Locate(QStringLiteral("HID"), h)) rows->Delete();
+    ShowEmptyListReason();
 }
 
 void TMainForm::ToolButton13Click() {

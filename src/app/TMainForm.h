@@ -41,6 +41,9 @@ public:
     ListRange Range() const;
     // Shows the window in the state the settings file keeps (normal, minimized, maximized).
     void ShowAsSaved();
+    // Brings the window to the front, out of the task bar if minimized, with the dialog or editor
+    // open over it on top: a second start of the program lands here.
+    void BringToFront();
 
     // Handlers, named as in the window's description.
     void RefreshClick();
@@ -62,13 +65,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildWindow();
-    QToolButton* AddToolButton(const QString& name, const QString& hint, int icon,
-                               void (TMainForm::*handler)());
+    void BuildCommands();
+    void FitToolBar();
     void LoadSettings();
+    void FitColumnsToTitles();
     void SaveSettings();
     bool HasCurrentNote() const;
     void FreeClosedEditors();

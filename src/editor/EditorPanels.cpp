@@ -54,6 +54,29 @@ QVector<ControlDesign> partyControls(char p, const QVector<int>& numbers) {
     return out;
 }
 
+// What the small button of a box switches between, and what it clears.
+QString SimplifyHint(int box) {
+    switch (box) {
+    case 1:
+        return QStringLiteral("Графа 1: переключить между отдельными полями отправителя и одним текстом. "
+                              "Данные отправителя в графе будут очищены.");
+    case 4:
+        return QStringLiteral("Графа 4: переключить между отдельными полями получателя и одним текстом. "
+                              "Данные получателя в графе будут очищены.");
+    case 6:
+        return QStringLiteral("Графа 6: переключить между списком пограничных станций и одним текстом. "
+                              "Станции или текст графы будут очищены.");
+    case 23:
+        return QStringLiteral("Графа 23: переключить между списком платежей и одним текстом. "
+                              "Платежи или текст графы будут очищены.");
+    case 24:
+        return QStringLiteral("Графа 24: переключить между списком приложенных документов и одним текстом. "
+                              "Документы или текст графы будут очищены.");
+    default:
+        return QStringLiteral("Упростить/усложнить графу");
+    }
+}
+
 QVector<PanelDesign> makePanels() {
     QVector<PanelDesign> v;
     const FormSide F = FormSide::Front;
@@ -370,7 +393,7 @@ QFrame* BuildPanel(const PanelDesign& design, QWidget* page) {
         }
         case K::Simplify: {
             auto* b = new QPushButton(c.label, panel);
-            b->setToolTip(QStringLiteral("Упростить/усложнить графу"));
+            b->setToolTip(SimplifyHint(c.label.toInt()));
             b->setFixedWidth(28);
             control = b;
             break;

@@ -20,8 +20,10 @@
 #include "TVagEditForm.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -78,6 +80,41 @@ private:
     std::function<void(int)> command_;
 };
 
+// Puts a button "Добавить" beside an item grid: a click adds an item, its arrow opens the grid's
+// own menu. The grid and the button share one frame, so a box switched to its free text hides both.
+QToolButton* PlaceAddButton(TDBGrid* grid, QMenu* menu) {
+    QWidget* panel = grid->parentWidget();
+    QLayout* layout = panel ? panel->layout() : nullptr;
+    if (!layout) return nullptr;
+    auto* beside = new QWidget(panel);
+    beside->setObjectName(grid->objectName() + QStringLiteral("Frame"));
+    if (!layout->replaceWidget(grid, beside)) {
+        delete beside;
+        return nullptr;
+    }
+    for (const char* part : {"structured", "freeText"}) {
+        beside->setProperty(part, grid->property(part));
+        grid->setProperty(part, QVariant());
+    }
+    beside->setHidden(grid->isHidden());
+    grid->setHidden(false);
+    auto* row = new QHBoxLayout(beside);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addWidget(grid, 1);
+    auto* button = new QToolButton(beside);
+    button->setObjectName(grid->objectName() + QStringLiteral("Add"));
+    button->setText(QStringLiteral("Добавить"));
+    button->setToolTip(QStringLiteral("Добавить строку в список (Insert); стрелка открывает меню списка"));
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setMenu(menu);
+    auto* column = new QVBoxLayout();
+    column->addWidget(button);
+    column->addStretch(1);
+    row->addLayout(column);
+    return button;
+}
+
 } // namespace
 
 using namespace itemcmd;
@@ -121,6 +158,8 @@ void TSmgsEditForm::BindItemGrids() {
         item(4, QStringLiteral("Удалить"), &TSmgsEditForm::ItemDelClick);
         connect(menu, &QMenu::aboutToShow, this, [this, list] { ItemMenuPopup(list); });
         itemMenus_.insert(n, menu);
+        if (QToolButton* add = PlaceAddButton(grid, menu))
+            connect(add, &QToolButton::clicked, this, [this, list] { ItemNewClick(list); });
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });

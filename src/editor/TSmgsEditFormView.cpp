@@ -142,7 +142,7 @@ void TSmgsEditForm::DBRichEnter(TBoxView* box) {
         return;
     }
     if (qobject_cast<QAbstractItemView*>(control)) {
-        if (!control->isHidden()) {
+        if (control->isVisibleTo(panel)) { // the grid, or its frame, hidden by a switch to free text
             control->setFocus();
             return;
         }

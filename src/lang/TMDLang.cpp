@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +36,15 @@ namespace qm {
 
 namespace {
 
+// A listed text with places for values ("Не удалось записать файл %1: %2"): it matches a text
+// built from it at run time, whatever stands in the places.
+struct Pattern {
+    QRegularExpression match; // the whole text, each place a group
+    QList<int> places;        // the number of the place of each group, in order
+    int position = 0;         // of the text in the lists
+    qsizetype fixed = 0;      // letters outside the places: the more, the narrower the match
+};
+
 // The lists every translation object shares: Russian texts and translations at equal positions,
 // with an index of the first position of each text, compared without regard to case.
 struct SharedLists {
@@ -40,6 +52,7 @@ struct SharedLists {
     QStringList translations;
     QHash<QString, int> sourceIndex;
     QHash<QString, int> translationIndex;
+    QList<Pattern> patterns;
     QList<TMDLang*> objects;
 
     void Clear() {
@@ -47,6 +60,7 @@ struct SharedLists {
         translations.clear();
         sourceIndex.clear();
         translationIndex.clear();
+        patterns.clear();
     }
 };
 
@@ -229,6 +243,70 @@ void AddToIndex(QHash<QString, int>& index, const QString& text, int position) {
     if (!index.contains(key)) index.insert(key, position);
 }
 
+const QRegularExpression& PlaceMark() {
+    static const QRegularExpression mark(QStringLiteral("%([1-9])"));
+    return mark;
+}
+
+// The pattern of a listed text with places for values; none for a text without places.
+std::optional<Pattern> PatternOf(const QString& source, int position) {
+    Pattern p;
+    p.position = position;
+    QString expression = QStringLiteral("\\A");
+    qsizetype from = 0;
+    for (auto it = PlaceMark().globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        expression += QRegularExpression::escape(source.mid(from, m.capturedStart() - from));
+        expression += QStringLiteral("(.*?)");
+        p.places.append(m.captured(1).toInt());
+        p.fixed += m.capturedStart() - from;
+        from = m.capturedEnd();
+    }
+    if (p.places.isEmpty()) return std::nullopt;
+    p.fixed += source.size() - from;
+    expression += QRegularExpression::escape(source.mid(from)) + QStringLiteral("\\z");
+    p.match.setPattern(expression);
+    p.match.setPatternOptions(QRegularExpression::CaseInsensitiveOption |
+                              QRegularExpression::DotMatchesEverythingOption);
+    return p;
+}
+
+std::optional<QString> TranslateValue(const QString& text, int depth);
+
+// A text built from a listed text with places: its translation with the same values, each value
+// translated in turn when it is a listed text itself (a reason inside a message).
+std::optional<QString> TranslateByPattern(const QString& text, int depth) {
+    const SharedLists& s = Shared();
+    for (const Pattern& p : s.patterns) {
+        const QRegularExpressionMatch m = p.match.match(text);
+        if (!m.hasMatch()) continue;
+        QHash<int, QString> values;
+        for (int g = 0; g < p.places.size(); ++g) {
+            const QString value = m.captured(g + 1);
+            if (!values.contains(p.places[g]))
+                values.insert(p.places[g],
+                              depth > 0 ? TranslateValue(value, depth - 1).value_or(value) : value);
+        }
+        const QString& translation = s.translations[p.position];
+        QString out;
+        qsizetype from = 0;
+        for (auto it = PlaceMark().globalMatch(translation); it.hasNext();) {
+            const QRegularExpressionMatch place = it.next();
+            out += translation.mid(from, place.capturedStart() - from);
+            out += values.value(place.captured(1).toInt(), place.captured(0));
+            from = place.capturedEnd();
+        }
+        return out + translation.mid(from);
+    }
+    return std::nullopt;
+}
+
+// A text as listed, or built from a listed text with places.
+std::optional<QString> TranslateValue(const QString& text, int depth) {
+    if (auto found = ListLookup(true).Find(text)) return found;
+    return TranslateByPattern(text, depth);
+}
+
 } // namespace
 
 void SetNoTranslate(QObject* object) {
@@ -290,7 +368,12 @@ void TMDLang::LoadText(const QString& text) {
         s.translations.append(lines[i + 1]);
         AddToIndex(s.sourceIndex, lines[i], position);
         AddToIndex(s.translationIndex, lines[i + 1], position);
+        if (auto pattern = PatternOf(lines[i], position)) s.patterns.append(*pattern);
     }
+    // The narrowest pattern that fits a text is its source ("Файл «%1»: документ не записан…"
+    // before "Файл «%1»: %2.").
+    std::stable_sort(s.patterns.begin(), s.patterns.end(),
+                     [](const Pattern& a, const Pattern& b) { return a.fixed > b.fixed; });
 }
 
 void TMDLang::Reset() {
@@ -331,6 +414,15 @@ QStringList InstalledLanguages(const QString& folder) {
     return names;
 }
 
+namespace {
+
+QString& LanguageInForce() {
+    static QString language = kRussianLanguage;
+    return language;
+}
+
+} // namespace
+
 bool SwitchLanguage(const QString& language, const QString& folder, QString* error) {
     const QList<TMDLang*> objects = TMDLang::Objects();
     if (language == kRussianLanguage) {
@@ -338,6 +430,7 @@ bool SwitchLanguage(const QString& language, const QString& folder, QString* err
             lang->Withdraw();
         TMDLang::Reset();
         UseQtTranslation(language);
+        LanguageInForce() = language;
         return true;
     }
     // The file of the language, its name compared without regard to case as on Windows.
@@ -361,6 +454,7 @@ bool SwitchLanguage(const QString& language, const QString& folder, QString* err
     for (TMDLang* lang : objects)
         lang->Apply();
     UseQtTranslation(language);
+    LanguageInForce() = language;
     return true;
 }
 
@@ -369,12 +463,13 @@ QString TranslateText(const QString& text) {
     if (s.sources.isEmpty() ||
         std::none_of(s.objects.begin(), s.objects.end(), [](const TMDLang* l) { return l->Active(); }))
         return text;
-    ListLookup lookup(true);
-    if (auto found = lookup.Find(text)) return *found;
+    // a value inside a value is looked up too (a reason inside a message), no deeper
+    constexpr int kDepth = 1;
+    if (auto found = TranslateValue(text, kDepth)) return *found;
     if (!text.contains(QLatin1Char('\n'))) return text;
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
-        line = lookup.Find(line).value_or(line);
+        line = TranslateValue(line, kDepth).value_or(line);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -427,6 +522,37 @@ QString UseQtTranslation(const QString& language, const QString& folder) {
 
 QString QtTranslationInForce() {
     return InForce().file;
+}
+
+QLocale InterfaceLocale() {
+    return LocaleOf(LanguageInForce());
+}
+
+namespace {
+
+// Gives every calendar the interface language as it is laid out (for the first time, and each
+// time it shows after a switch of the language).
+class CalendarLanguage : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+                const QLocale locale = InterfaceLocale();
+                if (calendar->locale() != locale) calendar->setLocale(locale);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void InstallCalendarLanguage() {
+    static QPointer<CalendarLanguage> installed;
+    if (installed || !qApp) return;
+    installed = new CalendarLanguage(qApp);
+    qApp->installEventFilter(installed);
 }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -91,5 +92,12 @@ QString TranslateText(const QString& text);
 QString UseQtTranslation(const QString& language, const QString& folder = QString());
 // The file of Qt's translation in force, empty when none.
 QString QtTranslationInForce();
+
+// The locale of the interface language in force: Russian while the interface is Russian, the
+// language a translation file is named after otherwise (C when Qt knows no such language).
+QLocale InterfaceLocale();
+// Every calendar of the program (the pop-up of a date field, a calendar window) names its months
+// and days in the interface language. Installed once on the application.
+void InstallCalendarLanguage();
 
 } // namespace qm

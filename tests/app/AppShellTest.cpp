@@ -79,6 +79,104 @@ TEST(SingleInstance, SecondStartEndsSilentlyWithStatusZero) {
     EXPECT_TRUE(QFileInfo::exists(runtime + "/qm_lock_helper.lock"));
 }
 
+// A second start of the program asks the first to bring its window to the front and ends at once,
+// silently, with status 0; the first answers and runs on.
+TEST(SingleInstance, SecondStartOfTheProgramRaisesTheFirst) {
+    const QString program = qEnvironmentVariable("QM_BIN_DIR") + "/quillmark";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    const QString home = test::FreshFolder(QStringLiteral("second-start"));
+    QFile(home).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_RUNTIME_DIR", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto start = [&](QProcess& p) {
+        p.setProcessEnvironment(env);
+        p.start(program, {});
+        return p.waitForStarted(10000);
+    };
+    QProcess first;
+    ASSERT_TRUE(start(first));
+
+    // the first listens once its window stands (its database is made on this first start)
+    const SingleInstance probe(QStringLiteral("quillmark"), home);
+    QElapsedTimer clock;
+    clock.start();
+    bool answered = false;
+    while (!answered && first.state() == QProcess::Running && clock.elapsed() < 120000) {
+        answered = probe.AskToRaise(1000);
+        if (!answered) QThread::msleep(100);
+    }
+    ASSERT_TRUE(answered) << "the first start never answered; it said: "
+                          << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(probe.SocketPath()));
+
+    for (int again = 0; again < 2; ++again) {
+        QProcess second;
+        clock.restart();
+        ASSERT_TRUE(start(second));
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    EXPECT_TRUE(probe.AskToRaise()) << "the first still answers";
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(probe.SocketPath())) << "the socket goes with the program";
+    EXPECT_FALSE(probe.AskToRaise(1000));
+
+    // the program started while this test holds the lock asks the test to raise its window
+    SingleInstance holder(QStringLiteral("quillmark"), home);
+    ASSERT_TRUE(holder.Acquire());
+    int raised = 0;
+    ASSERT_TRUE(holder.Listen([&raised] { ++raised; }));
+    QProcess second;
+    ASSERT_TRUE(start(second));
+    clock.restart();
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(raised, 1);
+}
+
+// A socket file left by a program that died does not keep the next first start from listening.
+TEST(SingleInstance, StaleSocketIsReplaced) {
+    const QString folder = test::FreshFolder(QStringLiteral("stale-socket"));
+    QFile stale(folder + "/stale.socket");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    SingleInstance first(QStringLiteral("stale"), folder);
+    ASSERT_TRUE(first.Acquire());
+    int raised = 0;
+    ASSERT_TRUE(first.Listen([&raised] { ++raised; }));
+
+    // the second start asks from its own thread, as from its own process, while this one serves
+    bool answered = false;
+    QThread* asker =
+        QThread::create([&] { answered = SingleInstance(QStringLiteral("stale"), folder).AskToRaise(); });
+    asker->start();
+    QElapsedTimer clock;
+    clock.start();
+    while (!asker->isFinished() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    asker->wait();
+    delete asker;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(raised, 1);
+
+    SingleInstance second(QStringLiteral("stale"), folder);
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_FALSE(second.Listen([] {})) << "only the holder of the lock listens";
+}
+
 TEST(SingleInstance, OtherProgramFilesDoNotShareTheLock) {
     SingleInstance a(QStringLiteral("one"));
     SingleInstance again(QStringLiteral("one"));

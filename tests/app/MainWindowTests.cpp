@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
+#include "TLanguageMenu.h"
 #include "TMDLang.h"
 #include "TMainForm.h"
 #include "TSmgsEditForm.h"
@@ -14,14 +15,21 @@
 #include "TestPrompts.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -467,7 +475,7 @@ TEST(MainWindow, InvertedRangeSaysWhyTheListIsEmpty) {
     EXPECT_TRUE(line->text().contains("позже")) << line->text().toStdString();
     w.picker("DT2")->SetChecked(false);
     w.form.RefreshClick();
-    EXPECT_TRUE(line->isHidden());
+    EXPECT_FALSE(line->text().contains("позже")) << "the list is empty for want of notes now";
 }
 
 // A database that cannot be used is never silence: the reason at start, a line above the list,
@@ -618,4 +626,135 @@ TEST(MainWindow, DisabledToolButtonsLookDisabled) {
         }
     EXPECT_TRUE(grey);
     EXPECT_LT(alphaDisabled * 2, alphaNormal);
+}
+
+// A second start lands in BringToFront: a minimized window comes back as it was before, with the
+// dialog open over it on top; a window already closing stays closed.
+TEST(MainWindow, BringToFrontRestoresTheWindowAndItsDialog) {
+    Window w;
+    w.form.showMaximized();
+    w.form.showMinimized();
+    ASSERT_TRUE(w.form.isMinimized());
+    w.form.BringToFront();
+    EXPECT_FALSE(w.form.isMinimized());
+    EXPECT_TRUE(w.form.isMaximized());
+    EXPECT_TRUE(w.form.isVisible());
+
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->showMinimized();
+        w.form.BringToFront();
+        dialogShown = dialog->isVisible() && !dialog->isMinimized();
+        dialog->close();
+    });
+    QDialog over(&w.form);
+    over.exec();
+    EXPECT_TRUE(dialogShown);
+
+    w.form.close();
+    w.form.BringToFront();
+    EXPECT_FALSE(w.form.isVisible());
+}
+
+// In English the narrow column of the note's languages widens to show its title whole.
+TEST(MainWindow, ColumnTitlesShowWholeInEnglish) {
+    Window w;
+    auto* menu = w.form.findChild<TLanguageMenu*>();
+    ASSERT_NE(menu, nullptr);
+    menu->Build(kRussianLanguage, qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages");
+    QAction* english = nullptr;
+    for (QAction* a : menu->Menu()->actions())
+        if (a->data().toString() == "English") english = a;
+    ASSERT_NE(english, nullptr);
+    menu->LanguageClick(english);
+    auto* grid = w.form.findChild<TDBGrid*>("DBGrid1");
+    QHeaderView* titles = grid->horizontalHeader();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(titles->sectionSize(c), titles->fontMetrics().horizontalAdvance(title))
+            << qPrintable(title);
+    }
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Languages");
+    for (QAction* a : menu->Menu()->actions())
+        if (a->data().toString() == kRussianLanguage) menu->LanguageClick(a);
+    EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Языки");
+}
+
+// Every command of the tool bar is in the menu bar with its keys; the keys of the list act on the
+// list only (Enter in the search line finds, Delete there deletes a letter).
+TEST(MainWindow, MenuBarHoldsEveryCommandWithItsKeys) {
+    Window w;
+    auto* bar = w.form.findChild<QToolBar*>("ToolBar1");
+    QStringList inMenus;
+    for (QAction* menu : w.form.menuBar()->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (!a->isSeparator()) inMenus << a->text() + "|" + a->shortcut().toString();
+    QStringList onBar;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator()) {
+            onBar << a->text() + "|" + a->shortcut().toString();
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->icon().isNull()) << qPrintable(a->text());
+            EXPECT_FALSE(button->toolTip().isEmpty());
+        }
+    EXPECT_EQ(onBar.size(), 13);
+    for (const QString& command : onBar)
+        EXPECT_TRUE(inMenus.contains(command)) << qPrintable(command);
+    for (const char* keyed : {"Обновить|F5", "Создать|Ins", "Изменить|Enter", "Удалить|Del"})
+        EXPECT_TRUE(inMenus.contains(QString::fromUtf8(keyed))) << keyed;
+
+    const qlonglong note = w.Note("keys", Now(1));
+    w.form.show();
+    w.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+    w.form.RefreshClick();
+    ASSERT_TRUE(w.list()->Locate("HID", note));
+    auto& prompts = test::TestPrompts::Get();
+    QStringList opened;
+    prompts.onExec = [&](QDialog& d) {
+        if (auto* editor = qobject_cast<TSmgsEditForm*>(&d)) opened << QString::number(int(editor->Mode()));
+        return int(QDialog::Rejected);
+    };
+    auto* grid = w.form.findChild<TDBGrid*>("DBGrid1");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(opened, (QStringList{QString::number(int(TSmgsEditForm::Edit)),
+                                   QString::number(int(TSmgsEditForm::New))}));
+    w.search()->setFocus();
+    w.search()->setText("kez");
+    QTest::keyClick(w.search(), Qt::Key_Delete);
+    QTest::keyClick(w.search(), Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 2) << "Enter in the search line opens nothing";
+    w.answer = false;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(prompts.questions, QStringList{"Подтверждаете удаление записи?"});
+}
+
+// The first start: an empty list says how to make the first note; a listed note takes the hint away.
+TEST(MainWindow, EmptyListSaysHowToMakeTheFirstNote) {
+    Window w;
+    auto* line = w.form.findChild<QLabel*>("StatusLine");
+    w.form.RefreshClick();
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(line->text().contains("«Создать»")) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains("Insert"));
+    w.Note("first", Now(1));
+    w.form.RefreshClick();
+    EXPECT_TRUE(line->isHidden());
+}
+
+// Text under the pictures while there is room, pictures alone in a narrow window.
+TEST(MainWindow, ToolBarNamesItsButtonsWhereThereIsRoom) {
+    Window w;
+    auto* bar = w.form.findChild<QToolBar*>("ToolBar1");
+    w.form.resize(1200, 700);
+    w.form.show();
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    w.form.resize(400, 700);
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
 }

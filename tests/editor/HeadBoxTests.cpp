@@ -114,7 +114,7 @@ TEST_F(EditorTest, SimplifiedBorderStationsAreEditedInTheirMemo) {
     form.show();
     form.activateWindow();
     form.findChild<QToolButton*>("ToolButton2")->click();
-    EXPECT_TRUE(form.findChild<QWidget*>("DBGrid5")->isHidden());
+    EXPECT_FALSE(form.findChild<QWidget*>("DBGrid5")->isVisibleTo(&form));
     form.DBRichEnter(form.BoxView("G6"));
     EXPECT_TRUE(form.Panel("Panel_G6")->isVisible());
     EXPECT_EQ(form.focusWidget(), form.findChild<QWidget*>("DBMemo20"));

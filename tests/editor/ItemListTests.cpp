@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 
@@ -553,6 +554,64 @@ TEST_F(ItemListTest, ChangedCrossingRewritesBothStationsAndItsGridRow) {
     EXPECT_EQ(stations, (QStringList{"Брест", "Тересполь", "Брест", "Тересполь"}));
     DBAlias* view = alias("nakl_mar_view");
     EXPECT_TRUE(At(view, view->CurrentRow(), "G6").toString().contains("Тересполь"));
+}
+
+} // namespace
+} // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// Every item grid has a "Добавить" button beside it that adds an item and opens the grid's menu
+// by its arrow; a box switched to its free text hides the grid and its button together. The
+// small box buttons say what they switch and clear.
+TEST_F(ItemListTest, EveryItemGridHasAnAddButtonAndTheBoxButtonsSayWhatTheyClear) {
+    NewNote();
+    TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::Edit);
+    for (int n = 0; n < 8; ++n) {
+        const auto list = TSmgsEditForm::ItemList(n);
+        TDBGrid* grid = editor.ItemGrid(list);
+        ASSERT_TRUE(grid) << n;
+        auto* add = editor.findChild<QToolButton*>(grid->objectName() + "Add");
+        ASSERT_TRUE(add) << qPrintable(grid->objectName());
+        EXPECT_EQ(add->text(), "Добавить");
+        EXPECT_EQ(add->parentWidget(), grid->parentWidget()) << "beside the grid";
+        EXPECT_EQ(add->menu(), editor.ItemMenu(list));
+        EXPECT_FALSE(add->toolTip().isEmpty());
+    }
+    int dialogs = 0;
+    TestPrompts::Get().onExec = [&](QDialog& d) {
+        dialogs += qobject_cast<TItemDialog*>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    editor.findChild<QToolButton*>("DBGrid1Add")->click();
+    EXPECT_EQ(dialogs, 1) << "the cargo dialog opens";
+
+    const struct {
+        const char* button;
+        const char* box;
+        const char* clears;
+    } boxes[] = {{"BitBtn1", "Графа 1", "отправителя"},
+                 {"BitBtn2", "Графа 4", "получателя"},
+                 {"BitBtn3", "Графа 6", "Станции"},
+                 {"BitBtn4", "Графа 23", "Платежи"},
+                 {"BitBtn5", "Графа 24", "Документы"}};
+    for (const auto& b : boxes) {
+        auto* button = editor.findChild<QPushButton*>(b.button);
+        ASSERT_TRUE(button) << b.button;
+        EXPECT_TRUE(button->toolTip().startsWith(QString::fromUtf8(b.box) + ":"))
+            << qPrintable(button->toolTip());
+        EXPECT_TRUE(button->toolTip().contains(QString::fromUtf8(b.clears))) << qPrintable(button->toolTip());
+        EXPECT_TRUE(button->toolTip().contains("очищен")) << qPrintable(button->toolTip());
+    }
+
+    // box 23 switched to its free text: the payments grid and its button go together
+    TestPrompts::Get().answer = true;
+    auto* payments = editor.findChild<QToolButton*>("DBGrid6Add");
+    const bool shownBefore = !payments->parentWidget()->isHidden();
+    editor.SimplifyClick(23);
+    EXPECT_NE(!payments->parentWidget()->isHidden(), shownBefore);
+    EXPECT_EQ(editor.ItemGrid(TSmgsEditForm::Plat)->isVisibleTo(&editor), payments->isVisibleTo(&editor));
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "TextDecode.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -470,6 +472,70 @@ TEST_F(LangTest, PromptsTranslateWhatTheyShow) {
     prompts.Clear();
 }
 
+// A message built at run time from a listed text with places (a path, a reason) reads in the
+// interface language with its values, a listed reason inside it translated too.
+TEST_F(LangTest, TextsBuiltFromListedTextsKeepTheirValues) {
+    QWidget window;
+    TMDLang::LoadText(QStringLiteral("Не удалось записать файл %1: %2\nCould not write the file %1: %2\n"
+                                     "нет права записи в папку %1.\nno permission to write into %1.\n"
+                                     "Строка %1: столбец «%2» указан дважды.\nLine %1: \"%2\" twice.\n"
+                                     "Порядок %2 и %1\n%1 then %2\n"
+                                     "Отмена\nCancel\n"));
+    auto* lang = new TMDLang(&window);
+    EXPECT_EQ(TranslateText(QStringLiteral("Не удалось записать файл /tmp/a.pdf: x")),
+              QStringLiteral("Не удалось записать файл /tmp/a.pdf: x"))
+        << "inactive: as passed";
+    lang->Apply();
+    const struct {
+        QString text, expected;
+    } cases[] = {
+        {QStringLiteral("Не удалось записать файл /home/клерк/Мои отчёты/1.pdf: Permission denied"),
+         "Could not write the file /home/клерк/Мои отчёты/1.pdf: Permission denied"},
+        {QStringLiteral("Не удалось записать файл /x/1.pdf: нет права записи в папку /x."),
+         "Could not write the file /x/1.pdf: no permission to write into /x."},
+        {QStringLiteral("НЕ УДАЛОСЬ ЗАПИСАТЬ ФАЙЛ a: b"), "Could not write the file a: b"},
+        {QStringLiteral("Строка 7: столбец «NAME» указан дважды.\nОтмена"),
+         "Line 7: \"NAME\" twice.\nCancel"},
+        {QStringLiteral("Порядок B и A"), "A then B"},
+        {QStringLiteral("Не удалось записать файл"), QStringLiteral("Не удалось записать файл")},
+        {QStringLiteral("Строка 7: столбец «NAME» указан дважды. Ещё"),
+         QStringLiteral("Строка 7: столбец «NAME» указан дважды. Ещё")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateText(c.text), c.expected) << qPrintable(c.text);
+}
+
+// Every calendar (a date field's pop-up, a calendar of its own) names months and days in the
+// interface language, also after a switch while it exists.
+TEST_F(LanguageMenuTest, CalendarsFollowTheInterfaceLanguage) {
+    InstallCalendarLanguage();
+    WriteFile(folder + "/English.lng", kPairs.toUtf8());
+    menu->Build(kRussianLanguage, folder);
+    EXPECT_EQ(InterfaceLocale().language(), QLocale::Russian);
+    auto* field = new QDateEdit(window.get());
+    field->setCalendarPopup(true);
+    QCalendarWidget own;
+    own.show();
+    field->calendarWidget()->ensurePolished();
+    EXPECT_EQ(own.locale().language(), QLocale::Russian);
+    EXPECT_EQ(field->calendarWidget()->locale().language(), QLocale::Russian);
+
+    menu->Menu()->actions().at(0)->trigger(); // English
+    EXPECT_EQ(InterfaceLocale().language(), QLocale::English);
+    own.hide();
+    own.show();
+    EXPECT_EQ(own.locale().language(), QLocale::English);
+    QCalendarWidget later;
+    later.ensurePolished();
+    EXPECT_EQ(later.locale().language(), QLocale::English);
+    EXPECT_EQ(later.locale().monthName(1), "January");
+
+    menu->Menu()->actions().at(1)->trigger(); // Russian again
+    own.hide();
+    own.show();
+    EXPECT_EQ(own.locale().language(), QLocale::Russian);
+}
+
 // Qt's own texts (the Yes and No of every question, the file dialogs) follow the interface:
 // Russian whenever the interface is Russian, the language's own where Qt ships it, none for English.
 TEST_F(LanguageMenuTest, QtsOwnTextsFollowTheInterfaceLanguage) {
@@ -514,4 +580,47 @@ TEST(EnglishFile, IsWellFormedAndCoversTheSharedMessages) {
           "Не указано имя таблицы.", "SQL запрос пуст.", "Указанное имя алиаса уже используется.",
           "Отсутствует или не доступна указанная таблица.", "SQL запрос выполнен с ошибкой."})
         EXPECT_TRUE(sources.contains(QString::fromUtf8(text).toCaseFolded())) << text;
+}
+
+// The English interface reads as English: the words the clerk sees, and the messages that carry a
+// path, as the program builds them.
+TEST_F(LangTest, EnglishReadsAsEnglish) {
+    QWidget window;
+    ASSERT_TRUE(TMDLang::Load(qEnvironmentVariable("QM_SOURCE_DIR") + "/resources/Languages/English.lng"));
+    auto* lang = new TMDLang(&window);
+    lang->Apply();
+    const QString path = QStringLiteral("/home/клерк/Документы/1.pdf");
+    const struct {
+        QString russian, english;
+    } cases[] = {
+        {QStringLiteral("Языки"), "Languages"},
+        {QStringLiteral("Погрешность"), "Tolerance"},
+        {QStringLiteral("Не удалось записать файл %1: нет права записи в папку /home/клерк.").arg(path),
+         "Could not write the file " + path + ": no permission to write into the folder /home/клерк."},
+        {QStringLiteral("Не удалось записать файл %1: папка /нет не существует.").arg(path),
+         "Could not write the file " + path + ": the folder /нет does not exist."},
+        {QStringLiteral("Не удалось записать файл «%1»: Permission denied").arg(path),
+         "Could not write the file \"" + path + "\": Permission denied"},
+        {QStringLiteral("Не удалось создать файл «%1»: No space left on device").arg(path),
+         "Could not create the file \"" + path + "\": No space left on device"},
+        {QStringLiteral("Файл «%1»: документ не записан в базу данных: Нет соединения с БД.").arg(path),
+         "File \"" + path + "\": the note was not written to the database: No connection to the database."},
+        {QStringLiteral(
+             "В папке «/srv/БД» нет базы данных документов.\nСоздать в ней новую пустую базу данных?"),
+         QString()},
+        {QStringLiteral("Папка базы данных «/srv/БД» занята другой программой."),
+         "The database folder \"/srv/БД\" is in use by another program."},
+    };
+    for (const auto& c : cases) {
+        const QString english = TranslateText(c.russian);
+        if (c.english.isEmpty()) {
+            // the folder is the only Russian left
+            EXPECT_FALSE(
+                QString(english).remove(QStringLiteral("/srv/БД")).contains(QRegularExpression("[А-Яа-яЁё]")))
+                << qPrintable(english);
+        } else {
+            EXPECT_EQ(english, c.english);
+        }
+    }
+    lang->Withdraw();
 }
