@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -61,20 +62,39 @@ bool ExpectedStartLine(const QByteArray& line) {
     return line.contains("mysql.plugin") || line.contains("mysql.func");
 }
 
-// Starts the library. The file-creation mask the server sets for itself (0006: group-writable
-// files) is given back, and so is standard error. With capture set, what the server writes while
-// it starts goes to that file and only unexpected lines are passed on to standard error.
+// The database folder holds every note's text (the tables and the query log): only the clerk may
+// read it. What is there already is closed to others, and the server is told to make its own files
+// and folders for the owner only (it reads these variables once, when it starts).
+void KeepFolderPrivate(const QString& folder) {
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f = it.nextFileInfo();
+        if (f.isSymLink()) continue;
+        ::chmod(QFile::encodeName(f.filePath()).constData(), f.isDir() ? 0700 : 0600);
+    }
+}
+
+// Starts the library. The file-creation mask// Starts the library. The file-creation mask the server sets for
+// itself (0006: group-writable files) is given back, and so is standard error. With capture set, what the
+// server writes while it starts goes to that file and only unexpected lines are passed on to standard error.
+// The server keeps pointers into its arguments (the base and data folders, the log files) for as
+// long as it runs, so their text lives until the process ends; the engine starts once per process.
 bool InitLibrary(const QStringList& args, const QString& capture, QString* reason) {
-    std::vector<QByteArray> storage;
+    static std::vector<QByteArray> storage;
+    static std::vector<char*> argv;
+    storage.clear();
     storage.push_back(QByteArray("quillmark"));
     for (const QString& a : args)
         storage.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
+    argv.clear();
     for (QByteArray& b : storage)
         argv.push_back(b.data());
     argv.push_back(nullptr);
     const mode_t mask = ::umask(0077);
     ::umask(mask);
+    ServerFilesForOwnerOnly();
     int status = 0;
     WithStderrIn(capture, true,
                  [&] { status = mysql_library_init(int(argv.size()) - 1, argv.data(), nullptr); });
@@ -172,6 +192,11 @@ bool CreateDataFolder(const QString& location, const QString& database, QString*
 }
 
 } // namespace
+
+void ServerFilesForOwnerOnly() {
+    qputenv("UMASK", "0600");
+    qputenv("UMASK_DIR", "0700");
+}
 
 QString LockFileName() {
     return QStringLiteral("quillmark.lock");
@@ -292,12 +317,14 @@ Start StartEmbedded(const QString& location, const QString& database, bool query
             *reason = QStringLiteral("the folder %1 holds no database").arg(folder);
             return Start::NoDatabase;
         }
+        ServerFilesForOwnerOnly();
         if (!CreateDataFolder(folder, database, reason)) {
             ::close(fd);
             return Start::Failed;
         }
     }
     RotateQueryLogFile(folder, kQueryLogCap);
+    KeepFolderPrivate(folder);
     g_errorLog = folder + "/data/error-emb.log";
     const qint64 logStart = QFileInfo(g_errorLog).size();
     if (!InitLibrary(EmbeddedArguments(folder, QStringLiteral("data"), queryLog, true), QString(), reason)) {

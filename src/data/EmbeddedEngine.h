@@ -36,6 +36,10 @@ QString EmbeddedLocation();
 // The server arguments for a database folder and its data folder (also used to create a folder).
 QStringList EmbeddedArguments(const QString& location, const QString& dataDir, bool queryLog, bool logError);
 
+// Makes the server of this process (and of the processes it starts) create its files for the owner
+// only (0600, folders 0700), whatever the process's file-creation mask; call before it starts.
+void ServerFilesForOwnerOnly();
+
 // The name of our own lock file in a database folder.
 QString LockFileName();
 

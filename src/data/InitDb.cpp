@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s/%s\n", qPrintable(location), qPrintable(dataName));
         return 1;
     }
+    qm::engine::ServerFilesForOwnerOnly();
     const QStringList serverArgs = qm::engine::EmbeddedArguments(location, dataName, false, false);
     std::vector<QByteArray> storage{QByteArray("quillmark-initdb")};
     for (const QString& a : serverArgs)

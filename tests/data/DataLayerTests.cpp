@@ -2,7 +2,12 @@
 #include "DatabaseLocation.h"
 #include "TestDb.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <sys/stat.h>
+#include <vector>
 
 using qm::DBAlias;
 using qm::DBError;
@@ -211,6 +216,54 @@ TEST_F(DbTest, UnreachableServerFailsInSeconds) {
     EXPECT_EQ(dead.LoadQuery("SELECT 1", "x"), nullptr);
     EXPECT_EQ(dead.LastError(), "Нет соединения с БД.");
     EXPECT_THROW(dead.Execute("SELECT 1"), DBError);
+}
+
+// The server keeps reading the folders it was started with; after the process has used its heap
+// hard they still name the database folder.
+TEST_F(DbTest, EmbeddedServerKeepsItsFoldersAfterHeavyHeapUse) {
+    if (qm::test::NetworkMode()) GTEST_SKIP() << "the embedded server's own options";
+    {
+        std::vector<QByteArray> churn;
+        for (int round = 0; round < 4; ++round) {
+            churn.clear();
+            for (int i = 0; i < 200000; ++i)
+                churn.emplace_back(16 + i % 240, char('a' + i % 26));
+        }
+    }
+    const QString data = QDir(qm::test::EmbeddedFolder()).absolutePath() + "/data";
+    const struct {
+        const char* variable;
+        QString folder;
+    } cases[] = {{"@@basedir", QDir(qm::test::EmbeddedFolder()).absolutePath()},
+                 {"@@datadir", data},
+                 {"@@innodb_data_home_dir", data}};
+    for (const auto& c : cases) {
+        const QString said = db()->ExecuteScalar(QStringLiteral("SELECT %1").arg(c.variable)).toString();
+        EXPECT_EQ(QDir::cleanPath(said).toStdString(), QDir::cleanPath(c.folder).toStdString()) << c.variable;
+    }
+}
+
+// Every note's text is in the database folder (tables, query log): whatever the clerk's file mask,
+// nothing there is open to the group or to others, also files the server makes while it runs.
+TEST_F(DbTest, DatabaseFolderIsTheClerksOnly) {
+    if (qm::test::NetworkMode()) GTEST_SKIP() << "the embedded server's own files";
+    const mode_t mask = ::umask(0);
+    MakeTable(db(), "QT_PRIVATE");
+    db()->Execute("INSERT INTO QT_PRIVATE (NAME) VALUES ('тайна')");
+    db()->Execute("FLUSH GENERAL LOGS");
+    ::umask(mask);
+    const QString folder = qm::test::EmbeddedFolder();
+    QStringList open;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f = it.nextFileInfo();
+        struct stat st {};
+        if (!f.isSymLink() && ::stat(QFile::encodeName(f.filePath()).constData(), &st) == 0 &&
+            (st.st_mode & 0077) != 0)
+            open << QStringLiteral("%1 %2").arg(f.filePath()).arg(st.st_mode & 0777, 0, 8);
+    }
+    EXPECT_TRUE(open.isEmpty()) << open.join('\n').toStdString();
 }
 
 TEST(DbLocation, ParsedWithoutAConnection) {
