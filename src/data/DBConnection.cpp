@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <mysql.h>
 #include <optional>
@@ -114,6 +115,22 @@ bool TlsError(MYSQL* m) {
            text.contains(QLatin1String("certificate"), Qt::CaseInsensitive);
 }
 
+// A server that does not start on a disk without room says so in its log (the system's error 28) or
+// fails with next to nothing left: the files are whole, there is no room to work.
+const qint64 kRoomToStart = 64 * 1024 * 1024;
+
+} // namespace
+
+bool DBStreamer::DiskFullUnder(const QString& folder, const QString& reason) {
+    const QStorageInfo disk(folder);
+    const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
+    if (!db_text::DiskFullReason(0, reason) && (free < 0 || free >= kRoomToStart)) return false;
+    lastError_ = db_text::DiskFullAtStart(folder, std::max<qint64>(free, 0));
+    return true;
+}
+
+namespace {
+
 const QString kMissingTables =
     QStringLiteral("В базе данных нет таблиц: %1. Файлы базы данных повреждены, восстановите их из копии.");
 
@@ -203,10 +220,12 @@ bool DBStreamer::Connect(bool mayCreate) {
             return false;
         case engine::Start::Damaged:
             Failed(reason);
-            lastError_ = kConnectionFailed + ' ' + kDamaged.arg(folder);
+            lastError_ =
+                kConnectionFailed + ' ' + (DiskFullUnder(folder, reason) ? lastError_ : kDamaged.arg(folder));
             return false;
         case engine::Start::Failed:
             Failed(reason);
+            if (DiskFullUnder(folder, reason)) lastError_ = kConnectionFailed + ' ' + lastError_;
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QRegularExpression>
 
 #include <mysql.h>
@@ -360,7 +361,7 @@ quint64 DBStreamer::Run(const QString& sql) {
     if (mysql_real_query(mysql_, q.constData(), q.size()) != 0) {
         const unsigned int code = mysql_errno(mysql_);
         if (ConnectionLost()) throw DBError(kLost, code);
-        throw DBError(QString::fromUtf8(mysql_error(mysql_)), code);
+        throw DBError(StatementError(code, QString::fromUtf8(mysql_error(mysql_))), code);
     }
     quint64 rows = 0;
     if (MYSQL_RES* r = mysql_store_result(mysql_))
@@ -371,6 +372,12 @@ quint64 DBStreamer::Run(const QString& sql) {
     return rows;
 }
 
+QString DBStreamer::StatementError(unsigned int code, const QString& serverText) {
+    if (!db_text::DiskFullReason(code, serverText)) return serverText;
+    errorDetail_ = serverText;
+    return db_text::DiskFull(network_ ? location_ : QDir::cleanPath(QDir(location_).absolutePath()));
+}
+
 QVariant DBStreamer::ExecuteScalar(const QString& sql) {
     if (!EnsureConnected()) throw DBError(lastError_);
     QString error;
@@ -378,7 +385,7 @@ QVariant DBStreamer::ExecuteScalar(const QString& sql) {
     if (!result) {
         const unsigned int code = mysql_errno(mysql_);
         if (ConnectionLost()) throw DBError(kLost, code);
-        throw DBError(error, code);
+        throw DBError(StatementError(code, error), code);
     }
     AfterStatement(sql);
     MYSQL_ROW row = mysql_fetch_row(result->res);

@@ -137,6 +137,10 @@ private:
     void Failed(const QString& detail);
     void AfterStatement(const QString& sql);
     quint64 Run(const QString& sql);
+    // A start that failed on a disk without room: LastError says so. False for other failures.
+    bool DiskFullUnder(const QString& folder, const QString& reason);
+    // The clerk's words for a failed statement: the server's own, or what a full disk means.
+    QString StatementError(unsigned int code, const QString& serverText);
 
     QString databaseName_;
     bool queryLog_;

@@ -116,6 +116,9 @@ QString EscapeXml(const QString& text) {
         case '\'':
             out += QLatin1String("&apos;");
             break;
+        case '\r': // a reader turns a bare carriage return into a line feed, a reference it keeps
+            out += QLatin1String("&#13;");
+            break;
         default:
             out += c;
         }

@@ -4,6 +4,7 @@
 #include "DBError.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "DBTexts.h"
 #include "ExchangeReader.h"
 #include "NoteListRow.h"
 #include "NoteSave.h"
@@ -296,6 +297,18 @@ void DropListRows(DBStreamer* db, const std::vector<qlonglong>& notes) {
     }
 }
 
+// The database, not a file, is to blame: the connection to the server was lost or its disk is full.
+bool DatabaseFault(DBStreamer* db, const QString& error) {
+    return db->State() == DBState::Lost || error == db_text::Lost || db_text::IsDiskFull(error);
+}
+
+// The whole command was taken back: no file of it is imported, whichever file was being written.
+QString NothingImported(qsizetype files) {
+    return QStringLiteral(
+               "Ни один документ не импортирован (файлов: %1), в базе данных ничего не изменилось.")
+        .arg(files);
+}
+
 } // namespace
 
 QString ImportFailedCaption() {
@@ -329,11 +342,15 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQ
     for (const QString& file : files) {
         if (!ReadExchangeFile(file, &set, &result.error)) {
             result.file = file;
+            result.error += QLatin1Char(' ') + NothingImported(files.size());
             return result;
         }
     }
     std::vector<ImportNote> notes;
-    if (!Grouper(&set).Group(&notes, &result.error, &result.file)) return result;
+    if (!Grouper(&set).Group(&notes, &result.error, &result.file)) {
+        result.error += QLatin1Char(' ') + NothingImported(files.size());
+        return result;
+    }
     DropRepeatedNotes(set, &notes);
     ClearDanglingLinks(&set, notes);
     if (!AskAboutRepeated(db, set, question, &notes, &result.skipped)) {
@@ -357,10 +374,15 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQ
             datasets.Fill(set, note);
             const NoteSaveResult r = SaveNote(db, kPrefix, options);
             if (r.status != NoteSaveResult::Saved) {
-                result.file = set.files.value(note.file);
-                result.error = QStringLiteral("Файл «%1»: документ не записан в базу данных: %2")
-                                   .arg(result.file, r.error.isEmpty() ? SaveMessage(r) : r.error);
+                const QString why = r.error.isEmpty() ? SaveMessage(r) : r.error;
                 DropListRows(db, saved);
+                if (DatabaseFault(db, why)) {
+                    result.error = NothingImported(files.size()) + QLatin1Char(' ') + why;
+                    return result;
+                }
+                result.file = set.files.value(note.file);
+                result.error = QStringLiteral("Файл «%1»: документ не записан в базу данных: %2 %3")
+                                   .arg(result.file, why, NothingImported(files.size()));
                 return result;
             }
             saved.push_back(r.hid);
@@ -370,7 +392,7 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQ
         tx.Commit();
     } catch (const DBError& e) {
         DropListRows(db, saved);
-        result.error = QStringLiteral("Документы не записаны в базу данных: %1").arg(e.Message());
+        result.error = NothingImported(files.size()) + QLatin1Char(' ') + e.Message();
         return result;
     }
     result.ok = true;

@@ -303,6 +303,59 @@ TEST_F(ImportTest, AFailureInTheThirdFileWritesNoneAndNamesIt) {
     EXPECT_EQ(list->RecordCount(), listRows);
 }
 
+// A carriage return in a text comes back as it left, alone or before a line feed.
+TEST_F(ImportTest, CarriageReturnsInTextsComeBack) {
+    const QString text = QStringLiteral("первая\r\nвторая\rтретья\n");
+    const qlonglong hid =
+        Insert("NAKL", {{"PARENTID", 0}, {"LANGID", "RUS"}, {"SMGS", "13"}, {"SNAME", text}});
+    ASSERT_EQ(ExportNote(db(), hid, Path("cr.xml")).status, ExportResult::Done);
+    EXPECT_TRUE(Read(Path("cr.xml")).contains("<SNAME>первая&#13;\nвторая&#13;третья\n</SNAME>"));
+    const ImportResult r = ImportFiles(db(), {Path("cr.xml")});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(db()->ExecuteScalar(QStringLiteral("SELECT SNAME FROM NAKL WHERE HID=%1").arg(r.notes[0]))
+                  .toString()
+                  .toStdString(),
+              text.toStdString());
+}
+
+// The database fails while the fourth of five files is written: everything is taken back, and the
+// message says that no file was imported and why, without blaming the file being written.
+TEST_F(ImportTest, AServerFaultSaysThatNothingWasImportedAndWhy) {
+    QStringList files;
+    for (int i = 1; i <= 5; ++i) {
+        const qlonglong hid = SampleNote(QString::number(100 + i));
+        files << Path(QStringLiteral("n%1.xml").arg(i));
+        ASSERT_EQ(ExportNote(db(), hid, files.last()).status, ExportResult::Done);
+    }
+    QByteArray fourth = Read(files[3]);
+    fourth.replace("<NWAG>12345678</NWAG>", "<NWAG>FAULT</NWAG>");
+    Write(files[3], fourth);
+    const qlonglong before = AllRows();
+    const struct {
+        const char* fault; // what the server answers when the fourth note's wagon is written
+        const char* says;
+    } cases[] = {
+        {"SET MYSQL_ERRNO=2013, MESSAGE_TEXT='Lost connection to server during query'",
+         "Соединение с сервером БД потеряно"},
+        {"SET MYSQL_ERRNO=1114, MESSAGE_TEXT='The table \\'NAKL_VAG\\' is full'", "На диске нет места"},
+    };
+    for (const auto& c : cases) {
+        db()->Execute(QStringLiteral("CREATE TRIGGER test_fault BEFORE INSERT ON NAKL_VAG FOR EACH ROW "
+                                     "IF NEW.NWAG='FAULT' THEN SIGNAL SQLSTATE 'HY000' %1; END IF")
+                          .arg(QLatin1String(c.fault)));
+        const ImportResult r = ImportFiles(db(), files);
+        db()->Execute("DROP TRIGGER test_fault");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.file.isEmpty()) << r.file.toStdString();
+        EXPECT_TRUE(r.error.contains("Ни один документ не импортирован (файлов: 5)"))
+            << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.says))) << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains("n4.xml")) << r.error.toStdString();
+        EXPECT_EQ(AllRows(), before);
+    }
+}
+
 TEST_F(ImportTest, RowsOfNoNoteAreRefusedAndLinksToMissingWagonsCleared) {
     const QString head = "<doc><table name=\"NAKL\"><data><HID>10</HID><PARENTID>0</PARENTID></data>"
                          "<data><HID>11</HID><PARENTID>10</PARENTID></data></table>";
