@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace qm {
 
 namespace {
@@ -50,6 +52,18 @@ QString IconFilePath() {
         if (QFileInfo(path).isFile()) return path;
     }
     return QString();
+}
+
+QFileDevice::Permissions SharedFilePermissions() {
+    const mode_t mask = ::umask(0077);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask & 0644;
+    QFileDevice::Permissions p;
+    if (mode & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & 0040) p |= QFileDevice::ReadGroup;
+    if (mode & 0004) p |= QFileDevice::ReadOther;
+    return p;
 }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 namespace qm {
@@ -24,5 +25,9 @@ QString SettingsFilePath();
 
 // The icon file next to the program file (its name with ".ico", or ".png"), empty when there is none.
 QString IconFilePath();
+
+// The permissions of a file the clerk writes out for others (an exchange file): what the process's
+// file-creation mask allows, but never more than the owner writing and everyone reading (0644).
+QFileDevice::Permissions SharedFilePermissions();
 
 } // namespace qm

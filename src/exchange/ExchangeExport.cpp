@@ -1,5 +1,6 @@
 #include "ExchangeExport.h"
 
+#include "AppPaths.h"
 #include "DBAlias.h"
 #include "DBError.h"
 #include "DBStreamer.h"
@@ -268,7 +269,7 @@ ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName) 
     ExportResult r = BuildNoteXml(db, hid, &text);
     if (r.status != ExportResult::Done) return r;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(SharedFilePermissions()))
         return Failed(QStringLiteral("Не удалось создать файл «%1»: %2").arg(fileName, file.errorString()));
     if (file.write(text) != text.size()) {
         const QString why = file.errorString();

@@ -5,6 +5,7 @@
 #include "ExchangeTypes.h"
 
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace qm::test {
 namespace {
@@ -74,6 +75,25 @@ TEST_F(ExportTest, ValuesTravelInTheirClass) {
     QLocale::setDefault(QLocale(QLocale::Russian));
     EXPECT_EQ(DecimalText(2.5), "2,5"); // the locale's separator
     QLocale::setDefault(QLocale::c());
+}
+
+// An exchange file follows the clerk's file-creation mask, but is never writable by others.
+TEST_F(ExportTest, ExportedFileIsNeverWiderThanOwnerWritesEveryoneReads) {
+    const qlonglong hid = SampleNote();
+    const struct {
+        mode_t mask, mode;
+    } cases[] = {{0002, 0644}, {0000, 0644}, {0022, 0644}, {0077, 0600}, {0027, 0640}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = Path(QStringLiteral("mode%1.xml").arg(++n));
+        const mode_t was = ::umask(c.mask);
+        const ExportResult r = ExportNote(db(), hid, file);
+        ::umask(was);
+        ASSERT_EQ(r.status, ExportResult::Done) << r.error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << "mask " << std::oct << c.mask;
+    }
 }
 
 TEST_F(ExportTest, EveryColumnTypeHasOneClass) {
