@@ -100,7 +100,7 @@ void TMainForm::OpenDatabase(bool firstStart) {
     options.tls = settings_.encryption;
     options.tlsCaFile = settings_.serverCertificate;
     db_ = std::make_unique<DBStreamer>(nullptr, QStringLiteral("gr"), true, location,
-                                       CredentialsFor(location), options);
+                                       CredentialsFor(location, settings_.localWithoutPassword), options);
     if (db_->NoDatabase()) {
         const QString question = TranslateText(QStringLiteral("В папке «%1» нет базы данных документов.\n"
                                                               "Создать в ней новую пустую базу данных?"))

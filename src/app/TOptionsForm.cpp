@@ -37,6 +37,11 @@ const QString kNetworkAccount = QStringLiteral("'root'@'%'");
 const QString kNoPasswordDanger =
     QStringLiteral("Доступ по сети открыт без пароля: любой компьютер сети может читать и изменять базу. "
                    "Введите пароль и нажмите «Задать пароль» или закройте доступ.");
+const QString kLocalWithoutPassword = QStringLiteral("Сервер на этом компьютере (localhost) — без пароля");
+const QString kLocalDanger =
+    QStringLiteral("Сервер на этом компьютере открыт без пароля: любая программа и любой пользователь этого "
+                   "компьютера может читать и изменять базу. Снимите отметку, чтобы входить с паролем "
+                   "сетевого доступа.");
 const QString kSetPassword = QStringLiteral("Задать пароль");
 const QString kEnterPassword = QStringLiteral("Введите пароль сетевого доступа.");
 
@@ -116,6 +121,16 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     tlsShown(settings_.encryption);
     connect(CheckBoxTls, &QCheckBox::toggled, this, tlsShown);
 
+    CheckBoxLocal = new QCheckBox(kLocalWithoutPassword, this);
+    CheckBoxLocal->setObjectName(QStringLiteral("CheckBoxLocal"));
+    CheckBoxLocal->setChecked(settings_.localWithoutPassword);
+    LabelLocalDanger = new QLabel(kLocalDanger, this);
+    LabelLocalDanger->setObjectName(QStringLiteral("LabelLocalDanger"));
+    LabelLocalDanger->setWordWrap(true);
+    LabelLocalDanger->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    LabelLocalDanger->setVisible(settings_.localWithoutPassword);
+    connect(CheckBoxLocal, &QCheckBox::toggled, LabelLocalDanger, &QLabel::setVisible);
+
     LabelPassword = new QLabel(QStringLiteral("Пароль сетевого доступа"), this);
     LabelPassword->setObjectName(QStringLiteral("LabelPassword"));
     savedPassword_ = LoadNetworkCredentials().password;
@@ -181,6 +196,8 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     layout->addSpacing(6);
     layout->addLayout(password);
     layout->addWidget(LabelDanger);
+    layout->addWidget(CheckBoxLocal);
+    layout->addWidget(LabelLocalDanger);
     layout->addSpacing(10);
     layout->addLayout(buttons);
     setMinimumWidth(560);
@@ -260,6 +277,7 @@ void TOptionsForm::BitBtn2Click() {
     settings_.autoCargoContainers = CheckBox2->isChecked();
     settings_.encryption = CheckBoxTls->isChecked();
     settings_.serverCertificate = caFile;
+    settings_.localWithoutPassword = CheckBoxLocal->isChecked();
 
     WriteSetting(ini::kBase, ini::kPath, settings_.databaseLocation, settingsPath_);
     WriteSetting(ini::kMailing, ini::kAddresses, settings_.mailingAddresses, settingsPath_);
@@ -270,6 +288,8 @@ void TOptionsForm::BitBtn2Click() {
                         settingsPath_);
     WriteSettingInteger(ini::kBase, ini::kEncryption, settings_.encryption ? 1 : 0, settingsPath_);
     WriteSetting(ini::kBase, ini::kServerCertificate, settings_.serverCertificate, settingsPath_);
+    WriteSettingInteger(ini::kBase, ini::kLocalWithoutPassword, settings_.localWithoutPassword ? 1 : 0,
+                        settingsPath_);
     ok_ = true;
     accept();
 }

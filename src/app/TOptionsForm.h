@@ -73,6 +73,8 @@ private:
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
     QCheckBox* CheckBoxTls = nullptr;
+    QCheckBox* CheckBoxLocal = nullptr;
+    QLabel* LabelLocalDanger = nullptr;
     QLabel* LabelCa = nullptr;
     QLineEdit* EditCa = nullptr;
     QToolButton* BitBtnCa = nullptr;

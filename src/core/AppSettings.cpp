@@ -53,6 +53,7 @@ const std::vector<SettingKey>& SettingKeys() {
         {&ini::kBase, &ini::kPath, &S::databaseLocation},
         {&ini::kBase, &ini::kEncryption, &S::encryption},
         {&ini::kBase, &ini::kServerCertificate, &S::serverCertificate},
+        {&ini::kBase, &ini::kLocalWithoutPassword, &S::localWithoutPassword},
         {&ini::kMailing, &ini::kAddresses, &S::mailingAddresses},
         {&ini::kNote, &ini::kCopiedFields, &S::copiedFields, false},
     };

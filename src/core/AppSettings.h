@@ -32,6 +32,7 @@ inline const QString kBase = QStringLiteral("База");
 inline const QString kPath = QStringLiteral("Путь");
 inline const QString kEncryption = QStringLiteral("Шифрование");
 inline const QString kServerCertificate = QStringLiteral("Сертификат сервера");
+inline const QString kLocalWithoutPassword = QStringLiteral("Локальный сервер без пароля");
 inline const QString kMailing = QStringLiteral("Рассылка");
 inline const QString kAddresses = QStringLiteral("Адреса");
 inline const QString kNote = QStringLiteral("Накладная");
@@ -70,6 +71,9 @@ struct AppSettings {
     // server's certificate is checked against (with its host name); empty = encrypted, unchecked.
     bool encryption = false;
     QString serverCertificate;
+    // "База"/"Локальный сервер без пароля": a server on this machine is reached as root without a
+    // password (the clerk's choice, shown with its danger); otherwise with the network password.
+    bool localWithoutPassword = false;
     // "Рассылка"/"Адреса"
     QString mailingAddresses;
     // Kept by other windows, each read and written at its own time (see kSettingKeys).

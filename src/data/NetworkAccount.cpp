@@ -39,13 +39,13 @@ DBCredentials LoadNetworkCredentials() {
     return credentials;
 }
 
-DBCredentials CredentialsFor(const QString& location) {
+DBCredentials CredentialsFor(const QString& location, bool localWithoutPassword) {
     if (!location.toLower().startsWith(QLatin1String("network="))) return {};
     // The host as the connection takes it: the text after "network=" up to the first ":".
     QString host = location.mid(8);
     const qsizetype colon = host.indexOf(':');
     if (colon >= 0) host = host.left(colon);
-    if (IsLocalHost(host)) return {};
+    if (localWithoutPassword && IsLocalHost(host)) return {};
     return LoadNetworkCredentials();
 }
 

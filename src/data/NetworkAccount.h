@@ -16,11 +16,12 @@ QString NetworkPasswordPath();
 // User "root" and the password from the password file (empty when there is none or it cannot be read).
 DBCredentials LoadNetworkCredentials();
 
-// The account for a database location: the embedded server and a server on this very machine
-// ("localhost", "127.0.0.1", "::1" or the machine's own name) are reached with the server's own local
-// account, root without a password; a server elsewhere with LoadNetworkCredentials(). A workstation
-// that opened network access for the others keeps working on its own server this way.
-DBCredentials CredentialsFor(const QString& location);
+// The account for a database location: the embedded server with its own account, root without a
+// password; a server on the network with LoadNetworkCredentials(). A server on this very machine
+// ("localhost", "127.0.0.1", "::1" or the machine's own name) is reached without a password only when
+// the clerk chose so in the settings (localWithoutPassword): every program of the machine could then
+// read and change the notes.
+DBCredentials CredentialsFor(const QString& location, bool localWithoutPassword = false);
 
 // Writes the password file atomically, readable and writable by its owner only; an empty password
 // removes the file (the defaults apply again). Returns false with the reason on failure.

@@ -171,6 +171,29 @@ TEST_F(OptionsTest, EncryptionAndServerCertificateAreStored) {
     prompts.Clear();
 }
 
+// A server on this machine is reached without a password only when the clerk ticks it, and the
+// dialog says the danger while it is ticked.
+TEST_F(OptionsTest, LocalServerWithoutPasswordIsTheClerksChoiceShownAsADanger) {
+    EXPECT_FALSE(AppSettings::Defaults().localWithoutPassword);
+    auto form = Open(embedded_);
+    auto* local = Child<QCheckBox>(*form, "CheckBoxLocal");
+    auto* danger = Child<QLabel>(*form, "LabelLocalDanger");
+    EXPECT_FALSE(local->isChecked());
+    EXPECT_TRUE(danger->isHidden());
+    local->setChecked(true);
+    EXPECT_FALSE(danger->isHidden());
+    EXPECT_TRUE(danger->text().contains("без пароля")) << danger->text().toStdString();
+    Click(*form, "BitBtn2");
+    EXPECT_TRUE(form->Ok());
+    EXPECT_TRUE(settings_.localWithoutPassword);
+    AppSettings loaded = AppSettings::Defaults();
+    LoadAppSettings(loaded, ini_);
+    EXPECT_TRUE(loaded.localWithoutPassword);
+    auto again = Open(embedded_);
+    EXPECT_TRUE(Child<QCheckBox>(*again, "CheckBoxLocal")->isChecked());
+    EXPECT_FALSE(Child<QLabel>(*again, "LabelLocalDanger")->isHidden());
+}
+
 // The line limit takes a whole number from 0 as a clerk writes it (empty: the default 5); anything
 // else is refused with a word, the dialog stays open and nothing is kept.
 TEST_F(OptionsTest, LineLimitTakesAWholeNumberAndRefusesAnythingElse) {
@@ -309,11 +332,15 @@ TEST_F(OptionsTest, PasswordIsKeptInAPrivateFileOnly) {
     EXPECT_EQ(Mode(path), 0600u);
     EXPECT_EQ(LoadNetworkCredentials().password, "другой");
 
-    // Which connections use it: only a server elsewhere; the local server keeps its own account.
+    // Which connections use it: every server, the one on this machine too unless the clerk chose to
+    // reach that one without a password; the embedded server keeps its own account.
     EXPECT_EQ(CredentialsFor("network=srv01:3307").password, "другой");
-    EXPECT_EQ(CredentialsFor("NETWORK=srv01").password, "другой");
-    for (const char* local : {"network=localhost:3306", "network=127.0.0.1", "/work/db"})
-        EXPECT_TRUE(CredentialsFor(local).password.isEmpty()) << local;
+    EXPECT_EQ(CredentialsFor("NETWORK=srv01", true).password, "другой");
+    for (const char* local : {"network=localhost:3306", "network=127.0.0.1"}) {
+        EXPECT_EQ(CredentialsFor(local).password, "другой") << local;
+        EXPECT_TRUE(CredentialsFor(local, true).password.isEmpty()) << local;
+    }
+    EXPECT_TRUE(CredentialsFor("/work/db").password.isEmpty());
 
     // An emptied password removes the file: the defaults apply again.
     Type(*again, "EditPassword", "");
