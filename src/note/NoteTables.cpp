@@ -73,18 +73,4 @@ const QStringList& EditorSharedColumns() {
     return columns;
 }
 
-const QStringList& NoteViewSuffixes() {
-    static const QStringList suffixes = [] {
-        QStringList out;
-        for (const NoteTableInfo& t : NoteTables())
-            if (!t.view.isEmpty()) out << t.view;
-        out << "nakl_vedvag"
-            << "nakl_vedkont"
-            << "nakl_vedgruz"
-            << "nakl_doplist";
-        return out;
-    }();
-    return suffixes;
-}
-
 } // namespace qm

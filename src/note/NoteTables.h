@@ -50,8 +50,4 @@ const std::vector<NoteLink>& NoteLinks();
 // the codes, numbers and addresses a box shows the same in every language.
 const QStringList& EditorSharedColumns();
 
-// The datasets besides the working ones that an opened note owns: the view row "nakl_view", the item
-// grids and the statements.
-const QStringList& NoteViewSuffixes();
-
 } // namespace qm
