@@ -19,10 +19,20 @@ QString T(const NsiTranslate& tr, const char* text) {
     return tr ? tr(s) : s;
 }
 
+// The start of the header line: past the notes.
+qsizetype HeaderStart(const QString& text) {
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == '#') {
+        const qsizetype end = text.indexOf('\n', at);
+        at = end < 0 ? text.size() : end + 1;
+    }
+    return at;
+}
+
 QChar GuessSeparator(const QString& text) {
     int semicolons = 0, commas = 0;
     bool quoted = false;
-    for (const QChar c : text) {
+    for (const QChar c : QStringView(text).mid(HeaderStart(text))) {
         if (c == '"')
             quoted = !quoted;
         else if (!quoted && (c == '\n' || c == '\r'))
@@ -165,6 +175,14 @@ bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTransl
     const int n = int(text.size());
     bool haveHeader = false;
     while (i < n) {
+        if (!haveHeader && text[i] == '#') { // a note: the rest of its line
+            int end = int(text.indexOf('\n', i));
+            if (end < 0) end = n;
+            data.notes << text.mid(i + 1, end - i - 1).trimmed();
+            i = end + 1;
+            ++line;
+            continue;
+        }
         // One record from position i.
         const int startLine = line;
         QStringList fields;
@@ -256,6 +274,7 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
 
     NsiImportPlan p;
     p.table = table;
+    p.notes = data.notes;
     QList<int> fileColumns;  // position in the file of each planned column
     QList<int> tableColumns; // its index in the table
     for (int k = 0; k < data.header.size(); ++k) {

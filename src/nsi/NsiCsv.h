@@ -21,6 +21,7 @@ class DBStreamer;
 using NsiTranslate = std::function<QString(const QString&)>;
 
 struct CsvData {
+    QStringList notes; // the lines before the header that begin with "#" (sources, licence), without it
     QStringList header;
     QList<QStringList> rows;
     QList<int> lines; // the line number (from 1) where each row begins
@@ -29,7 +30,8 @@ struct CsvData {
 
 // Splits a CSV text. The separator is the one of ";" and "," that the header line holds more of
 // outside quotes (";" on a tie). Fields may be quoted, with "" for a quote inside, and may then
-// span lines. Empty lines are skipped. A row with another number of fields than the header, or a
+// span lines. Empty lines are skipped. Lines before the header that begin with "#" are the file's
+// notes: kept, not loaded. A row with another number of fields than the header, or a
 // quote left open, is an error naming its line; nothing is returned then.
 bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTranslate& tr = {});
 
@@ -48,6 +50,7 @@ struct NsiImportPlan {
     QList<Change> changes;
     int unchanged = 0;
     QString matchColumn; // "CODE", or empty when rows are matched on every column of the file
+    QStringList notes;   // the file's notes, shown to the clerk before the load
     // How long the write waits for another workstation's load of the same directory to end.
     int lockWaitSeconds = 10;
 };

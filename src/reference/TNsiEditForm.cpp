@@ -287,12 +287,14 @@ bool TNsiEditForm::LoadFile(const QString& path) {
         Prompts::Warn(this, QStringLiteral("В файле нет новых или изменённых записей."), caption);
         return false;
     }
+    // The file's notes (its sources and licence, which may ask for the credit) come first.
+    const QString notes = plan.notes.isEmpty() ? QString() : plan.notes.join('\n') + QStringLiteral("\n\n");
     const QString question =
-        Tr(QStringLiteral("Будет добавлено записей: %1, изменено: %2, без изменений: %3. "
-                          "Загрузить?"))
-            .arg(plan.additions.size())
-            .arg(plan.changes.size())
-            .arg(plan.unchanged);
+        notes + Tr(QStringLiteral("Будет добавлено записей: %1, изменено: %2, без изменений: %3. "
+                                  "Загрузить?"))
+                    .arg(plan.additions.size())
+                    .arg(plan.changes.size())
+                    .arg(plan.unchanged);
     if (!Prompts::Ask(this, question, caption)) return false;
     // A long load shows how far it is and may be stopped; stopping it writes nothing.
     bool written = false;

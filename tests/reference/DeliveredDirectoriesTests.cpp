@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <memory>
 
 namespace qm {
@@ -83,7 +84,23 @@ TEST_F(Delivered, BorderStationsOfTheDeliveredAdministrationsArePresent) {
         {"100500", "Нестеров", "20"},
         {"028504", "Бусловская", "20"},
         {"024109", "Вяртсиля", "20"},
+        // the foreign side of the crossings
+        {"169007", "Осиновка", "21"},
+        {"135104", "Брузги", "21"},
+        {"161700", "Бигосово", "21"},
+        {"112901", "Зилупе", "25"},
+        {"084006", "Нарва", "26"},
+        {"124307", "Кибартай", "24"},
+        {"432306", "Казачья Лопань", "22"},
+        {"504909", "Изварино", "22"},
+        {"665000", "Семиглавый Мар", "27"},
+        {"707608", "Алтынколь", "27"},
+        {"708403", "Достык", "27"}, // both codes of Достык are sourced
+        {"720104", "Келес", "29"},
+        {"562603", "Гардабани", "28"},
     };
+    // Besides the crossings, the main stations of the neighbouring railways.
+    EXPECT_GE(Count("SELECT COUNT(*) FROM PNSI_STA WHERE ADMC<>'20'"), 150);
     for (const auto& c : crossings) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Scalar(QStringLiteral("SELECT NAME_RUS FROM PNSI_STA WHERE CODE='%1'").arg(c.code)),
@@ -111,6 +128,58 @@ TEST_F(Delivered, TheListFilesLoadIntoANewDatabaseWithoutAnyChange) {
     }
 }
 
+// The whole network: the delivered stations stay as they are, the others are added in one
+// transaction with its progress heard to the end, and the clerk is shown the list's credit first.
+TEST_F(Delivered, TheNetworkListAddsEveryOtherStationOfTheNetworkWithItsCreditShown) {
+    const qlonglong delivered = Count("SELECT COUNT(*) FROM PNSI_STA");
+    const qlonglong lastHid = Count("SELECT MAX(HID) FROM PNSI_STA");
+    NsiImportPlan plan;
+    QString error;
+    ASSERT_TRUE(ReadNsiCsvFile(ListFile("stations_1520.csv"), db(), "PNSI_STA", &plan, &error))
+        << error.toStdString();
+    EXPECT_GT(plan.additions.size(), 16000);
+    EXPECT_EQ(plan.changes.size(), 0);
+    EXPECT_EQ(plan.unchanged, delivered);
+    ASSERT_EQ(plan.notes.size(), 2);
+    EXPECT_TRUE(plan.notes[1].contains(QStringLiteral("© OpenStreetMap contributors")));
+    EXPECT_TRUE(plan.notes[1].contains(QStringLiteral("ODbL 1.0")));
+
+    // The clerk is asked with the credit in front; refusing writes nothing.
+    const NsiDefinition* d = FindNsi("PNSI_STA");
+    ASSERT_NE(d, nullptr);
+    auto form = std::make_unique<TNsiEditForm>(nullptr, d->Query(), d->Table(), d->Title(), db());
+    form->SetColumns(d->Captions(), d->Fields(), "RUS;ENG");
+    answer = false;
+    EXPECT_FALSE(form->LoadFile(ListFile("stations_1520.csv")));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(plan.notes.join('\n') + "\n\n")) << questions[0].toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA"), delivered);
+
+    QList<int> heard;
+    int heardTotal = 0;
+    ASSERT_TRUE(ApplyNsiImport(db(), plan, &error, [&](int done, int total) {
+        heard << done;
+        heardTotal = total;
+        return true;
+    })) << error.toStdString();
+    ASSERT_GT(heard.size(), 10); // a batch at a time
+    EXPECT_EQ(heard.front(), 0);
+    EXPECT_EQ(heard.back(), plan.additions.size());
+    EXPECT_EQ(heardTotal, plan.additions.size());
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA"), delivered + plan.additions.size());
+    // Every station's administration and road is in the directories.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA A LEFT JOIN PNSI_MANAGEMENT B ON (A.ADMC=B.CODE) "
+                    "WHERE B.HID IS NULL"),
+              0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA A LEFT JOIN PNSI_ROAD C ON (A.RAILC=C.CODE) "
+                    "WHERE A.RAILC IS NOT NULL AND C.HID IS NULL"),
+              0);
+    EXPECT_EQ(Scalar("SELECT ADMC FROM PNSI_STA WHERE CODE='320204'"), "22"); // Киев-Товарный
+    EXPECT_EQ(Scalar("SELECT RAILC FROM PNSI_STA WHERE CODE='010318'"), "01");
+    db()->Execute(QStringLiteral("DELETE FROM PNSI_STA WHERE HID > %1").arg(lastHid));
+}
+
 // An older database: some delivered stations missing, one renamed by the clerk. Loading the list
 // adds the missing ones and says first that one row would change; refusing writes nothing.
 TEST_F(Delivered, AnOlderDatabaseGetsTheMissingStationsAndTheClerksChangeIsCountedFirst) {
@@ -129,10 +198,13 @@ TEST_F(Delivered, AnOlderDatabaseGetsTheMissingStationsAndTheClerksChangeIsCount
     answer = false;
     EXPECT_FALSE(form->LoadFile(ListFile("stations.csv")));
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0],
-              QStringLiteral("Будет добавлено записей: %1, изменено: 1, без изменений: %2. Загрузить?")
-                  .arg(missing)
-                  .arg(all - missing - 1));
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Коды ЕСР"))) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].endsWith(
+        QStringLiteral("\n\nБудет добавлено записей: %1, изменено: 1, без изменений: %2. "
+                       "Загрузить?")
+            .arg(missing)
+            .arg(all - missing - 1)))
+        << questions[0].toStdString();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA"), all - missing);
     EXPECT_EQ(Scalar("SELECT NAME_RUS FROM PNSI_STA WHERE CODE='936903'"), "Наушки (погранпереход)");
 

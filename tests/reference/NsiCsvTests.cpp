@@ -106,6 +106,9 @@ TEST_F(CsvLoad, BadFilesWriteNothingAndSayWhichLine) {
         {"column.csv", "CODE;NAME_RUS;NAME_XX\n900010;А;x\n",
          "Строка 1: в таблице PNSI_STA нет столбца «NAME_XX»."},
         {"nocode.csv", "NAME_RUS\nА\n", "Строка 1: в файле нет столбца CODE."},
+        // Notes stand before the header only, and the lines are counted with them.
+        {"notes.csv", "# источник\n# лицензия\nCODE;NAME_RUS;NAME_ENG\n900010;А\n", "Строка 4:"},
+        {"latenote.csv", "CODE;NAME_RUS;NAME_ENG\n900010;А;\n# примечание\n", "Строка 3:"},
         {"twice.csv", "CODE;NAME_RUS\n900010;А\n900010;Б\n",
          "Строка 3: код 900010 уже встречался в строке 2."},
         // Values too long for their columns, or not numbers where numbers go, are found before

@@ -6,6 +6,14 @@ address of the published list the code was taken from). A row whose source is un
 or ETSNG code whose check digit fails, a GNG code that is not eight digits, a repeated code or a
 correspondence naming an unknown code stops the generator: nothing is written then.
 
+The stations of the neighbouring railways come from the OpenStreetMap-ESR list of the whole 1520 mm
+network (osm2esr-2020.csv, source "osm2esr-2020"; the country of each station outside Russia from its
+coordinates in stations_foreign.csv, the rows set aside in stations_doubts.csv): the foreign side of
+every border crossing (stations_foreign_border.csv) and the main freight stations named in
+MAIN_FOREIGN_STATIONS below go into the database; the whole list, less the rows set aside, is the
+file stations_1520.csv a clerk loads with "Загрузить из файла". Its names are OpenStreetMap data
+(© OpenStreetMap contributors, ODbL 1.0): the file says so in its notes and stays under that licence.
+
 Usage:
   directories.py             prints the INSERT statements for the generated block of db/seed.sql
   directories.py --csv DIR   writes the same lists as the CSV files "Загрузить из файла" reads
@@ -122,6 +130,11 @@ SOURCES = {
         "Gare centrale de Tbilissi, Wikipedia article translated (ESR code 560148); the Russian name "
         "Тбилиси-Пассажирская as Wikimapia writes it",
         "http://es.frwiki.wiki/wiki/Gare_centrale_de_Tbilissi http://wikimapia.org/4350113/ru/Рынок"),
+    "osm2esr-2020": (
+        "Stations and halts of the 1520 mm network with ESR codes and coordinates: osm2esr.csv of the "
+        "OpenStreetMap-ESR project (osm.sbin.ru/esr, S. Gladilin and A. Zeinalov), as copied on 2020-04-22; "
+        "names © OpenStreetMap contributors, ODbL 1.0; the country of a station from its coordinates",
+        "https://github.com/Mohnach/tickets-finder/blob/70c6ea7c/data/osm2esr.csv"),
     "mt-2007-681": (
         "Официальное разъяснение Минтранса России от 1 февраля 2007 г. N ЕМ-19/681, ЕМ-19/682",
         "https://consultant.ru/document/cons_doc_LAW_66332"),
@@ -143,6 +156,72 @@ CSV_FILES = [
     ("etsng.csv", "PNSI_CARGO", ["CODE", "NAME_RUS"]),
     ("gng.csv", "PNSI_CARGO_GNG", ["CODE", "NAME_RUS"]),
     ("etsng_gng.csv", "PNSI_CARGO_ETSNG_GNG", ["ETSNG", "GNG"]),
+]
+# The list of the whole network: only a file to load, never rows of the delivered database.
+NETWORK_FILE = "stations_1520.csv"
+
+# The notes at the head of a station list holding OpenStreetMap names (lines the loader shows and
+# does not load). The licence asks for the credit and for derived lists to stay under it.
+OSM_NOTES = [
+    "# Коды ЕСР и названия станций сети 1520 мм: проект OpenStreetMap-ЕСР (osm.sbin.ru/esr), "
+    "список от 22.04.2020.",
+    "# Названия станций: © OpenStreetMap contributors. Данные OpenStreetMap доступны по лицензии "
+    "ODbL 1.0 (https://opendatacommons.org/licenses/odbl/1-0/); список, сделанный из них, "
+    "распространяется на тех же условиях.",
+]
+
+# The railway administration of a country (its code in PNSI_MANAGEMENT), for the stations of the
+# network list, whose country comes from their coordinates.
+ADMINISTRATIONS = {"RU": "20", "BY": "21", "UA": "22", "MD": "23", "LT": "24", "LV": "25", "EE": "26",
+                   "KZ": "27", "GE": "28", "UZ": "29", "AM": "58", "KG": "59", "TJ": "66", "TM": "67"}
+
+# The first two digits of an ESR code name the network district; the districts of each road of the
+# Russian Railways (the road's code in PNSI_ROAD is its first district). A district shared with a
+# neighbouring railway (10 with Lithuania's, 43 with Ukraine's, 66, 82 with Kazakhstan's) or whose
+# road is not certain here (90, 91 on the Baikal-Amur line) names no road: such stations are
+# delivered without one. The delivered rows that name their road are checked against this table.
+ROAD_DISTRICTS = {
+    "01": ("01", "02", "03", "04", "05", "06", "07"), "17": ("17", "18", "19", "20", "21", "22", "23"),
+    "24": ("24", "25", "26", "27"), "28": ("28", "29", "30", "31"), "51": ("51", "52", "53", "54"),
+    "58": ("58", "59", "60"), "61": ("61", "62"), "63": ("63", "64", "65"), "76": ("76", "77", "78", "79"),
+    "80": ("80", "81"), "83": ("83", "84", "85", "86", "87"), "88": ("88", "89"), "92": ("92", "93"),
+    "94": ("94", "95"), "96": ("96", "97", "98", "99"),
+}
+ROAD_OF_DISTRICT = {d: road for road, districts in ROAD_DISTRICTS.items() for d in districts}
+
+# The main freight stations of the neighbouring railways delivered besides the border stations:
+# capitals, ports, marshalling yards and junctions, by their code in the network list (the name
+# there follows in the comment). Codes the delivered list already holds from another source
+# (Минск-Пассажирский, Орша-Центральная, Даугавпилс, ...) keep that row.
+MAIN_FOREIGN_STATIONS = [
+    # Belarus
+    "150000", "155841", "160002", "156609", "158209", "136709", "138507", "135208", "137608", "162900",
+    "161306", "153808", "133202", "139406", "147008", "154209", "148227", "165504", "148602", "151709",
+    # Ukraine
+    "320204", "321000", "343507", "342701", "330009", "335801", "370006", "380101", "350002", "354003",
+    "374204", "346308", "345606", "356600", "357800", "360004", "330704", "366602", "381000", "388404",
+    "325000", "324008", "327400", "326003", "445400", "440001", "440406", "430103", "442806", "443601",
+    "448709", "425001", "428300", "451100", "460700", "460005", "467004", "467108", "400004", "400201",
+    "400305", "402000", "405703", "404503", "404700", "415103", "417804", "410006", "406802", "484601",
+    "480032", "500005", "507108", "340000", "368608", "351306",
+    # Moldova
+    "391207", "393309", "392005", "390001", "390103", "394104", "396701", "396400",
+    # Lithuania, Latvia, Estonia
+    "120005", "123107", "108003", "125704", "125507", "122803", "126406", "127305",
+    "090007", "090100", "091809", "098206", "098600", "113105", "114201", "110427",
+    "088312", "080005", "084805", "089103", "083408",
+    # Georgia, Armenia
+    "560006", "579201", "575302", "572107", "570008", "577204", "576004",
+    "567804", "565809", "565300", "569602",
+    # Kazakhstan
+    "690002", "673905", "694605", "696102", "684001", "667909", "661705", "665602", "660007", "663306",
+    "709406", "687008", "677506", "677309", "677008", "693405", "708009", "713702", "820001",
+    # Uzbekistan, Kyrgyzstan, Tajikistan, Turkmenistan
+    "720918", "722400", "727809", "730002", "731715", "731306", "733104", "735109", "738305", "739007",
+    "730712", "726903", "725004", "722608", "737209", "725803", "724707", "743604", "740004", "742601",
+    "716607", "716700", "717205", "717703", "718301", "718000",
+    "745205", "745309", "745807", "748006", "746208",
+    "751309", "757109", "751808", "756106", "753803",
 ]
 
 
@@ -191,19 +270,81 @@ def load():
     for i, row in enumerate(lists["etsng_gng.csv"], start=2):
         if row["ETSNG"] not in etsng or row["GNG"] not in gng:
             faults.append(f"etsng_gng.csv:{i}: {row['ETSNG']} {row['GNG']}: unknown code")
+    lists["foreign"] = foreign_stations(lists["stations.csv"], faults)
+    for row in lists["stations.csv"]:
+        road = ROAD_OF_DISTRICT.get(row["CODE"][:2])
+        if row["ADMC"] == "20" and row["RAILC"] and road and row["RAILC"] != road:
+            faults.append(f"stations.csv: {row['CODE']} {row['NAME_RUS']}: road {row['RAILC']}, "
+                          f"its district names {road}")
     if faults:
         sys.exit("\n".join(faults))
     return lists
+
+
+def clean_name(text):
+    """A name of the network list as a directory holds it: no-break spaces as spaces, no blanks
+    around it or twice."""
+    return " ".join(text.replace("\xa0", " ").split())
+
+
+def network():
+    """The network list, one row per code: of several rows for a code (several OSM objects) the one
+    marked sound (status 1), then a station before a halt, then the first; rows without a name and
+    the codes set aside in stations_doubts.csv are left out. Each row: code, name, country."""
+    doubts = {r["esr"] for r in read("stations_doubts.csv")}
+    country = {r["esr"]: r["country"] for r in read("stations_foreign.csv")}
+    with open(DATA / "osm2esr-2020.csv", encoding="utf-8", newline="") as f:
+        rows = list(csv.DictReader(f, delimiter=";"))
+    best = {}
+    for order, row in enumerate(rows):
+        code, name = row["esr"], clean_name(row["name"])
+        if code in doubts or not name:
+            continue
+        rank = (row["status"] != "1", row["railway"] != "station", order)
+        if code not in best or rank < best[code][0]:
+            best[code] = (rank, name)
+    return {code: (name, country.get(code, "RU")) for code, (_, name) in sorted(best.items())}
+
+
+def network_row(code, name, country):
+    """A station of the network list in the columns of stations.csv."""
+    admc = ADMINISTRATIONS[country]
+    railc = ROAD_OF_DISTRICT.get(code[:2], "") if country == "RU" else ""
+    return {"CODE": code, "ADMC": admc, "RAILC": railc, "NAME_RUS": name, "NAME_ENG": "",
+            "SOURCE": "osm2esr-2020"}
+
+
+def foreign_stations(delivered, faults):
+    """The delivered stations of the neighbouring railways taken from the network list: every
+    foreign-side border station, then MAIN_FOREIGN_STATIONS; a code delivered from another source
+    keeps that row. Достык stands twice: 708403 in the network list, 708507 in the index1520 page
+    (one is likely the export code); both are sourced, so both rows are kept."""
+    have = {r["CODE"] for r in delivered}
+    stations = network()
+    picked = [r["esr"] for r in read("stations_foreign_border.csv")] + MAIN_FOREIGN_STATIONS
+    out = []
+    for code in picked:
+        if code not in stations:
+            faults.append(f"{code}: not in the network list")
+        elif stations[code][1] == "RU":
+            faults.append(f"{code} {stations[code][0]}: lies in Russia")
+        elif code not in have:
+            have.add(code)
+            out.append(network_row(code, *stations[code]))
+    return out
 
 
 def value(text):
     return text if text else None
 
 
+def station_tuple(r):
+    return (value(r["ADMC"]), value(r["RAILC"]), r["CODE"], r["NAME_RUS"], value(r["NAME_ENG"]))
+
+
 def table_rows(lists):
     """Rows per CSV file, in the columns of CSV_FILES."""
-    stations = [(value(r["ADMC"]), value(r["RAILC"]), r["CODE"], r["NAME_RUS"], value(r["NAME_ENG"]))
-                for r in lists["stations.csv"]]
+    stations = [station_tuple(r) for r in lists["stations.csv"] + lists["foreign"]]
     cargo = [(r["CODE"], r["NAME_RUS"]) for r in lists["cargo.csv"]]
     gng = [(r["CODE"], r["NAME_RUS"]) for r in lists["gng.csv"]]
     pairs = [(r["ETSNG"], r["GNG"]) for r in lists["etsng_gng.csv"]]
@@ -215,8 +356,20 @@ def sql(lists):
     return "\n".join(insert(table, columns, rows[name]) for name, table, columns in CSV_FILES) + "\n"
 
 
-def csv_text(columns, rows):
+def network_rows(lists):
+    """The whole network list: the delivered stations as delivered, then every other station of the
+    network list, in the order of their codes (so a new database gains rows and changes none)."""
+    delivered = [station_tuple(r) for r in lists["stations.csv"] + lists["foreign"]]
+    have = {row[2] for row in delivered}
+    rest = [station_tuple(network_row(code, name, country))
+            for code, (name, country) in network().items() if code not in have]
+    return sorted(delivered + rest, key=lambda row: row[2])
+
+
+def csv_text(columns, rows, notes=()):
     out = io.StringIO()
+    for line in notes:
+        out.write(line + "\r\n")
     w = csv.writer(out, delimiter=";", lineterminator="\r\n")
     w.writerow(columns)
     for row in rows:
@@ -226,7 +379,10 @@ def csv_text(columns, rows):
 
 def csv_files(lists):
     rows = table_rows(lists)
-    return {name: csv_text(columns, rows[name]) for name, _, columns in CSV_FILES}
+    files = {name: csv_text(columns, rows[name], OSM_NOTES if table == "PNSI_STA" else ())
+             for name, table, columns in CSV_FILES}
+    files[NETWORK_FILE] = csv_text(CSV_FILES[0][2], network_rows(lists), OSM_NOTES)
+    return files
 
 
 def main():
@@ -251,7 +407,8 @@ def main():
         stale.append("db/seed.sql (run update_seed.py)")
     if stale:
         sys.exit("out of date: " + ", ".join(stale))
-    counts = {n: t.count("\r\n") - 1 for n, t in files.items()}
+    counts = {n: sum(1 for line in t.split("\r\n") if line and not line.startswith("#")) - 1
+              for n, t in files.items()}
     print("directory lists checked: " + ", ".join(f"{n} {c}" for n, c in counts.items()))
 
 
