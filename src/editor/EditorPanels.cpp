@@ -114,7 +114,7 @@ QVector<PanelDesign> makePanels() {
                      {E("DBEdit29", "STATIONON", "2 Станция", 0, 2), E("DBEdit28", "STATIONOC", "Код"),
                       C(K::NsiButton, "nsiButton2"), E("DBEdit30", "ADMON", "Админ."),
                       E("DBEdit32", "ADMOC", "Код"), E("DBEdit31", "RAILON", "Дорога"),
-                      E("DBEdit33", "RAILOC", "Код")}};
+                      E("DBEdit33", "RAILOC", "Код"), C(K::Warning, "WarnSTATIONOC", "STATIONOC")}};
     v << PanelDesign{"Panel_G3",
                      "G3",
                      F,
@@ -132,7 +132,8 @@ QVector<PanelDesign> makePanels() {
                      {E("DBEdit24", "STATIONNN", "5 Станция", 0, 2), E("DBEdit23", "STATIONNC", "Код"),
                       C(K::NsiButton, "nsiButton5"), E("DBEdit25", "ADMNN", "Админ."),
                       E("DBEdit34", "ADMNC", "Код"), E("DBEdit26", "RAILNN", "Дорога"),
-                      E("DBEdit35", "RAILNC", "Код"), E("DBEdit27", "PUT_VIGR", "Путь выгрузки", 0, 2)}};
+                      E("DBEdit35", "RAILNC", "Код"), E("DBEdit27", "PUT_VIGR", "Путь выгрузки", 0, 2),
+                      C(K::Warning, "WarnSTATIONNC", "STATIONNC")}};
     v << PanelDesign{"Panel_G6",
                      "G6",
                      F,
@@ -411,6 +412,15 @@ QFrame* BuildPanel(const PanelDesign& design, QWidget* page) {
             control = new QLabel(c.label, panel);
             fullRow = true;
             break;
+        case K::Warning: {
+            auto* warning = new QLabel(panel);
+            warning->setStyleSheet(QStringLiteral("color: #b00000;"));
+            SetNoTranslate(warning); // its text is translated as it is set
+            warning->setVisible(false);
+            control = warning;
+            fullRow = true;
+            break;
+        }
         }
         control->setObjectName(c.name);
         if (c.kind == K::NsiButton || c.kind == K::Simplify || c.kind == K::CheckDop || c.kind == K::LinkType)
@@ -422,7 +432,7 @@ QFrame* BuildPanel(const PanelDesign& design, QWidget* page) {
         }
         if (c.kind == K::Title) control->setProperty("structured", c.name != QLatin1String("Label0"));
         QLabel* label = nullptr;
-        if (c.kind != K::Title && c.kind != K::Simplify && !c.label.isEmpty()) {
+        if (c.kind != K::Title && c.kind != K::Simplify && c.kind != K::Warning && !c.label.isEmpty()) {
             label = new QLabel(c.label, panel);
             label->setObjectName(QStringLiteral("Label_") + c.name);
             if (c.simplify == 1) label->setProperty("structured", true);
@@ -453,9 +463,16 @@ QFrame* BuildPanel(const PanelDesign& design, QWidget* page) {
         if (b->text().size() > 3) b->setMinimumWidth(40);
     }
     grid->setSizeConstraint(QLayout::SetNoConstraint);
-    const int height = qMax(area.height(), grid->minimumSize().height());
-    panel->setGeometry(area.x(), area.y(), area.width(), height);
+    panel->setGeometry(area);
+    FitPanelHeight(panel);
     return panel;
+}
+
+void FitPanelHeight(QFrame* panel) {
+    const PanelDesign* design = panel ? FindPanelDesign(panel->objectName()) : nullptr;
+    if (!design || !panel->layout()) return;
+    panel->layout()->invalidate();
+    panel->resize(panel->width(), qMax(PanelArea(*design).height(), panel->layout()->minimumSize().height()));
 }
 
 } // namespace qm

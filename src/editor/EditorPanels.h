@@ -26,6 +26,8 @@ enum class ControlKind {
     CheckDop,  // "На дополнительный лист"
     LinkType,  // the check box "СЦЕП" (LINKTYPE)
     Title,     // a title line of the panel
+    Warning,   // a line saying what is wrong with the code in the control over `field` (hidden while all is
+               // well)
 };
 
 // One control of an editing panel. `simplify` ties a control to the simplified form of its box:
@@ -65,5 +67,8 @@ QRect PanelArea(const PanelDesign& panel, const FormGeometry& geometry = FormGeo
 // Builds a panel with its controls (named as the editor names them) on a page; the controls are not
 // bound yet.
 QFrame* BuildPanel(const PanelDesign& design, QWidget* page);
+// Keeps a built panel to its boxes' height, or to what its shown rows need when that is more (a
+// warning shown or hidden changes it).
+void FitPanelHeight(QFrame* panel);
 
 } // namespace qm

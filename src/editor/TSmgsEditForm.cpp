@@ -359,6 +359,17 @@ void TSmgsEditForm::BindEditControls() {
                     l->SetLookup(nsiLoading_, QStringLiteral("CODE"), QStringLiteral("NAME_RUS"));
                 if (FieldLink* link = BoundLink(w)) link->Bind(nakl, c.field);
             }
+            if (auto* warning = qobject_cast<QLabel*>(w); warning && c.kind == ControlKind::Warning) {
+                for (const ControlDesign& checked : p.controls)
+                    if (auto* e = checked.kind == ControlKind::Edit && checked.field == c.field
+                                      ? findChild<DBEdit*>(checked.name)
+                                      : nullptr) {
+                        connect(e, &QLineEdit::textChanged, warning,
+                                [this, warning](const QString& code) { ShowCodeWarning(warning, code); });
+                        ShowCodeWarning(warning, e->text());
+                    }
+                continue;
+            }
             if (mode_ == View) continue;
             const bool shared = EditorSharedColumns().contains(c.field) || c.kind == ControlKind::LinkType;
             if (shared) {

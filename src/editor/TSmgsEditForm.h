@@ -98,7 +98,11 @@ public:
     void ToolButton7Click();                         // borders
     void SimplifyClick(int box, bool byUser = true); // BitBtn1Click … BitBtn5Click
     void NsiClick(int box);                          // Nsi_G1_Click, Nsi_G2_Click, Nsi_G4_Click …
-    void CalendarClick(int box);                     // nsiButton26Click, nsiButton27Click
+    // A code the clerk typed into a code field of boxes 2 and 5 (station, administration, road):
+    // when the directory knows it, the names are filled as choosing that row in the selection
+    // dialog fills them; an unknown code changes nothing. True when a row was found.
+    bool FillFromTypedCode(const QString& column);
+    void CalendarClick(int box); // nsiButton26Click, nsiButton27Click
     void CheckDopClick(QCheckBox* box);
     void CheckBoxLinkTypeClick();
     // Recomposes the boxes of a list ("" every box) into the view row.
@@ -195,6 +199,8 @@ private:
     QString SavePlace(const QString& table, const QString& column) const;
     QString ItemListPlace(const QString& table) const;
     void FocusActivePage();
+    // The warning line of a code field: what is wrong with the code, hidden while all is well.
+    void ShowCodeWarning(QLabel* warning, const QString& code);
     QString Tr(const QString& text) const;
 
     QPointer<DBStreamer> db_; // not owned; the window outliving it frees nothing

@@ -1,7 +1,11 @@
 // The head boxes' controls: boxes kept as one free text, filling from the directories, the calendars
 // of boxes 26 and 27, the additional-sheet flags and the coupling of wagons.
+#include "CheckDigits.h"
 #include "DBControls.h"
+#include "DBGuards.h"
 #include "DBStreamer.h"
+#include "EditorPanels.h"
+#include "NsiFill.h"
 #include "Prompts.h"
 #include "SimplifiedBoxes.h"
 #include "TBoxView.h"
@@ -17,6 +21,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -26,6 +32,18 @@ namespace {
 
 QString panelOfBox(int box) {
     return QStringLiteral("Panel_G%1").arg(box);
+}
+
+// A station of box 2 (`side` "O") or 5 ("N") from a directory row: its codes into every layer, its
+// names and those of its administration and road into each chosen layer.
+void FillBoxStation(const NsiFillChoice& choice, DBAlias* nakl, const QString& side) {
+    FillCommon(choice, nakl, QStringLiteral("ADM%1C;RAIL%1C;STATION%1C").arg(side),
+               QStringLiteral("ADMC;RAILC;CODE"));
+    FillLayers(choice, nakl, QStringLiteral("STATION%1N").arg(side), QStringLiteral("NAME"));
+    FillLayersFromLinked(choice, nakl, QStringLiteral("ADM%1N").arg(side), QStringLiteral("NAME"),
+                         QStringLiteral("PNSI_MANAGEMENT"), QStringLiteral("CODE"), QStringLiteral("ADMC"));
+    FillLayersFromLinked(choice, nakl, QStringLiteral("RAIL%1N").arg(side), QStringLiteral("NAME"),
+                         QStringLiteral("PNSI_ROAD"), QStringLiteral("CODE"), QStringLiteral("RAILC"));
 }
 
 // The calendar of boxes 26 and 27: a double click on a day chooses it, Esc closes without a date.
@@ -130,16 +148,7 @@ void TSmgsEditForm::NsiClick(int box) {
             view = QStringLiteral("G%1_2").arg(box);
         } else if (station) {
             const bool from = box == 2;
-            const QString o = from ? QStringLiteral("O") : QStringLiteral("N");
-            form.FillCommon(nakl, QStringLiteral("ADM%1C;RAIL%1C;STATION%1C").arg(o),
-                            QStringLiteral("ADMC;RAILC;CODE"));
-            form.FillLayers(nakl, QStringLiteral("STATION%1N").arg(o), QStringLiteral("NAME"));
-            form.FillLayersFromLinked(nakl, QStringLiteral("ADM%1N").arg(o), QStringLiteral("NAME"),
-                                      QStringLiteral("PNSI_MANAGEMENT"), QStringLiteral("CODE"),
-                                      QStringLiteral("ADMC"));
-            form.FillLayersFromLinked(nakl, QStringLiteral("RAIL%1N").arg(o), QStringLiteral("NAME"),
-                                      QStringLiteral("PNSI_ROAD"), QStringLiteral("CODE"),
-                                      QStringLiteral("RAILC"));
+            FillBoxStation(form.Choice(), nakl, from ? QStringLiteral("O") : QStringLiteral("N"));
             focus = from ? QStringLiteral("DBEdit29") : QStringLiteral("DBEdit24");
             view = QStringLiteral("G%1_2").arg(box);
         } else {
@@ -153,6 +162,44 @@ void TSmgsEditForm::NsiClick(int box) {
     if (TBoxView* v = BoxView(view)) v->setFocus();
     if (QWidget* w = findChild<QWidget*>(focus)) w->setFocus();
     ComposeBoxes(QStringLiteral("G%1").arg(box));
+}
+
+bool TSmgsEditForm::FillFromTypedCode(const QString& column) {
+    // STATIONOC, ADMNC, RAILOC …: what the code names, and the box side ("O" box 2, "N" box 5).
+    static const QRegularExpression codeColumn(QStringLiteral("^(STATION|ADM|RAIL)([ON])C$"));
+    const QRegularExpressionMatch m = codeColumn.match(column);
+    DBAlias* nakl = Alias("nakl");
+    if (!m.hasMatch() || !nakl || nakl->RecordCount() == 0 || !db_) return false;
+    const QString kind = m.captured(1), side = m.captured(2);
+    const QString code = nakl->FieldByName(column)->AsString().trimmed();
+    if (code.isEmpty()) return false;
+    const QString query = kind == QLatin1String("STATION") ? StationChoice(QString()).query
+                          : kind == QLatin1String("ADM") ? QStringLiteral("SELECT A.* FROM PNSI_MANAGEMENT A")
+                                                         : QStringLiteral("SELECT A.* FROM PNSI_ROAD A");
+    DBAlias* rows =
+        db_->LoadQuery(query + QStringLiteral(" WHERE A.CODE=%1 ORDER BY A.HID").arg(db_->Quote(code)),
+                       prefix_ + QStringLiteral("typed_code"));
+    if (!rows) return false;
+    const FreedAtEnd freeLater(db_, rows);
+    if (rows->RecordCount() == 0) return false;
+    rows->First();
+    // As the selection dialog fills when confirmed as it opens: every layer, each emptied first.
+    const NsiFillChoice choice{rows, LanguageList().split(';', Qt::SkipEmptyParts), true, db_, prefix_};
+    if (kind == QLatin1String("STATION"))
+        FillBoxStation(choice, nakl, side);
+    else
+        FillLayers(choice, nakl, kind + side + QLatin1Char('N'), QStringLiteral("NAME"));
+    ComposeBoxes(side == QLatin1String("O") ? QStringLiteral("G2") : QStringLiteral("G5"));
+    return true;
+}
+
+void TSmgsEditForm::ShowCodeWarning(QLabel* warning, const QString& code) {
+    const QString text = StationCodeWarning(CheckStationCode(code));
+    warning->setText(text.isEmpty() ? QString() : Tr(text));
+    warning->setToolTip(warning->text());
+    if (warning->isHidden() == text.isEmpty()) return;
+    warning->setVisible(!text.isEmpty());
+    FitPanelHeight(qobject_cast<QFrame*>(warning->parentWidget()));
 }
 
 void TSmgsEditForm::CalendarClick(int box) {

@@ -256,8 +256,11 @@ bool TSmgsEditForm::eventFilter(QObject* watched, QEvent* event) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && qobject_cast<QDateTimeEdit*>(w)) w = w->parentWidget();
         if (w && !qobject_cast<QScrollArea*>(w)) {
+            const FieldLink* link = BoundLink(w);
+            const bool typed = link && link->Holding() && mode_ != View;
             CommitBoundControls(w); // what the control holds is written before it is spread
             ApplySingleValue(w);
+            if (typed) FillFromTypedCode(link->DataField());
         }
     } else if (event->type() == QEvent::Resize) {
         if (auto* box = qobject_cast<QScrollArea*>(watched)) ScrollBoxResize(box);

@@ -54,6 +54,9 @@ public:
     void FillLayersFromLinked(const QString& item, const QString& targets, const QString& bases,
                               const QString& linkedTable, const QString& linkedKey, const QString& rowKey);
 
+    // The confirmed row and the ticked boxes, for the fill operations of NsiFill.h.
+    NsiFillChoice Choice() const;
+
     QString DataSetName() const { return dataSetName_; }
     // The language boxes in order, and their codes.
     const QList<QCheckBox*>& LanguageBoxes() const { return boxes_; }
@@ -73,7 +76,6 @@ protected:
 private:
     void AddLanguageBox(const QString& code);
     DBAlias* Item(const QString& name) const;
-    NsiFillChoice Choice() const;
 
     QString dataSetName_;
     bool chosen_ = false;

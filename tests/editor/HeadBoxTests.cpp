@@ -1,5 +1,6 @@
 // The head boxes' controls: filling from the directories, the calendars, the additional-sheet flags,
 // and a note as the note library loads it.
+#include "DBControls.h"
 #include "EditorFixture.h"
 #include "NoteLoad.h"
 #include "TBoxView.h"
@@ -9,7 +10,13 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace qm;
@@ -19,6 +26,17 @@ namespace {
 
 QString Value(DBAlias* alias, int row, const char* column) {
     return DisplayText(alias->ValueAt(row, alias->FieldIndex(QLatin1String(column))));
+}
+
+// Leaving a control as the clerk does: the focus goes elsewhere.
+void Leave(QWidget* control) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(control, &out);
+}
+
+void Type(DBEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
 }
 
 // Answers the next selection dialog with the row whose CODE is `code`.
@@ -72,6 +90,90 @@ TEST_F(EditorTest, StationFromTheDirectoryFillsCodesAndNames) {
     EXPECT_EQ(Value(alias("nakl"), 0, "STATIONNN"), name);
     EXPECT_EQ(form.BoxView("G5_1")->Text(), code);
     EXPECT_TRUE(form.BoxView("G5_2")->Text().startsWith(name));
+}
+
+// Codes typed by hand into boxes 2 and 5: a code the directory knows fills the names of every
+// layer as the selection dialog does (the delivered directories: Осиновка of the Belarusian railway,
+// Достык with its English name, the administrations and roads); an unknown code leaves the names.
+TEST_F(EditorTest, ATypedCodeTheDirectoryKnowsFillsTheNamesOfEveryLayer) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS", "ENG"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    const struct {
+        const char* edit;
+        const char* code;
+        const char* column;  // a name the code fills
+        const char* russian; // in the RUS layer
+        const char* english; // in the ENG layer
+    } cases[] = {
+        {"DBEdit28", "169007", "STATIONON", "Осиновка", ""},
+        {"DBEdit28", "169007", "ADMON", "БЧ", "BCh"},
+        {"DBEdit23", "010002", "RAILNN", "Октябрьская", "Oktyabrskaya"},
+        {"DBEdit23", "708507", "STATIONNN", "Достык", "Dostyk"},
+        {"DBEdit23", "708507", "RAILNN", "", ""}, // a station without a road empties it
+        {"DBEdit23", "708507", "ADMNN", "КЗХ", "KZH"},
+        {"DBEdit34", "22", "ADMNN", "УЗ", "UZ"},
+        {"DBEdit33", "94", "RAILON", "Забайкальская", "Zabaikalskaya"},
+        {"DBEdit28", "999999", "STATIONON", "Осиновка", ""}, // unknown: as it was
+    };
+    DBAlias* nakl = alias("nakl");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto* edit = form.findChild<DBEdit*>(QLatin1String(c.edit));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        Type(edit, QLatin1String(c.code));
+        Leave(edit);
+        EXPECT_EQ(Value(nakl, 0, c.column), QString::fromUtf8(c.russian));
+        EXPECT_EQ(Value(nakl, 1, c.column), QString::fromUtf8(c.english));
+    }
+    EXPECT_EQ(Value(nakl, 1, "ADMOC"), "21"); // the codes go into every layer
+    EXPECT_EQ(Value(nakl, 1, "STATIONNC"), "708507");
+    EXPECT_EQ(form.BoxView("G5_1")->Text(), "708507");
+    EXPECT_TRUE(form.BoxView("G5_2")->Text().startsWith(QStringLiteral("Достык")));
+
+    // A name the clerk wrote stays when the code field is only passed through.
+    auto* name = form.findChild<DBEdit*>("DBEdit29");
+    name->setFocus();
+    Type(name, QStringLiteral("Osinovka export"));
+    Leave(name);
+    auto* code = form.findChild<DBEdit*>("DBEdit28");
+    code->setFocus();
+    Leave(code);
+    EXPECT_EQ(Value(nakl, 0, "STATIONON"), QStringLiteral("Osinovka export"));
+}
+
+// A station code that is not one warns beside the field (the panel makes room for the line) and is
+// kept as typed; a good one takes the warning away.
+TEST_F(EditorTest, AStationCodeWithAWrongCheckDigitWarnsBesideTheField) {
+    SavedNote(QStringLiteral("edit100_"), {"RUS"});
+    TSmgsEditForm form(nullptr, db(), P, TSmgsEditForm::Edit);
+    for (const char* box : {"2", "5"}) {
+        SCOPED_TRACE(box);
+        const bool from = QLatin1String(box) == QLatin1String("2");
+        auto* edit = form.findChild<DBEdit*>(from ? "DBEdit28" : "DBEdit23");
+        auto* warning = form.findChild<QLabel*>(from ? "WarnSTATIONOC" : "WarnSTATIONNC");
+        QFrame* panel = form.Panel(QStringLiteral("Panel_G%1").arg(QLatin1String(box)));
+        ASSERT_TRUE(edit && warning && panel);
+        EXPECT_TRUE(warning->isHidden());
+        const struct {
+            const char* code;
+            const char* says;
+        } cases[] = {{"169008", "Контрольная цифра кода станции не сходится."},
+                     {"16900", "Код станции: 6 цифр."},
+                     {"169007", ""},
+                     {"", ""}};
+        for (const auto& c : cases) {
+            edit->setFocus();
+            Type(edit, QLatin1String(c.code));
+            if (!*c.code) QTest::keyClick(edit, Qt::Key_Delete);
+            Leave(edit);
+            EXPECT_EQ(warning->text(), QString::fromUtf8(c.says)) << c.code;
+            EXPECT_EQ(warning->isHidden(), !*c.says) << c.code;
+            // The panel has room for its rows with the warning.
+            EXPECT_GE(panel->height(), panel->layout()->minimumSize().height()) << c.code;
+        }
+    }
+    EXPECT_EQ(Value(alias("nakl"), 0, "STATIONOC"), "");
 }
 
 TEST_F(EditorTest, CalendarDateGoesIntoEveryLayerCancelChangesNothing) {
