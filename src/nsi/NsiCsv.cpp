@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace qm {
 
@@ -136,6 +137,7 @@ void RecheckAdditions(DBStreamer* db, const NsiImportPlan& plan, QList<QVariantL
         return parts.join(QChar(0x1f));
     };
     QHash<QString, qlonglong> present;
+    additions->reserve(plan.additions.size());
     if (!plan.additions.isEmpty()) {
         const QString sql =
             codeInPlan >= 0
@@ -308,10 +310,15 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
             parts << DisplayText(current->ValueAt(row, c)).trimmed();
         return parts.join(QChar(0x1f));
     };
+    QStringList captions; // of the planned columns, for the messages
+    for (int c : tableColumns)
+        captions << ColumnCaption(table, current->Fields()[size_t(c)].name, tr);
     QHash<QString, int> existing;
     for (int r = current->RecordCount() - 1; r >= 0; --r)
         existing.insert(tableKey(r), r); // the first wins
     QHash<QString, int> seenInFile;
+    seenInFile.reserve(data.rows.size());
+    p.additions.reserve(data.rows.size());
 
     for (int r = 0; r < data.rows.size(); ++r) {
         if (progress && r % 5000 == 0 && !progress(r, int(data.rows.size())))
@@ -319,12 +326,13 @@ bool PlanNsiImport(DBStreamer* db, const QString& table, const CsvData& data, Ns
         const QStringList& fields = data.rows[r];
         QVariantList values;
         QStringList keyParts;
+        values.reserve(fileColumns.size());
+        keyParts.reserve(fileColumns.size());
         for (int k = 0; k < fileColumns.size(); ++k) {
             QVariant value = CellValue(fields[fileColumns[k]]);
             const FieldDef& def = current->Fields()[size_t(tableColumns[k])];
             QString why;
-            if (!CheckValue(value, def, data.lines[r], ColumnCaption(table, def.name, tr), &why, tr))
-                return fail(why);
+            if (!CheckValue(value, def, data.lines[r], captions[k], &why, tr)) return fail(why);
             values << value;
             keyParts << fields[fileColumns[k]].trimmed();
         }
@@ -415,17 +423,20 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error, c
             if (progress && !progress(done, total)) throw LoadCancelled{};
         };
         if (progress && !progress(0, total)) throw LoadCancelled{};
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names.join(','));
         for (int from = 0; from < additions.size(); from += kBatch) {
-            QStringList tuples;
-            for (int r = from; r < additions.size() && r < from + kBatch; ++r) {
-                QStringList quoted;
-                for (const QVariant& v : additions[r])
-                    quoted << db->Quote(v);
-                tuples << '(' + quoted.join(',') + ')';
+            const int to = std::min(int(additions.size()), from + kBatch);
+            QString sql = insert;
+            for (int r = from; r < to; ++r) {
+                sql += r == from ? QLatin1String("(") : QLatin1String(",(");
+                for (int c = 0; c < additions[r].size(); ++c) {
+                    if (c > 0) sql += ',';
+                    sql += db->Quote(additions[r][c]);
+                }
+                sql += ')';
             }
-            db->Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                            .arg(table, names.join(','), tuples.join(',')));
-            step(int(tuples.size()));
+            db->Execute(sql);
+            step(to - from);
         }
         for (const NsiImportPlan::Change& c : changes) {
             QStringList sets;

@@ -123,7 +123,7 @@ TEST_F(SelectForm, StationChoiceFillsBothLayersAndKeepsTheItemsFilterAndRow) {
         check = form.CheckBox1->geometry();
         for (int k = 0; k < 2; ++k)
             boxes[k] = form.LanguageBoxes()[k]->geometry();
-        form.Edit1->setText("Брест");
+        form.Edit1->setText("Брест-Ц");
         EXPECT_EQ(form.Rows()->RecordCount(), 1);
         QTest::keyClick(form.Edit1, Qt::Key_Return);
         return form.result();
