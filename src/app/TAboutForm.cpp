@@ -45,6 +45,13 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
                                 this);
     contacts->setObjectName(QStringLiteral("Label4"));
     contacts->setWordWrap(true);
+    // The station lists delivered and offered for loading hold OpenStreetMap data, whose licence
+    // asks for this credit wherever the data is used.
+    auto* credit = new QLabel(QStringLiteral("Коды ЕСР и названия станций сети 1520 мм: © OpenStreetMap "
+                                             "contributors, лицензия ODbL 1.0."),
+                              this);
+    credit->setObjectName(QStringLiteral("LabelCredit"));
+    credit->setWordWrap(true);
 
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setObjectName(QStringLiteral("BitBtn1"));
@@ -63,6 +70,8 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     layout->addLayout(versionRow);
     layout->addSpacing(8);
     layout->addWidget(contacts);
+    layout->addSpacing(8);
+    layout->addWidget(credit);
     layout->addStretch(1);
     layout->addLayout(buttons);
     setMinimumWidth(380);

@@ -264,6 +264,12 @@ TEST(TAboutForm, ShowsTheVersionAndIsFullyTranslated) {
     EXPECT_EQ(version->text(), TAboutForm::Version());
     EXPECT_FALSE(TAboutForm::Version().isEmpty());
     EXPECT_EQ(about.windowTitle(), "About");
+    // The credit the station lists' licence asks for.
+    auto* credit = about.findChild<QLabel*>("LabelCredit");
+    ASSERT_NE(credit, nullptr);
+    EXPECT_TRUE(credit->text().contains(QStringLiteral("© OpenStreetMap contributors")))
+        << credit->text().toStdString();
+    EXPECT_TRUE(credit->text().contains(QStringLiteral("ODbL 1.0")));
 
     const QRegularExpression cyrillic(QStringLiteral("[\u0400-\u04FF]"));
     for (const QString& text : TMDLang::CollectTexts(&about))
