@@ -4,7 +4,9 @@
 // back1_final.png, window.png, window_after_wheel.png (three turns of the wheel over box 20: the page
 // scrolls, "Погружено" stays), lang_dialog.png (DEU and CHI being added), front_final_chi.png,
 // layers_removed.png (DEU and CHI removed while CHI is shown), panel_g15.png (the cargo grid and the
-// cargo information), close_question.png (closing the changed note), and wagon_statement.png with
+// cargo information), panel_g2_wrong_code.png and panel_g2_g5_typed_codes.png (station codes typed
+// into boxes 2 and 5: a wrong check digit warned, known codes filling the names), close_question.png
+// (closing the changed note), and wagon_statement.png with
 // wagon_statement_window.png (a note of 12 wagons on its statement page).
 #include "DBStreamer.h"
 #include "Prompts.h"
@@ -26,8 +28,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -219,6 +223,25 @@ int main(int argc, char** argv) {
     app.processEvents();
     front->grab(form.Panel("Panel_G15")->geometry().adjusted(-20, -20, 20, 60))
         .save(folder + "/panel_g15.png");
+
+    // Codes typed by hand: a station code with a wrong check digit in box 2, a code the directory
+    // knows in box 5 (its name, administration and road filled when the field is left).
+    const auto type = [&app, &form](const char* name, const char* code, QWidget* next) {
+        auto* edit = form.findChild<QLineEdit*>(QLatin1String(name));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(code));
+        next->setFocus();
+        app.processEvents();
+    };
+    form.activateWindow();
+    form.DBRichEnter(form.BoxView("G2_1"));
+    type("DBEdit28", "169008", form.findChild<QWidget*>("DBEdit29"));
+    const QRect heads = form.Panel("Panel_G2")->geometry().united(form.Panel("Panel_G5")->geometry());
+    front->grab(heads.adjusted(-20, -20, 20, 40)).save(folder + "/panel_g2_wrong_code.png");
+    type("DBEdit28", "169007", form.findChild<QWidget*>("DBEdit29"));
+    type("DBEdit23", "708403", form.findChild<QWidget*>("DBEdit24"));
+    front->grab(heads.adjusted(-20, -20, 20, 40)).save(folder + "/panel_g2_g5_typed_codes.png");
 
     // Closing the changed note: the question with the platform's own message box, answered "Отмена".
     nakl->Edit();
