@@ -171,7 +171,11 @@ OSM_NOTES = [
 ]
 
 # The railway administration of a country (its code in PNSI_MANAGEMENT), for the stations of the
-# network list, whose country comes from their coordinates.
+# network list, whose country comes from their coordinates. The first two digits of a code name the
+# network district, and most districts lie in one country, but not all: district 43 holds Ukrainian
+# and Russian stations (Казачья Лопань and Валуйки), 66 and 82 Kazakh and Russian ones, 74 Uzbek,
+# Tajik and Turkmen ones, and a few stations of a Russian district lie across the border. So the
+# administration follows the country, and the district gives the road (ROAD_DISTRICTS).
 ADMINISTRATIONS = {"RU": "20", "BY": "21", "UA": "22", "MD": "23", "LT": "24", "LV": "25", "EE": "26",
                    "KZ": "27", "GE": "28", "UZ": "29", "AM": "58", "KG": "59", "TJ": "66", "TM": "67"}
 
