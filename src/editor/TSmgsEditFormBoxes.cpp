@@ -171,7 +171,9 @@ bool TSmgsEditForm::FillFromTypedCode(const QString& column) {
     DBAlias* nakl = Alias("nakl");
     if (!m.hasMatch() || !nakl || nakl->RecordCount() == 0 || !db_) return false;
     const QString kind = m.captured(1), side = m.captured(2);
-    const QString code = nakl->FieldByName(column)->AsString().trimmed();
+    const QString typed = nakl->FieldByName(column)->AsString().trimmed();
+    // A station code may be typed with blanks or a hyphen ("169-007"), as its check reads it.
+    const QString code = kind == QLatin1String("STATION") ? CompactNumber(typed) : typed;
     if (code.isEmpty()) return false;
     const QString query = kind == QLatin1String("STATION") ? StationChoice(QString()).query
                           : kind == QLatin1String("ADM") ? QStringLiteral("SELECT A.* FROM PNSI_MANAGEMENT A")

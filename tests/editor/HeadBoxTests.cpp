@@ -131,12 +131,19 @@ TEST_F(EditorTest, ATypedCodeTheDirectoryKnowsFillsTheNamesOfEveryLayer) {
     EXPECT_EQ(form.BoxView("G5_1")->Text(), "708507");
     EXPECT_TRUE(form.BoxView("G5_2")->Text().startsWith(QStringLiteral("Достык")));
 
+    // A code typed with a hyphen is stored as the directory has it.
+    auto* code = form.findChild<DBEdit*>("DBEdit28");
+    code->setFocus();
+    Type(code, QStringLiteral("169-007"));
+    Leave(code);
+    EXPECT_EQ(Value(nakl, 0, "STATIONOC"), "169007");
+    EXPECT_EQ(Value(nakl, 1, "STATIONOC"), "169007");
+
     // A name the clerk wrote stays when the code field is only passed through.
     auto* name = form.findChild<DBEdit*>("DBEdit29");
     name->setFocus();
     Type(name, QStringLiteral("Osinovka export"));
     Leave(name);
-    auto* code = form.findChild<DBEdit*>("DBEdit28");
     code->setFocus();
     Leave(code);
     EXPECT_EQ(Value(nakl, 0, "STATIONON"), QStringLiteral("Osinovka export"));
