@@ -20,6 +20,8 @@ TEST(Csv, SplitsFieldsWithEitherSeparatorAndQuotes) {
         {"CODE;NAME_RUS;PARAGRAPH\n1;\"Станция \"\"Б\"\"\nвторая строка\";\n2;x;\"\"\n",
          "2:1|Станция \"Б\"\nвторая строка|/4:2|x|"},
         {"\"CODE\";\"NAME_RUS\"\n1;a", "2:1|a"},
+        // Notes before the header: kept apart, and their commas and quotes choose no separator.
+        {"# Источник: \"А\", Б, В\r\n#ODbL 1.0\r\nCODE;NAME_RUS\r\n1;a,b\r\n", "4:1|a,b"},
     };
     for (const Case& c : cases) {
         CsvData data;
@@ -30,6 +32,8 @@ TEST(Csv, SplitsFieldsWithEitherSeparatorAndQuotes) {
             rows << QString::number(data.lines[r]) + ":" + data.rows[r].join('|');
         EXPECT_EQ(rows.join('/'), QString::fromUtf8(c.rows)) << c.text;
         EXPECT_EQ(data.header.first(), "CODE");
+        EXPECT_EQ(data.notes.join('/'),
+                  QString::fromUtf8(c.text[0] == '#' ? "Источник: \"А\", Б, В/ODbL 1.0" : ""));
     }
     const struct {
         const char* text;
