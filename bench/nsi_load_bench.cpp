@@ -32,20 +32,19 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The load as the clerk's command runs it, from the file's bytes; seconds, or -1 on a failure.
-double Load(DBStreamer* db, const QByteArray& bytes, int* rows) {
+// The load as the clerk's command runs it, from the file's bytes, with a progress callback as the
+// window gives; seconds, or -1 on a failure. `checking` gets the seconds of reading and checking the
+// file against the table, before anything is written.
+double Load(DBStreamer* db, const QByteArray& bytes, int* rows, double* checking) {
     QElapsedTimer clock;
     clock.start();
     NsiImportPlan plan;
     QString error;
-    int heard = 0;
-    const NsiProgress progress = [&heard](int, int) {
-        ++heard;
-        return true;
-    };
-    if (!PlanNsiCsvBytes(bytes, GuessCsvEncoding(bytes), db, QStringLiteral("PNSI_STA"), &plan, &error, {},
-                         progress) ||
-        !ApplyNsiImport(db, plan, &error, progress)) {
+    const NsiProgress progress = [](int, int) { return true; };
+    const bool planned = PlanNsiCsvBytes(bytes, GuessCsvEncoding(bytes), db, QStringLiteral("PNSI_STA"),
+                                         &plan, &error, {}, progress);
+    *checking = clock.nsecsElapsed() / 1e9;
+    if (!planned || !ApplyNsiImport(db, plan, &error, progress)) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
         return -1;
     }
@@ -116,29 +115,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const int rounds = qMax(1, qEnvironmentVariableIntValue("QM_BENCH_ROUNDS")
-                                   ? qEnvironmentVariableIntValue("QM_BENCH_ROUNDS")
-                                   : 7);
+    const int asked = qEnvironmentVariableIntValue("QM_BENCH_ROUNDS");
+    const int rounds = asked > 0 ? asked : 7;
     std::printf("%s: %lld rows to add to %lld delivered, %d turns\n", qPrintable(path),
                 static_cast<long long>(plan.additions.size()), static_cast<long long>(plan.unchanged),
                 rounds);
-    std::vector<double> loads, plains, ratios;
+    std::vector<double> loads, checks, plains, ratios;
     for (int i = 0; i < rounds; ++i) {
         int rows = 0;
-        const double load = Load(db, bytes, &rows);
+        double checking = 0;
+        const double load = Load(db, bytes, &rows, &checking);
         kept.Clean(db);
         const double raw = Plain(plain, plan);
         kept.Clean(db);
         if (load < 0 || raw < 0 || rows != plan.additions.size()) return 1;
         loads.push_back(load);
+        checks.push_back(checking);
         plains.push_back(raw);
         ratios.push_back(load / raw);
-        std::printf("turn %d: load %.3f s, plain %.3f s\n", i + 1, load, raw);
+        std::printf("turn %d: load %.3f s (checking the file %.3f s), plain %.3f s\n", i + 1, load, checking,
+                    raw);
     }
     const double load = Median(loads), raw = Median(plains);
     const double n = double(plan.additions.size());
-    std::printf("\nmedian: load %.3f s (%.0f rows/s), plain INSERT %.3f s (%.0f rows/s)\n", load, n / load,
-                raw, n / raw);
+    std::printf("\nmedian: load %.3f s (%.0f rows/s; checking the file %.3f s of it), plain INSERT %.3f s "
+                "(%.0f rows/s)\n",
+                load, n / load, Median(checks), raw, n / raw);
     // Each turn's two runs meet the same load of the machine: the ratio is the median of the turns'.
     std::printf("ratio of the medians %.2f\n", load / raw);
     PrintRatio("nsi_load", Median(ratios));
