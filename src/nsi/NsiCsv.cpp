@@ -225,8 +225,16 @@ bool ParseCsv(const QString& text, CsvData* out, QString* error, const NsiTransl
                             T(tr, "Строка %1: после закрывающей кавычки стоит лишний текст.").arg(startLine);
                     return false;
                 }
+            } else if (c.isSpace()) {
+                field += c; // blanks before a quote still let the field be quoted
             } else {
-                field += c;
+                // The rest of an unquoted field in one piece, up to its separator or the line's end:
+                // a quote inside it is an ordinary letter.
+                int end = i + 1;
+                while (end < n && text[end] != sep && text[end] != '\r' && text[end] != '\n')
+                    ++end;
+                field += QStringView(text).mid(i, end - i);
+                i = end - 1;
             }
         }
         if (quoted) {
