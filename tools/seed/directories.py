@@ -163,8 +163,8 @@ NETWORK_FILE = "stations_1520.csv"
 # The notes at the head of a station list holding OpenStreetMap names (lines the loader shows and
 # does not load). The licence asks for the credit and for derived lists to stay under it.
 OSM_NOTES = [
-    "# Коды ЕСР и названия станций сети 1520 мм: проект OpenStreetMap-ЕСР (osm.sbin.ru/esr), "
-    "список от 22.04.2020.",
+    "# Коды ЕСР и названия станций сети 1520 мм, в том числе из проекта OpenStreetMap-ЕСР "
+    "(osm.sbin.ru/esr), список от 22.04.2020.",
     "# Названия станций: © OpenStreetMap contributors. Данные OpenStreetMap доступны по лицензии "
     "ODbL 1.0 (https://opendatacommons.org/licenses/odbl/1-0/); список, сделанный из них, "
     "распространяется на тех же условиях.",
@@ -194,9 +194,10 @@ ROAD_DISTRICTS = {
 ROAD_OF_DISTRICT = {d: road for road, districts in ROAD_DISTRICTS.items() for d in districts}
 
 # The main freight stations of the neighbouring railways delivered besides the border stations:
-# capitals, ports, marshalling yards and junctions, by their code in the network list (the name
-# there follows in the comment). Codes the delivered list already holds from another source
-# (Минск-Пассажирский, Орша-Центральная, Даугавпилс, ...) keep that row.
+# capitals, ports, marshalling yards and junctions, by their code in the network list (Гомель-
+# Пассажирский, Киев-Товарный, Одесса-Порт, Астана I, Ташкент-Товарный, Бишкек I, ...); a code missing
+# there, or of a station in Russia, stops the generator. Codes the delivered list already holds from
+# another source (Минск-Пассажирский, Орша-Центральная, Даугавпилс, ...) keep that row.
 MAIN_FOREIGN_STATIONS = [
     # Belarus
     "150000", "155841", "160002", "156609", "158209", "136709", "138507", "135208", "137608", "162900",
