@@ -100,29 +100,6 @@ QString EditMarkHolder(DBStreamer* db, qlonglong hid) {
     return holder.section(QLatin1Char(':'), 0, 0);
 }
 
-// Marks the note as edited here; false with the clerk's words when another connection has it.
-bool TakeEditMark(DBStreamer* db, qlonglong hid, NoteLoadResult* refusal) {
-    try {
-        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(EditMarkName(db, hid)))
-                .toLongLong() == 1)
-            return true;
-        refusal->status = NoteLoadResult::OpenElsewhere;
-        refusal->error = QStringLiteral("Документ открыт для изменения на другом рабочем месте (%1).")
-                             .arg(EditMarkHolder(db, hid));
-    } catch (const DBError& e) {
-        refusal->status = NoteLoadResult::Failed;
-        refusal->error = e.Message();
-    }
-    return false;
-}
-
-void ReleaseEditMark(DBStreamer* db, qlonglong hid) {
-    try {
-        db->ExecuteScalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(EditMarkName(db, hid)));
-    } catch (const DBError&) {
-    }
-}
-
 // The item rows of the layers in keys, under the prefix; false (with the reason) when one fails.
 bool LoadItems(DBStreamer* db, const QString& prefix, const QString& keys, QString* error) {
     for (const NoteTableInfo* t : ItemTables()) {
@@ -429,6 +406,45 @@ void FreeNoteDatasets(DBStreamer* db, const QString& prefix) {
     static const QRegularExpression edited(QStringLiteral("^edit(\\d+)_$"));
     const QRegularExpressionMatch m = edited.match(prefix);
     if (had && m.hasMatch() && db->Connected()) ReleaseEditMark(db, m.captured(1).toLongLong());
+}
+
+bool TakeEditMark(DBStreamer* db, qlonglong hid, NoteLoadResult* refusal) {
+    try {
+        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(EditMarkName(db, hid)))
+                .toLongLong() == 1)
+            return true;
+        refusal->status = NoteLoadResult::OpenElsewhere;
+        refusal->error = QStringLiteral("Документ открыт для изменения на другом рабочем месте (%1).")
+                             .arg(EditMarkHolder(db, hid));
+    } catch (const DBError& e) {
+        refusal->status = NoteLoadResult::Failed;
+        refusal->error = e.Message();
+    }
+    return false;
+}
+
+void ReleaseEditMark(DBStreamer* db, qlonglong hid) {
+    try {
+        db->ExecuteScalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(EditMarkName(db, hid)));
+    } catch (const DBError&) {
+    }
+}
+
+EditMarkState CheckEditMark(DBStreamer* db, qlonglong hid, QString* holder) {
+    const QString sql =
+        QStringLiteral("SELECT IS_USED_LOCK(%1) = CONNECTION_ID()").arg(EditMarkName(db, hid));
+    QVariant owner;
+    // Only a read: on a connection found lost it runs once more on a new one, which holds no marks.
+    try {
+        owner = db->ExecuteScalar(sql);
+    } catch (const DBError&) {
+        if (db->State() != DBState::Lost || db->InTransaction()) throw;
+        owner = db->ExecuteScalar(sql);
+    }
+    if (owner.isNull()) return EditMarkState::Free;
+    if (owner.toLongLong() == 1) return EditMarkState::Held;
+    if (holder) *holder = EditMarkHolder(db, hid);
+    return EditMarkState::Elsewhere;
 }
 
 NoteReadSnapshot::NoteReadSnapshot(DBStreamer* db) : db_(db->InTransaction() ? nullptr : db) {

@@ -52,6 +52,16 @@ NoteLoadResult LoadNewNote(DBStreamer* db, NoteCounter& counter);
 NoteLoadResult LoadNoteForView(DBStreamer* db, qlonglong hid);
 NoteLoadResult LoadNoteForEdit(DBStreamer* db, qlonglong hid);
 
+// The mark that a note is edited on this connection (a server lock, so it goes with the
+// connection). Taking it fails with the clerk's words (status OpenElsewhere) when another
+// workstation holds it.
+bool TakeEditMark(DBStreamer* db, qlonglong hid, NoteLoadResult* refusal);
+void ReleaseEditMark(DBStreamer* db, qlonglong hid);
+// Whether this connection still holds the note's mark: a connection opened again after it was lost
+// has lost its marks. Held, free (nobody has it), or held by another workstation (named in *holder).
+enum class EditMarkState { Held, Free, Elsewhere };
+EditMarkState CheckEditMark(DBStreamer* db, qlonglong hid, QString* holder);
+
 // The reads of one note in one transaction at repeatable-read isolation, from construction to
 // destruction: they all see the database as it was at the first of them, whatever another
 // workstation deletes meanwhile (loading, printing and export read a note's tables one by one).

@@ -4,6 +4,7 @@
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "NoteDatasets.h"
 #include "NoteLoad.h"
 #include "NoteSave.h"
 #include "TestDatabase.h"
@@ -102,6 +103,16 @@ protected:
         Open(a);
         a.db->ExecuteScalar(QStringLiteral("SELECT RELEASE_ALL_LOCKS()"));
         Open(b);
+    }
+    // Waits until the server has ended the connection.
+    void WaitGone(qlonglong id) {
+        for (int i = 0;
+             i < 50 && b.db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM "
+                                                          "information_schema.PROCESSLIST WHERE ID=%1")
+                                               .arg(id))
+                               .toInt() > 0;
+             ++i)
+            QThread::msleep(20);
     }
     QVariant Scalar(const char* sql) { return a.db->ExecuteScalar(QString::fromLatin1(sql).arg(hid)); }
     QString Text(const char* sql) { return Scalar(sql).toString(); }
@@ -226,14 +237,36 @@ TEST_F(TwoClerksTest, ANoteOpenForEditingElsewhereIsOfferedForViewing) {
     EXPECT_EQ(LoadNoteForEdit(b.db.get(), hid).status, NoteLoadResult::OpenElsewhere);
     const qlonglong id = c.db->ExecuteScalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
     b.db->Execute(QStringLiteral("KILL CONNECTION %1").arg(id));
-    for (int i = 0;
-         i < 50 && b.db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                                      "WHERE ID=%1")
-                                           .arg(id))
-                           .toInt() > 0;
-         ++i)
-        QThread::msleep(20);
+    WaitGone(id);
     Open(b);
+}
+
+// A workstation whose connection was lost and opened again has lost its mark: it finds it free and
+// takes it again, or finds it held by the workstation that opened the note meanwhile. A new note's
+// mark kept by its handle goes with the handle.
+TEST_F(TwoClerksTest, AMarkLostWithTheConnectionIsFoundLost) {
+    Open(a);
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Held);
+    const qlonglong id = a.db->ExecuteScalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    b.db->Execute(QStringLiteral("KILL CONNECTION %1").arg(id));
+    WaitGone(id);
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Free)
+        << "read again on a new connection";
+    Open(b);
+    QString holder;
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, &holder), EditMarkState::Elsewhere);
+    EXPECT_FALSE(holder.isEmpty());
+    a.Close();
+    b.Close();
+
+    {
+        NoteDatasets note(b.db.get(), QString());
+        NoteLoadResult refusal;
+        ASSERT_TRUE(TakeEditMark(b.db.get(), hid, &refusal)) << refusal.error.toStdString();
+        note.HoldEditMark(hid);
+        EXPECT_EQ(LoadNoteForEdit(a.db.get(), hid).status, NoteLoadResult::OpenElsewhere);
+    }
+    EXPECT_EQ(CheckEditMark(b.db.get(), hid, nullptr), EditMarkState::Free);
 }
 
 // A note read while another workstation deletes its wagons between the reads is read whole as it was.
