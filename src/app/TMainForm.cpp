@@ -1,10 +1,12 @@
 #include "TMainForm.h"
 
 #include "AppPaths.h"
+#include "DBError.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
 #include "ExchangeCommands.h"
 #include "Icons.h"
+#include "Leases.h"
 #include "NetworkAccount.h"
 #include "NoteDelete.h"
 #include "NoteListRow.h"
@@ -27,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -38,8 +41,10 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,6 +96,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     LoadSettings();
     DBGrid1->SetMaxLines(settings_.maxLines);
     OpenDatabase(firstStart);
+    auto* leases = new QTimer(this);
+    connect(leases, &QTimer::timeout, this, &TMainForm::RenewWorkstationLeases);
+    leases->start(LeaseRenewSeconds() * 1000);
 }
 
 void TMainForm::OpenDatabase(bool firstStart) {
@@ -113,7 +121,31 @@ void TMainForm::OpenDatabase(bool firstStart) {
     } else {
         ReportDatabase(true);
     }
+    connect(db_.get(), &DBStreamer::ServerChanged, this, &TMainForm::ShowServerInUse);
+    ShowServerInUse();
     ShowDatabaseState();
+}
+
+void TMainForm::ShowServerInUse() {
+    if (!db_ || !db_->IsNetwork()) return;
+    if (!serverInUse_) {
+        serverInUse_ = new QLabel(this);
+        serverInUse_->setObjectName(QStringLiteral("ServerInUse"));
+        statusBar()->addPermanentWidget(serverInUse_);
+    }
+    const QString server = db_->ServerInUse();
+    serverInUse_->setText(server.isEmpty() ? QString()
+                                           : TranslateText(QStringLiteral("Сервер БД: %1")).arg(server));
+}
+
+void TMainForm::RenewWorkstationLeases() {
+    if (!db_ || !db_->Idle()) return;
+    try {
+        RenewLeases(db_.get());
+    } catch (const DBError& e) {
+        // A lost connection is opened again by the next command; the leases last meanwhile.
+        qWarning().noquote() << "Quillmark: the workstation's leases were not renewed:" << e.Message();
+    }
 }
 
 // The clerk's words for why the database cannot be used, with what the server or the system said

@@ -80,6 +80,10 @@ private:
     QString DatabaseProblem() const;
     void ReportDatabase(bool atStart);
     void ShowDatabaseState();
+    // The server of a network location in use, in the status bar (a cluster location has several).
+    void ShowServerInUse();
+    // Renews this workstation's leases (notes open for editing) while the program runs.
+    void RenewWorkstationLeases();
     void ShowEmptyListReason();
     bool NoteLoaded(const NoteLoadResult& r, const QString& caption);
     void OpenEditor(const QString& prefix, NoteMode mode, bool withList);
@@ -88,6 +92,7 @@ private:
     qlonglong CurrentNote() const;
 
     std::unique_ptr<DBStreamer> db_;
+    QLabel* serverInUse_ = nullptr;
     AppSettings settings_;
     TMDLang* lang_ = nullptr;
     TLanguageMenu* languageMenu_ = nullptr;

@@ -4,6 +4,7 @@
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "Leases.h"
 #include "NoteDatasets.h"
 #include "NoteLoad.h"
 #include "NoteSave.h"
@@ -101,7 +102,7 @@ protected:
     // not seen on the other: the save alone must keep their work.
     void OpenBoth() {
         Open(a);
-        a.db->ExecuteScalar(QStringLiteral("SELECT RELEASE_ALL_LOCKS()"));
+        ReleaseEditMark(a.db.get(), hid);
         Open(b);
     }
     // Waits until the server has ended the connection.
@@ -241,21 +242,37 @@ TEST_F(TwoClerksTest, ANoteOpenForEditingElsewhereIsOfferedForViewing) {
     Open(b);
 }
 
-// A workstation whose connection was lost and opened again has lost its mark: it finds it free and
-// takes it again, or finds it held by the workstation that opened the note meanwhile. A new note's
-// mark kept by its handle goes with the handle.
-TEST_F(TwoClerksTest, AMarkLostWithTheConnectionIsFoundLost) {
+// The mark outlives a lost connection: the workstation opened again still holds it, until another
+// workstation finds the holder's connection gone and takes it; the first is then told. A mark held
+// through another server (a node of a cluster, where the holder's connection cannot be seen) stays
+// until it expires unless renewed. A new note's mark kept by its handle goes with the handle.
+TEST_F(TwoClerksTest, AMarkOutlivesALostConnectionUntilAnotherTakesIt) {
     Open(a);
     EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Held);
     const qlonglong id = a.db->ExecuteScalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
     b.db->Execute(QStringLiteral("KILL CONNECTION %1").arg(id));
     WaitGone(id);
-    EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Free)
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Held)
         << "read again on a new connection";
     Open(b);
     QString holder;
     EXPECT_EQ(CheckEditMark(a.db.get(), hid, &holder), EditMarkState::Elsewhere);
-    EXPECT_FALSE(holder.isEmpty());
+    EXPECT_EQ(holder, ThisWorkstation());
+    a.Close();
+    b.Close();
+
+    // Held through another node: not taken while it lasts, free once it has expired.
+    Open(a);
+    a.db->Execute(
+        QStringLiteral("UPDATE WORKSTATION_LEASE SET SERVER='another-node:3306' WHERE NAME='note.%1'")
+            .arg(hid));
+    EXPECT_EQ(LoadNoteForEdit(b.db.get(), hid).status, NoteLoadResult::OpenElsewhere);
+    RenewLeases(a.db.get());
+    a.db->Execute(QStringLiteral("UPDATE WORKSTATION_LEASE SET SERVER='another-node:3306', "
+                                 "EXPIRES=UTC_TIMESTAMP() - INTERVAL 1 SECOND WHERE NAME='note.%1'")
+                      .arg(hid));
+    Open(b);
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Elsewhere);
     a.Close();
     b.Close();
 
