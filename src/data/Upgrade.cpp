@@ -218,6 +218,23 @@ void ContainerCargoColumn(DBStreamer* db) {
                          QStringLiteral("TEXT"));
 }
 
+// "1.4": the indexes a note is found by from anywhere in the database: its number, its sender's name
+// and code, its wagons, containers and seals. An index already there is left as it is.
+void FindNoteIndexes(DBStreamer* db) {
+    const struct {
+        const char* name;
+        const char* table;
+        const char* column;
+    } indexes[] = {
+        {"IDX_NAKL_SMGS", "NAKL", "SMGS"},           {"IDX_NAKL_SNAME", "NAKL", "SNAME"},
+        {"IDX_NAKL_SCODE", "NAKL", "SCODE"},         {"IDX_NAKL_VAG_NWAG", "NAKL_VAG", "NWAG"},
+        {"IDX_NAKL_KONT_NKON", "NAKL_KONT", "NKON"}, {"IDX_NAKL_PLOMB_NUM", "NAKL_PLOMB", "NUM"},
+    };
+    for (const auto& i : indexes)
+        db->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column)));
+}
+
 QString CurrentVersion(DBAlias* version) {
     DBField* f = version->FieldByName(QStringLiteral("VERSION"));
     return f ? f->AsString() : QString();
@@ -252,6 +269,7 @@ QString UpgradeDatabase(DBStreamer* db) {
         {"1.1", "1.2", CarrierColumns, CarrierRows, CarrierDirectory},
         {"1.2", "1.3", CarrierNameColumns, nullptr, nullptr},
         {"1.3", "1.4", ContainerCargoColumn, nullptr, nullptr},
+        {"1.4", "1.5", FindNoteIndexes, nullptr, nullptr},
     };
     const auto setVersion = [&](const char* to) {
         version->SetValue(QStringLiteral("VERSION"), QLatin1String(to));
