@@ -219,20 +219,28 @@ void ContainerCargoColumn(DBStreamer* db) {
 }
 
 // "1.4": the indexes a note is found by from anywhere in the database: its number, its sender's name
-// and code, its wagons, containers and seals. An index already there is left as it is.
+// and code, its wagons, containers and seals, and the words of the sender's name and of the seal
+// signs. An index already there is left as it is.
 void FindNoteIndexes(DBStreamer* db) {
     const struct {
+        const char* kind;
         const char* name;
         const char* table;
         const char* column;
     } indexes[] = {
-        {"IDX_NAKL_SMGS", "NAKL", "SMGS"},           {"IDX_NAKL_SNAME", "NAKL", "SNAME"},
-        {"IDX_NAKL_SCODE", "NAKL", "SCODE"},         {"IDX_NAKL_VAG_NWAG", "NAKL_VAG", "NWAG"},
-        {"IDX_NAKL_KONT_NKON", "NAKL_KONT", "NKON"}, {"IDX_NAKL_PLOMB_NUM", "NAKL_PLOMB", "NUM"},
+        {"", "IDX_NAKL_SMGS", "NAKL", "SMGS"},
+        {"", "IDX_NAKL_SNAME", "NAKL", "SNAME"},
+        {"", "IDX_NAKL_SCODE", "NAKL", "SCODE"},
+        {"", "IDX_NAKL_VAG_NWAG", "NAKL_VAG", "NWAG"},
+        {"", "IDX_NAKL_KONT_NKON", "NAKL_KONT", "NKON"},
+        {"", "IDX_NAKL_PLOMB_NUM", "NAKL_PLOMB", "NUM"},
+        {"FULLTEXT ", "FT_NAKL_SNAME", "NAKL", "SNAME"},
+        {"FULLTEXT ", "FT_NAKL_PLOMB_NUM", "NAKL_PLOMB", "NUM"},
     };
     for (const auto& i : indexes)
-        db->Execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.column)));
+        db->Execute(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                        .arg(QLatin1String(i.kind), QLatin1String(i.name), QLatin1String(i.table),
+                             QLatin1String(i.column)));
 }
 
 QString CurrentVersion(DBAlias* version) {

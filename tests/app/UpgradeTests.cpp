@@ -154,14 +154,15 @@ TEST_F(UpgradeTest, DeliveredDatabaseReachesTheLastVersionInOneStart) {
     EXPECT_TRUE(HasColumn(db.get(), "NAKL_KONT", "VED_CARGO"));
 
     // A note is found from anywhere by its number, sender, wagons, containers and seals.
-    EXPECT_EQ(Column(db.get(), "SELECT CONCAT(TABLE_NAME,'.',COLUMN_NAME) FROM information_schema.STATISTICS "
-                               "WHERE TABLE_SCHEMA='" +
-                                   kDatabase +
-                                   "' AND INDEX_NAME IN ('IDX_NAKL_SMGS','IDX_NAKL_SNAME','IDX_NAKL_SCODE',"
-                                   "'IDX_NAKL_VAG_NWAG','IDX_NAKL_KONT_NKON','IDX_NAKL_PLOMB_NUM') AND "
-                                   "SEQ_IN_INDEX=1 ORDER BY 1"),
-              QStringList({"NAKL.SCODE", "NAKL.SMGS", "NAKL.SNAME", "NAKL_KONT.NKON", "NAKL_PLOMB.NUM",
-                           "NAKL_VAG.NWAG"}));
+    EXPECT_EQ(
+        Column(db.get(), "SELECT CONCAT(TABLE_NAME,'.',COLUMN_NAME) FROM information_schema.STATISTICS "
+                         "WHERE TABLE_SCHEMA='" +
+                             kDatabase +
+                             "' AND INDEX_NAME IN ('IDX_NAKL_SMGS','IDX_NAKL_SNAME','IDX_NAKL_SCODE',"
+                             "'IDX_NAKL_VAG_NWAG','IDX_NAKL_KONT_NKON','IDX_NAKL_PLOMB_NUM','FT_NAKL_SNAME',"
+                             "'FT_NAKL_PLOMB_NUM') AND SEQ_IN_INDEX=1 ORDER BY 1"),
+        QStringList({"NAKL.SCODE", "NAKL.SMGS", "NAKL.SNAME", "NAKL.SNAME", "NAKL_KONT.NKON",
+                     "NAKL_PLOMB.NUM", "NAKL_PLOMB.NUM", "NAKL_VAG.NWAG"}));
 }
 
 TEST_F(UpgradeTest, CarriersAUserEnteredAreOverwrittenUnlessBasic) {
