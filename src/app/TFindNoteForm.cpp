@@ -21,7 +21,7 @@ namespace {
 
 const char* const kTitles[] = {"Дата создания", "№ накладной",         "Найдено",
                                "Отправитель",   "Станция отправления", "Станция назначения"};
-const int kWidths[] = {120, 100, 220, 200, 150, 150};
+const int kWidths[] = {120, 100, 210, 190, 165, 165};
 
 } // namespace
 
@@ -82,7 +82,7 @@ TFindNoteForm::TFindNoteForm(QWidget* owner, DBStreamer* db) : QDialog(owner), d
     layout->addLayout(line);
     layout->addWidget(FoundNotes, 1);
     layout->addLayout(buttons);
-    resize(960, 480);
+    resize(1000, 480);
 
     // Typing searches after a short pause; Enter in the line searches at once.
     typingPause_ = new QTimer(this);

@@ -837,3 +837,37 @@ TEST(MainWindow, FindsANoteOutsideTheRangeAndOpensOrShowsIt) {
     EXPECT_EQ(w.list()->FieldByName("HID")->AsInteger(), note);
     EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
 }
+
+// A picture of the search window over a few notes, for a look: QM_FIND_SHOT names the PNG file
+// (run under xvfb-run with QT_QPA_PLATFORM=xcb); skipped without it.
+TEST(MainWindow, FindWindowShot) {
+    const QString file = qEnvironmentVariable("QM_FIND_SHOT");
+    if (file.isEmpty()) GTEST_SKIP() << "QM_FIND_SHOT not set";
+    Window w;
+    const char* senders[] = {"ООО «Стройгруз»", "АО «Северный лес»", "ЗАО «Уральская сталь»"};
+    for (int i = 0; i < 6; ++i) {
+        const qlonglong note =
+            Insert(w.db(), "NAKL",
+                   {{"SMGS", QString::number(40410 + i)},
+                    {"SMGSDAT", QDateTime(QDate(2024 + i / 2, 1 + i, 3 + i), QTime(9, 15))},
+                    {"LANGID", "RUS"},
+                    {"PARENTID", 0},
+                    {"SNAME", QString::fromUtf8(senders[i % 3])},
+                    {"STATIONON", "Брест-Центральный"},
+                    {"STATIONNN", "Достык"}});
+        Insert(w.db(), "NAKL_VAG",
+               {{"NAKL", note}, {"PARENTID", 0}, {"NWAG", QString::number(61234500 + i)}});
+        Insert(w.db(), "NAKL_KONT", {{"NAKL", note}, {"PARENTID", 0}, {"PRIN", "CSQU"}, {"NKON", "3054383"}});
+    }
+    w.form.show();
+    WithFindWindow(w, [&](TFindNoteForm& find) {
+        find.Find("6123450");
+        find.findChild<QTableWidget*>("FoundNotes")->selectRow(1);
+        QTest::qWait(200);
+        EXPECT_TRUE(find.grab().save(file));
+        find.Find("Строй");
+        QTest::qWait(200);
+        EXPECT_TRUE(find.grab().save(QString(file).replace(".png", "_sender.png")));
+        find.reject();
+    });
+}
