@@ -91,6 +91,10 @@ qlonglong AddNoteLayer(DBStreamer* db, const QString& prefix, const QString& lan
     nakl->Append();
     for (int c : NeutralPositions(nakl, QStringLiteral("nakl")))
         nakl->SetValue(nakl->Fields()[size_t(c)].name, main[size_t(c)]);
+    // The values the editor keeps the same in every layer (the parties' numbers and labels, the
+    // codes of the boxes) start the same in the new layer too.
+    for (const QString& column : EditorSharedColumns())
+        if (const int c = nakl->FieldIndex(column); c >= 0) nakl->SetValue(column, main[size_t(c)]);
     nakl->SetValue(QStringLiteral("HID"), layer);
     nakl->SetValue(QStringLiteral("PARENTID"), main[size_t(hidAt)].toLongLong());
     nakl->SetValue(QStringLiteral("LANGID"), lang);
