@@ -158,6 +158,13 @@ TEST_F(LangLayerTest, ANewLayerReachesMenuViewsAndDatabaseAndEveryBoxShowsThreeL
 // the clerk is told which boxes stayed empty; box 4 of the new layer labels its numbers in Latin
 // letters. QM_LAYER_SHOT names a PNG file for a picture of the English layer.
 TEST_F(LangLayerTest, ANewEnglishLayerTakesItsNamesAndSaysWhichBoxesStayEmpty) {
+    // the recipient of the delivered samples, under a code of this test's own
+    db()->Execute("DELETE FROM NSI_CLIENTS WHERE CODE='T28'");
+    db()->Execute(
+        "INSERT INTO NSI_CLIENTS (CODE, COUNTRYC, OKPO, UNP, NAME_RUS, NAME_ENG, REGION_ENG, CITY_ENG, "
+        "STREET_ENG, BANK_ENG, BANKT_ENG) VALUES ('T28', 'BY', '20000002', '100000002', "
+        "'ОАО «Минский станкозавод» (образец)', 'Minsk Machine Tool Plant OJSC (sample)', 'Minsk Region', "
+        "'Minsk', 'Zavodskoy Ave.', 'Sample Bank OJSC', 'Minsk')");
     NewNote();
     DBAlias* nakl = alias("nakl");
     nakl->First();
@@ -165,7 +172,7 @@ TEST_F(LangLayerTest, ANewEnglishLayerTakesItsNamesAndSaysWhichBoxesStayEmpty) {
     for (const auto& [column, value] : Values{{"STATIONOC", "130007"},
                                               {"ADMOC", "21"},
                                               {"STATIONNC", "999999"},
-                                              {"RCODE", "1002"},
+                                              {"RCODE", "T28"},
                                               {"RCOUNTRYC", "BY"},
                                               {"RNAME", "ОАО «Минский станкозавод» (образец)"},
                                               {"ROKPO", "20000002"},
@@ -203,6 +210,7 @@ TEST_F(LangLayerTest, ANewEnglishLayerTakesItsNamesAndSaysWhichBoxesStayEmpty) {
         QTest::qWait(300);
         EXPECT_TRUE(editor.grab().save(QString(shot).replace(".png", "_boxes.png")));
     }
+    db()->Execute("DELETE FROM NSI_CLIENTS WHERE CODE='T28'");
 }
 
 // Removing layers, the one shown among them: the nearest staying layer after it is shown, else the
