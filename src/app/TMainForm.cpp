@@ -11,6 +11,7 @@
 #include "NoteDelete.h"
 #include "NoteListRow.h"
 #include "NoteLoad.h"
+#include "NoteSearch.h"
 #include "NoteTexts.h"
 #include "NsiWindows.h"
 #include "PrintNoteCommand.h"
@@ -18,6 +19,7 @@
 #include "TAboutForm.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
+#include "TFindNoteForm.h"
 #include "TLanguageMenu.h"
 #include "TMDLang.h"
 #include "TOptionsForm.h"
@@ -167,8 +169,9 @@ void TMainForm::ReportDatabase(bool atStart) {
 // need it; "Обновить" tries again.
 void TMainForm::ShowDatabaseState() {
     const bool usable = db_ && db_->Connected();
-    for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7",
-                             "ToolButtonPrint", "ToolButton9", "ToolButton10", "ToolButton18"}) {
+    for (const char* name :
+         {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7", "ToolButtonPrint",
+          "ToolButton9", "ToolButton10", "ToolButton18", "ToolButtonFind"}) {
         // the button, its menu items and its keys go on and off together
         if (QAction* a = findChild<QAction*>(QLatin1String("Action") + QLatin1String(name)))
             a->setEnabled(usable);
@@ -248,6 +251,14 @@ void TMainForm::BuildCommands() {
          QStyle::SP_BrowserReload,
          &TMainForm::RefreshClick,
          {QKeySequence(Qt::Key_F5)},
+         false,
+         "Список"},
+        {"ToolButtonFind",
+         "Найти",
+         "Найти документ во всей базе данных по номеру накладной, вагона, контейнера, пломбы или отправителю",
+         QStyle::SP_DriveHDIcon,
+         &TMainForm::FindNoteClick,
+         {QKeySequence(Qt::CTRL | Qt::Key_F)},
          false,
          "Список"},
         {"ToolButton3",
@@ -753,6 +764,30 @@ void TMainForm::EditNote(qlonglong hid) {
     }
     if (NoteLoaded(r, QStringLiteral("Изменение документа невозможно.")))
         OpenEditor(r.prefix, TSmgsEditForm::Edit, true);
+}
+
+void TMainForm::FindNoteClick() {
+    if (!Enabled(this, "ToolButtonFind")) return;
+    TFindNoteForm find(this, db_.get());
+    if (Prompts::Exec(find) != QDialog::Accepted) return;
+    if (find.Chosen() == TFindNoteForm::Action::ShowInList)
+        ShowNoteInList(find.Note(), find.NoteDate());
+    else if (find.Chosen() == TFindNoteForm::Action::Open)
+        EditNote(find.Note());
+}
+
+// The list's range moves to the note when it is outside, a filter that would hide it goes, and the
+// note becomes the current row.
+void TMainForm::ShowNoteInList(qlonglong hid, const QDate& date) {
+    const ListRange r = RangeShowing(Range(), date, QDate::currentDate());
+    DT1->SetChecked(r.fromChecked);
+    DT1->SetDate(r.from);
+    DT2->SetChecked(r.toChecked);
+    DT2->SetDate(r.to);
+    if (RadioButton2->isChecked()) Edit1->clear();
+    RefreshClick();
+    if (DBAlias* list = List()) list->Locate(QStringLiteral("HID"), hid);
+    DBGrid1->setFocus();
 }
 
 // Prints the list's current note as the editor would, without opening it.

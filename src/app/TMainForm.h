@@ -61,6 +61,9 @@ public:
     void ToolButton14Click();
     void ToolButton16Click();
     void ToolButton18Click();
+    // "Найти": a note found anywhere in the database is opened or shown in the list.
+    void FindNoteClick();
+    void ShowNoteInList(qlonglong hid, const QDate& date);
 
 protected:
     void showEvent(QShowEvent* event) override;

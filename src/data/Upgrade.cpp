@@ -221,7 +221,33 @@ void ContainerCargoColumn(DBStreamer* db) {
                          QStringLiteral("TEXT"));
 }
 
-// "1.4": the leases of the workstations (a note open for editing, the upgrade under way), seen on
+// "1.4": the indexes a note is found by from anywhere in the database: its number, its sender's name
+// and code, its wagons, containers and seals, and the words of the sender's name and of the seal
+// signs. An index already there is left as it is.
+void FindNoteIndexes(DBStreamer* db) {
+    const struct {
+        const char* kind;
+        const char* name;
+        const char* table;
+        const char* column;
+    } indexes[] = {
+        {"", "IDX_NAKL_SMGS", "NAKL", "SMGS"},
+        {"", "IDX_NAKL_SNAME", "NAKL", "SNAME"},
+        {"", "IDX_NAKL_SCODE", "NAKL", "SCODE"},
+        {"", "IDX_NAKL_VAG_NWAG", "NAKL_VAG", "NWAG"},
+        {"", "IDX_NAKL_KONT_NKON", "NAKL_KONT", "NKON"},
+        {"", "IDX_NAKL_PLOMB_NUM", "NAKL_PLOMB", "NUM"},
+        {"FULLTEXT ", "FT_NAKL_SNAME", "NAKL", "SNAME"},
+        {"FULLTEXT ", "FT_NAKL_PLOMB_NUM", "NAKL_PLOMB", "NUM"},
+    };
+    for (const auto& i : indexes)
+        db->Execute(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                        .arg(QLatin1String(i.kind), QLatin1String(i.name), QLatin1String(i.table),
+                             QLatin1String(i.column)));
+}
+
+
+// "1.5": the leases of the workstations (a note open for editing, the upgrade under way), seen on
 // every node of a cluster.
 void WorkstationLeases(DBStreamer* db) {
     EnsureLeaseTable(db);
@@ -299,7 +325,8 @@ QString UpgradeDatabase(DBStreamer* db) {
         {"1.1", "1.2", CarrierColumns, CarrierRows, CarrierDirectory},
         {"1.2", "1.3", CarrierNameColumns, nullptr, nullptr},
         {"1.3", "1.4", ContainerCargoColumn, nullptr, nullptr},
-        {"1.4", "1.5", WorkstationLeases, nullptr, nullptr},
+        {"1.4", "1.5", FindNoteIndexes, nullptr, nullptr},
+        {"1.5", "1.6", WorkstationLeases, nullptr, nullptr},
     };
     const auto setVersion = [&](const char* to) {
         version->SetValue(QStringLiteral("VERSION"), QLatin1String(to));

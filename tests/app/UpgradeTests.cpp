@@ -63,6 +63,9 @@ protected:
                                      "IFNULL(COLLATION_NAME,''),':',COLUMN_KEY,':',EXTRA) FROM "
                                      "information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
                                          kDatabase + "' ORDER BY TABLE_NAME, ORDINAL_POSITION");
+        out << Column(db, "SELECT CONCAT(TABLE_NAME,'.',INDEX_NAME,':',SEQ_IN_INDEX,':',COLUMN_NAME) FROM "
+                          "information_schema.STATISTICS WHERE TABLE_SCHEMA='" +
+                              kDatabase + "' ORDER BY 1");
         DBAlias* sums =
             db->LoadQuery("CHECKSUM TABLE NSI_PRINT_ITEMS, NSI_PEREVOZ, PNSI_CARRIER, VERSION", "sums");
         EXPECT_NE(sums, nullptr);
@@ -149,6 +152,17 @@ TEST_F(UpgradeTest, DeliveredDatabaseReachesTheLastVersionInOneStart) {
             << table << "." << column;
     }
     EXPECT_TRUE(HasColumn(db.get(), "NAKL_KONT", "VED_CARGO"));
+
+    // A note is found from anywhere by its number, sender, wagons, containers and seals.
+    EXPECT_EQ(
+        Column(db.get(), "SELECT CONCAT(TABLE_NAME,'.',COLUMN_NAME) FROM information_schema.STATISTICS "
+                         "WHERE TABLE_SCHEMA='" +
+                             kDatabase +
+                             "' AND INDEX_NAME IN ('IDX_NAKL_SMGS','IDX_NAKL_SNAME','IDX_NAKL_SCODE',"
+                             "'IDX_NAKL_VAG_NWAG','IDX_NAKL_KONT_NKON','IDX_NAKL_PLOMB_NUM','FT_NAKL_SNAME',"
+                             "'FT_NAKL_PLOMB_NUM') AND SEQ_IN_INDEX=1 ORDER BY 1"),
+        QStringList({"NAKL.SCODE", "NAKL.SMGS", "NAKL.SNAME", "NAKL.SNAME", "NAKL_KONT.NKON",
+                     "NAKL_PLOMB.NUM", "NAKL_PLOMB.NUM", "NAKL_VAG.NWAG"}));
 }
 
 TEST_F(UpgradeTest, CarriersAUserEnteredAreOverwrittenUnlessBasic) {
@@ -247,7 +261,7 @@ TEST_F(UpgradeTest, EveryStepRepeatedChangesNothing) {
     UpgradeDatabase(db.get());
     ASSERT_EQ(Version(db.get()), kDatabaseVersion);
     const QStringList once = Fingerprint(db.get());
-    for (const char* from : {"1.0", "1.1", "1.2", "1.3"}) {
+    for (const char* from : {"1.0", "1.1", "1.2", "1.3", "1.4", "1.5"}) {
         SCOPED_TRACE(from);
         db->Execute(QString("UPDATE VERSION SET VERSION='%1' WHERE NAME='database'").arg(from));
         UpgradeDatabase(db.get());
