@@ -10,12 +10,14 @@ scripts/build.sh -DQUILLMARK_WERROR=ON
 port=${QM_TEST_PORT:-33999}
 datadir=$(mktemp -d /tmp/quillmark-server-XXXXXX)
 server_pid=""
+cluster_dir=$(mktemp -d /tmp/quillmark-cluster-XXXXXX)
 stop_server() {
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
   rm -rf "$datadir"
+  scripts/cluster.sh stop "$cluster_dir" || true
 }
 trap stop_server EXIT
 
@@ -52,5 +54,12 @@ done
 mariadb-admin --no-defaults -h127.0.0.1 -P"$port" -uroot ping >/dev/null
 
 export QM_TEST_NETWORK="127.0.0.1:$port"
+
+# A three-node Galera cluster beside it, for the cluster tests (node 1 is killed and started again).
+if ! QM_TEST_CLUSTER=$(scripts/cluster.sh start "$cluster_dir"); then
+  tail -n 30 "$cluster_dir"/n*.log >&2 || true
+  exit 1
+fi
+export QM_TEST_CLUSTER QM_TEST_CLUSTER_DIR="$cluster_dir"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --timeout 900

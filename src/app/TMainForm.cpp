@@ -1,14 +1,17 @@
 #include "TMainForm.h"
 
 #include "AppPaths.h"
+#include "DBError.h"
 #include "DBStreamer.h"
 #include "DataSourceModel.h"
 #include "ExchangeCommands.h"
 #include "Icons.h"
+#include "Leases.h"
 #include "NetworkAccount.h"
 #include "NoteDelete.h"
 #include "NoteListRow.h"
 #include "NoteLoad.h"
+#include "NoteSearch.h"
 #include "NoteTexts.h"
 #include "NsiWindows.h"
 #include "PrintNoteCommand.h"
@@ -16,6 +19,7 @@
 #include "TAboutForm.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
+#include "TFindNoteForm.h"
 #include "TLanguageMenu.h"
 #include "TMDLang.h"
 #include "TOptionsForm.h"
@@ -27,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -38,8 +43,10 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,6 +98,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     LoadSettings();
     DBGrid1->SetMaxLines(settings_.maxLines);
     OpenDatabase(firstStart);
+    auto* leases = new QTimer(this);
+    connect(leases, &QTimer::timeout, this, &TMainForm::RenewWorkstationLeases);
+    leases->start(LeaseRenewSeconds() * 1000);
 }
 
 void TMainForm::OpenDatabase(bool firstStart) {
@@ -113,7 +123,31 @@ void TMainForm::OpenDatabase(bool firstStart) {
     } else {
         ReportDatabase(true);
     }
+    connect(db_.get(), &DBStreamer::ServerChanged, this, &TMainForm::ShowServerInUse);
+    ShowServerInUse();
     ShowDatabaseState();
+}
+
+void TMainForm::ShowServerInUse() {
+    if (!db_ || !db_->IsNetwork()) return;
+    if (!serverInUse_) {
+        serverInUse_ = new QLabel(this);
+        serverInUse_->setObjectName(QStringLiteral("ServerInUse"));
+        statusBar()->addPermanentWidget(serverInUse_);
+    }
+    const QString server = db_->ServerInUse();
+    serverInUse_->setText(server.isEmpty() ? QString()
+                                           : TranslateText(QStringLiteral("Сервер БД: %1")).arg(server));
+}
+
+void TMainForm::RenewWorkstationLeases() {
+    if (!db_ || !db_->Idle()) return;
+    try {
+        RenewLeases(db_.get());
+    } catch (const DBError& e) {
+        // A lost connection is opened again by the next command; the leases last meanwhile.
+        qWarning().noquote() << "Quillmark: the workstation's leases were not renewed:" << e.Message();
+    }
 }
 
 // The clerk's words for why the database cannot be used, with what the server or the system said
@@ -135,8 +169,9 @@ void TMainForm::ReportDatabase(bool atStart) {
 // need it; "Обновить" tries again.
 void TMainForm::ShowDatabaseState() {
     const bool usable = db_ && db_->Connected();
-    for (const char* name : {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7",
-                             "ToolButtonPrint", "ToolButton9", "ToolButton10", "ToolButton18"}) {
+    for (const char* name :
+         {"ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7", "ToolButtonPrint",
+          "ToolButton9", "ToolButton10", "ToolButton18", "ToolButtonFind"}) {
         // the button, its menu items and its keys go on and off together
         if (QAction* a = findChild<QAction*>(QLatin1String("Action") + QLatin1String(name)))
             a->setEnabled(usable);
@@ -216,6 +251,14 @@ void TMainForm::BuildCommands() {
          QStyle::SP_BrowserReload,
          &TMainForm::RefreshClick,
          {QKeySequence(Qt::Key_F5)},
+         false,
+         "Список"},
+        {"ToolButtonFind",
+         "Найти",
+         "Найти документ во всей базе данных по номеру накладной, вагона, контейнера, пломбы или отправителю",
+         QStyle::SP_DriveHDIcon,
+         &TMainForm::FindNoteClick,
+         {QKeySequence(Qt::CTRL | Qt::Key_F)},
          false,
          "Список"},
         {"ToolButton3",
@@ -721,6 +764,30 @@ void TMainForm::EditNote(qlonglong hid) {
     }
     if (NoteLoaded(r, QStringLiteral("Изменение документа невозможно.")))
         OpenEditor(r.prefix, TSmgsEditForm::Edit, true);
+}
+
+void TMainForm::FindNoteClick() {
+    if (!Enabled(this, "ToolButtonFind")) return;
+    TFindNoteForm find(this, db_.get());
+    if (Prompts::Exec(find) != QDialog::Accepted) return;
+    if (find.Chosen() == TFindNoteForm::Action::ShowInList)
+        ShowNoteInList(find.Note(), find.NoteDate());
+    else if (find.Chosen() == TFindNoteForm::Action::Open)
+        EditNote(find.Note());
+}
+
+// The list's range moves to the note when it is outside, a filter that would hide it goes, and the
+// note becomes the current row.
+void TMainForm::ShowNoteInList(qlonglong hid, const QDate& date) {
+    const ListRange r = RangeShowing(Range(), date, QDate::currentDate());
+    DT1->SetChecked(r.fromChecked);
+    DT1->SetDate(r.from);
+    DT2->SetChecked(r.toChecked);
+    DT2->SetDate(r.to);
+    if (RadioButton2->isChecked()) Edit1->clear();
+    RefreshClick();
+    if (DBAlias* list = List()) list->Locate(QStringLiteral("HID"), hid);
+    DBGrid1->setFocus();
 }
 
 // Prints the list's current note as the editor would, without opening it.

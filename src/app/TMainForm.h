@@ -61,6 +61,9 @@ public:
     void ToolButton14Click();
     void ToolButton16Click();
     void ToolButton18Click();
+    // "Найти": a note found anywhere in the database is opened or shown in the list.
+    void FindNoteClick();
+    void ShowNoteInList(qlonglong hid, const QDate& date);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,6 +83,10 @@ private:
     QString DatabaseProblem() const;
     void ReportDatabase(bool atStart);
     void ShowDatabaseState();
+    // The server of a network location in use, in the status bar (a cluster location has several).
+    void ShowServerInUse();
+    // Renews this workstation's leases (notes open for editing) while the program runs.
+    void RenewWorkstationLeases();
     void ShowEmptyListReason();
     bool NoteLoaded(const NoteLoadResult& r, const QString& caption);
     void OpenEditor(const QString& prefix, NoteMode mode, bool withList);
@@ -88,6 +95,7 @@ private:
     qlonglong CurrentNote() const;
 
     std::unique_ptr<DBStreamer> db_;
+    QLabel* serverInUse_ = nullptr;
     AppSettings settings_;
     TMDLang* lang_ = nullptr;
     TLanguageMenu* languageMenu_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DBStreamer.h"
+#include "DatabaseLocation.h"
 #include "NetworkAccount.h"
 #include "NumberField.h"
 #include "Prompts.h"
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,6 +73,17 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     Edit5 = new QLineEdit(settings_.databaseLocation, this);
     Edit5->setObjectName(QStringLiteral("Edit5"));
     Label3->setBuddy(Edit5);
+    LabelServers = new QLabel(QStringLiteral("Серверы БД (по одному в строке: имя[:порт]; при потере связи "
+                                             "программа переходит к следующему)"),
+                              this);
+    LabelServers->setObjectName(QStringLiteral("LabelServers"));
+    LabelServers->setWordWrap(true);
+    MemoServers = new QPlainTextEdit(this);
+    MemoServers->setObjectName(QStringLiteral("MemoServers"));
+    MemoServers->setTabChangesFocus(true);
+    MemoServers->setFixedHeight(MemoServers->fontMetrics().lineSpacing() * 4 + 12);
+    LabelServers->setBuddy(MemoServers);
+    ShowServersOf(settings_.databaseLocation);
     BitBtn1 = new QToolButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setToolTip(QStringLiteral("Открыть"));
@@ -180,6 +194,8 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label3);
     layout->addLayout(location);
+    layout->addWidget(LabelServers);
+    layout->addWidget(MemoServers);
     layout->addSpacing(6);
     layout->addWidget(Label1);
     layout->addWidget(Edit1);
@@ -205,6 +221,8 @@ TOptionsForm::TOptionsForm(QWidget* owner, DBStreamer* db, AppSettings& settings
     resize(layout->sizeHint().expandedTo(minimumSize()));
 
     connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(Edit5, &QLineEdit::textChanged, this, [this](const QString& text) { ShowServersOf(text); });
+    connect(MemoServers, &QPlainTextEdit::textChanged, this, [this] { LocationFromServers(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
@@ -296,6 +314,32 @@ void TOptionsForm::BitBtn2Click() {
 
 void TOptionsForm::BitBtn3Click() {
     reject();
+}
+
+// A network location shows its servers one a line; a folder shows none.
+void TOptionsForm::ShowServersOf(const QString& location) {
+    const DatabaseLocation parsed = ParseDatabaseLocation(location);
+    QStringList lines;
+    if (parsed.network) {
+        const QString rest = location.section(QLatin1Char('='), 1);
+        for (const QString& item : rest.split(QLatin1Char(',')))
+            if (!item.trimmed().isEmpty()) lines << item.trimmed();
+    }
+    const QSignalBlocker quiet(MemoServers);
+    if (MemoServers->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(',')) !=
+        lines.join(QLatin1Char(',')))
+        MemoServers->setPlainText(lines.join(QLatin1Char('\n')));
+    LabelServers->setEnabled(parsed.network || location.trimmed().isEmpty());
+}
+
+// The servers typed one a line make the location; with none the location is left to the line above.
+void TOptionsForm::LocationFromServers() {
+    QStringList servers;
+    for (const QString& line : MemoServers->toPlainText().split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) servers << line.trimmed();
+    if (servers.isEmpty()) return;
+    const QSignalBlocker quiet(Edit5);
+    Edit5->setText(QStringLiteral("network=") + servers.join(QLatin1Char(',')));
 }
 
 void TOptionsForm::BitBtn1Click() {

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
@@ -39,6 +40,10 @@ public:
     void BitBtn6Click();  // a password for network access opened without one
     void BitBtnCaClick(); // choice of the server's CA file
 
+    // The servers of a network location one a line, and the location made from those lines.
+    void ShowServersOf(const QString& location);
+    void LocationFromServers();
+
     // Looks whether the network account exists and turns BitBtn5 accordingly (tag 0 closed, 1 open).
     // An account that an older installation opened without a password is shown as a danger, with
     // BitBtn6 to give it the password typed.
@@ -65,6 +70,10 @@ private:
 
     QLabel* Label3 = nullptr;
     QLineEdit* Edit5 = nullptr;
+    // The servers of a network location, one a line (the nodes of a cluster, tried in their order);
+    // it and the location line show the same servers.
+    QLabel* LabelServers = nullptr;
+    QPlainTextEdit* MemoServers = nullptr;
     QToolButton* BitBtn1 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;

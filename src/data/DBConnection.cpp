@@ -5,12 +5,15 @@
 #include "DBTexts.h"
 #include "DatabaseLocation.h"
 #include "EmbeddedEngine.h"
+#include "Leases.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 
 #include <mysql.h>
@@ -167,6 +170,10 @@ DBStreamer::DBStreamer(QObject* owner, const QString& databaseName, bool queryLo
     network_ = parsed.network;
     host_ = parsed.host;
     port_ = parsed.port;
+    servers_ = parsed.servers;
+    leaseHolder_ = ThisWorkstation() + QStringLiteral(" #") +
+                   QString::number(QCoreApplication::applicationPid()) + QLatin1Char('.') +
+                   QString::number(QRandomGenerator::system()->generate(), 16);
     if (!parsed.Valid()) {
         state_ = DBState::BadLocation;
         lastError_ = kConnectionFailed + ' ' + parsed.reason;
@@ -189,6 +196,61 @@ void DBStreamer::Failed(const QString& detail) {
     errorDetail_ = detail;
     // The password is never part of what is logged.
     qWarning().noquote() << "Quillmark: no connection to" << (network_ ? host_ : location_) << ":" << detail;
+}
+
+MYSQL* DBStreamer::ConnectServer(const ServerAddress& server, const QByteArray& user,
+                                 const QByteArray& password, QString* failure, QString* detail) {
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) {
+        *detail = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    const char* charset = "utf8mb4";
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, charset);
+    mysql_options(m, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+    const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+    mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &options_.connectTimeout);
+    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &options_.readTimeout);
+    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &options_.writeTimeout);
+    // TLS: required when asked for; with a CA file the server's certificate and host name are
+    // checked against it.
+    const QByteArray ca = QFile::encodeName(options_.tlsCaFile);
+    if (options_.tls) {
+        if (!ca.isEmpty() && !QFileInfo(options_.tlsCaFile).isReadable()) {
+            *detail = QStringLiteral("CA file not readable: ") + options_.tlsCaFile;
+            *failure = kNoCaFile.arg(options_.tlsCaFile);
+            mysql_close(m);
+            return nullptr;
+        }
+        mysql_ssl_set(m, nullptr, nullptr, ca.isEmpty() ? nullptr : ca.constData(), nullptr, nullptr);
+        const my_bool enforce = 1;
+        mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &enforce);
+        const my_bool verify = ca.isEmpty() ? 0 : 1;
+        mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    }
+    const QByteArray host = server.host.toUtf8();
+    MYSQL* ok = nullptr;
+    {
+        const DefaultCaScope caScope(options_.tls ? ca : QByteArray());
+        ok = mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
+                                static_cast<unsigned int>(server.port), nullptr, 0);
+    }
+    // A server that answered without encryption is not taken when encryption was asked for.
+    if (ok && options_.tls && SessionCipher(m).isEmpty()) {
+        *detail = QStringLiteral("the server did not encrypt the connection");
+        *failure = kTlsFailed.arg(server.Text());
+        mysql_close(m);
+        return nullptr;
+    }
+    if (!ok) {
+        *detail = QString::fromUtf8(mysql_error(m));
+        failure->clear();
+        if (options_.tls && TlsError(m)) *failure = kTlsFailed.arg(server.Text());
+        mysql_close(m);
+        return nullptr;
+    }
+    return m;
 }
 
 bool DBStreamer::Connect(bool mayCreate) {
@@ -229,68 +291,48 @@ bool DBStreamer::Connect(bool mayCreate) {
             return false;
         }
     }
-    MYSQL* m = mysql_init(nullptr);
-    if (!m) {
-        Failed(QStringLiteral("out of memory"));
-        return false;
-    }
-    const char* charset = "utf8mb4";
-    mysql_options(m, MYSQL_SET_CHARSET_NAME, charset);
     const QByteArray user = credentials_.user.toUtf8();
     const QByteArray password = credentials_.password.toUtf8();
-    MYSQL* ok = nullptr;
+    MYSQL* m = nullptr;
     if (network_) {
-        mysql_options(m, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
-        const unsigned int protocol = MYSQL_PROTOCOL_TCP;
-        mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
-        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &options_.connectTimeout);
-        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &options_.readTimeout);
-        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &options_.writeTimeout);
-        // TLS: required when asked for; with a CA file the server's certificate and host name are
-        // checked against it.
-        const QByteArray ca = QFile::encodeName(options_.tlsCaFile);
-        if (options_.tls) {
-            if (!ca.isEmpty() && !QFileInfo(options_.tlsCaFile).isReadable()) {
-                Failed(QStringLiteral("CA file not readable: ") + options_.tlsCaFile);
-                lastError_ = kConnectionFailed + ' ' + kNoCaFile.arg(options_.tlsCaFile);
-                mysql_close(m);
-                return false;
-            }
-            mysql_ssl_set(m, nullptr, nullptr, ca.isEmpty() ? nullptr : ca.constData(), nullptr, nullptr);
-            const my_bool enforce = 1;
-            mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &enforce);
-            const my_bool verify = ca.isEmpty() ? 0 : 1;
-            mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+        // The servers of the location in their order, from the one to try first: the first that
+        // answers is taken.
+        QString failure, detail;
+        for (size_t n = 0; n < servers_.size() && !m; ++n) {
+            const size_t at = (server_ + n) % servers_.size();
+            m = ConnectServer(servers_[at], user, password, &failure, &detail);
+            if (m) server_ = at;
         }
-        const QByteArray host = host_.toUtf8();
-        {
-            const DefaultCaScope caScope(options_.tls ? ca : QByteArray());
-            ok = mysql_real_connect(m, host.constData(), user.constData(), password.constData(), nullptr,
-                                    static_cast<unsigned int>(port_), nullptr, 0);
-        }
-        // A server that answered without encryption is not taken when encryption was asked for.
-        if (ok && options_.tls && SessionCipher(m).isEmpty()) {
-            Failed(QStringLiteral("the server did not encrypt the connection"));
-            lastError_ =
-                kConnectionFailed + ' ' + kTlsFailed.arg(QStringLiteral("%1:%2").arg(host_).arg(port_));
-            mysql_close(m);
+        if (!m) {
+            Failed(detail);
+            if (!failure.isEmpty()) lastError_ = kConnectionFailed + ' ' + failure;
             return false;
         }
-        if (!ok && options_.tls && TlsError(m)) {
-            Failed(QString::fromUtf8(mysql_error(m)));
-            lastError_ =
-                kConnectionFailed + ' ' + kTlsFailed.arg(QStringLiteral("%1:%2").arg(host_).arg(port_));
-            mysql_close(m);
-            return false;
-        }
+        host_ = servers_[server_].host;
+        port_ = servers_[server_].port;
     } else {
+        m = mysql_init(nullptr);
+        if (!m) {
+            Failed(QStringLiteral("out of memory"));
+            return false;
+        }
+        const char* charset = "utf8mb4";
+        mysql_options(m, MYSQL_SET_CHARSET_NAME, charset);
         mysql_options(m, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
-        ok = mysql_real_connect(m, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0);
+        if (!mysql_real_connect(m, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0)) {
+            Failed(QString::fromUtf8(mysql_error(m)));
+            mysql_close(m);
+            return false;
+        }
     }
-    if (!ok) {
-        Failed(QString::fromUtf8(mysql_error(m)));
-        mysql_close(m);
-        return false;
+    if (network_) {
+        // On a node of a cluster a read first waits until the node has applied what the others
+        // committed before it: a note saved through one node is read whole through any other. A
+        // server without replication takes the setting and ignores it.
+        const char causal[] = "SET SESSION wsrep_sync_wait=1";
+        if (mysql_real_query(m, causal, sizeof(causal) - 1) != 0)
+            qWarning().noquote() << "Quillmark: reads are not made to wait for the cluster:"
+                                 << mysql_error(m);
     }
     bool missing = false;
     if (!EnsureDatabase(m, databaseName_, mayCreate, &missing, &reason)) {
@@ -314,6 +356,11 @@ bool DBStreamer::Connect(bool mayCreate) {
     missingTables_ = FindMissingTables(m);
     mysql_ = m;
     state_ = DBState::Connected;
+    if (network_ && connectedServer_ != server_) {
+        const bool moved = connectedServer_ != kNoServer;
+        connectedServer_ = server_;
+        if (moved) emit ServerChanged(ServerInUse());
+    }
     lastError_.clear();
     errorDetail_.clear();
     noDatabaseAt_.clear();
@@ -370,7 +417,14 @@ bool DBStreamer::ConnectionLost() {
     mysql_ = nullptr;
     state_ = DBState::Lost;
     lastError_ = kLost;
+    // The next connection tries the next server of the location first (the nodes of a cluster),
+    // and this one last.
+    if (!servers_.empty()) server_ = (server_ + 1) % servers_.size();
     return true;
+}
+
+QString DBStreamer::ServerInUse() const {
+    return network_ && mysql_ && server_ < servers_.size() ? servers_[server_].Text() : QString();
 }
 
 void DBStreamer::AfterStatement(const QString& sql) {

@@ -373,6 +373,10 @@ quint64 DBStreamer::Run(const QString& sql) {
 }
 
 QString DBStreamer::StatementError(unsigned int code, const QString& serverText) {
+    if (code == db_text::kConcurrentChangeCode) {
+        errorDetail_ = serverText;
+        return db_text::ChangedAtTheSameMoment;
+    }
     if (!db_text::DiskFullReason(code, serverText)) return serverText;
     errorDetail_ = serverText;
     return db_text::DiskFull(network_ ? location_ : QDir::cleanPath(QDir(location_).absolutePath()));
@@ -508,6 +512,8 @@ DBReader::DBReader(DBStreamer* db, const QString& sql) {
         if (db->ConnectionLost()) error_ = kLost;
         return;
     }
+    db_ = db;
+    ++db_->openReaders_;
     const unsigned int n = mysql_num_fields(res_);
     MYSQL_FIELD* fs = mysql_fetch_fields(res_);
     for (unsigned int i = 0; i < n; ++i) {
@@ -521,6 +527,7 @@ DBReader::~DBReader() {
     while (mysql_fetch_row(res_)) {
     }
     mysql_free_result(res_);
+    if (db_) --db_->openReaders_;
 }
 
 bool DBReader::Next() {

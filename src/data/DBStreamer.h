@@ -2,6 +2,7 @@
 
 #include "DBAlias.h"
 #include "DBError.h"
+#include "DatabaseLocation.h"
 
 #include <QObject>
 #include <QString>
@@ -95,6 +96,13 @@ public:
     bool IsNetwork() const { return network_; }
     QString Host() const { return host_; }
     int Port() const { return port_; }
+    // The server of a network location the connection is on ("host:port"), empty for a folder or
+    // without a connection. A lost connection is opened again on the next server of the location
+    // that answers (a read is run again there at once; a write never is).
+    QString ServerInUse() const;
+    // Who holds the leases taken through this object (see Leases.h): this workstation, and a token
+    // of its own.
+    const QString& LeaseHolder() const { return leaseHolder_; }
 
     DBAlias* OpenTable(const QString& table, const QString& alias = QString());
     DBAlias* OpenQuery(const QString& sql, const QString& alias);
@@ -113,6 +121,9 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
+    // Connected, outside a transaction and with no reader open: a statement of the program's own
+    // housekeeping (renewing its leases) may run now without mixing into the clerk's work.
+    bool Idle() const { return mysql_ && !inTransaction_ && openReaders_ == 0; }
 
     // A value as an SQL literal, escaped by the server's own rules.
     QString Quote(const QVariant& value) const;
@@ -120,6 +131,10 @@ public:
 
     // Where the embedded server of this process keeps its files ("" in network mode).
     static QString EmbeddedFolder();
+
+signals:
+    // The connection was opened again on another server of the location.
+    void ServerChanged(const QString& server);
 
 private:
     friend class DBAlias;
@@ -133,6 +148,10 @@ private:
                   const QString& failure);
     std::unique_ptr<DBAlias> Build(Result& result, int kind, const QString& table, QString* error);
     bool Connect(bool mayCreate);
+    // A connection to one server of a network location, or none with the clerk's words (when
+    // they say more than that the connection failed) and the library's.
+    st_mysql* ConnectServer(const ServerAddress& server, const QByteArray& user, const QByteArray& password,
+                            QString* failure, QString* detail);
     bool ConnectionLost();
     void Failed(const QString& detail);
     void AfterStatement(const QString& sql);
@@ -148,10 +167,16 @@ private:
     bool network_ = false;
     QString host_;
     int port_ = 3306;
+    std::vector<ServerAddress> servers_;
+    static constexpr size_t kNoServer = size_t(-1);
+    size_t server_ = 0;                  // the server in use, or the one to try first
+    size_t connectedServer_ = kNoServer; // the server of the last connection
+    QString leaseHolder_;
     QString lastError_;
     QString errorDetail_;
     st_mysql* mysql_ = nullptr;
     bool inTransaction_ = false;
+    int openReaders_ = 0;
     DBCredentials credentials_;
     DBOptions options_;
     DBState state_ = DBState::Failed;
@@ -181,6 +206,7 @@ public:
     qlonglong Integer(int column) const;   // 0 for null
 
 private:
+    DBStreamer* db_ = nullptr; // while the reader is open
     st_mysql_res* res_ = nullptr;
     char** row_ = nullptr;
     unsigned long* lengths_ = nullptr;

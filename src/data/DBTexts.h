@@ -8,6 +8,12 @@ namespace qm::db_text {
 // The clerk's texts both halves of the streamer use.
 inline const QString NoConnection = QStringLiteral("Нет соединения с БД.");
 inline const QString Lost = QStringLiteral("Соединение с сервером БД потеряно.");
+// Another workstation changed the same rows at the same moment (on another node of a cluster the
+// later commit loses, error 1213): the server took back the whole transaction.
+inline const QString ChangedAtTheSameMoment =
+    QStringLiteral("Те же записи в это же время изменены на другом рабочем месте; сервер БД отменил "
+                   "эту запись целиком, ничего не записано. Повторите действие.");
+inline constexpr unsigned int kConcurrentChangeCode = 1213;
 // A dataset of this name is registered already (for a note: an editor holds it).
 inline const QString AliasInUse = QStringLiteral("Указанное имя алиаса уже используется.");
 

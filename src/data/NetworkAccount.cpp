@@ -1,6 +1,7 @@
 #include "NetworkAccount.h"
 
 #include "AppPaths.h"
+#include "DatabaseLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,13 @@ DBCredentials LoadNetworkCredentials() {
 }
 
 DBCredentials CredentialsFor(const QString& location, bool localWithoutPassword) {
-    if (!location.toLower().startsWith(QLatin1String("network="))) return {};
-    // The host as the connection takes it: the text after "network=" up to the first ":".
-    QString host = location.mid(8);
-    const qsizetype colon = host.indexOf(':');
-    if (colon >= 0) host = host.left(colon);
-    if (localWithoutPassword && IsLocalHost(host)) return {};
+    const DatabaseLocation parsed = ParseDatabaseLocation(location);
+    if (!parsed.network) return {};
+    // Without a password only when every server of the location is this machine.
+    bool local = localWithoutPassword && !parsed.servers.empty();
+    for (const ServerAddress& server : parsed.servers)
+        local = local && IsLocalHost(server.host);
+    if (local) return {};
     return LoadNetworkCredentials();
 }
 

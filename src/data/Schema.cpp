@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "Leases.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -145,15 +147,38 @@ bool CreateTables(st_mysql* m, const QString& database, const QString& quoted, Q
         *reason = Error(m);
         return false;
     }
-    if (!RunScript(m, SchemaScript(), reason)) return false;
+    // Two nodes of a cluster may make the tables at the same moment (a server lock is local to its
+    // node): a table made by the other is left as it is, and one of them fills the directories.
+    QString schema = SchemaScript();
+    schema.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS "));
+    if (!RunScript(m, schema, reason) || !Run(m, LeaseTableSql(), reason)) return false;
     // The rows go in as one transaction: a statement's own commit costs a disk flush.
     if (!Run(m, QStringLiteral("START TRANSACTION"), reason)) return false;
+    const QString claim =
+        QStringLiteral("INSERT INTO WORKSTATION_LEASE (NAME, HOLDER, SERVER, CONNECTION, EXPIRES) "
+                       "VALUES ('%1', 'first workstation', CONCAT(@@hostname, ':', @@port), "
+                       "CONNECTION_ID(), '9999-12-31')")
+            .arg(kDatabaseMadeLease);
+    const auto madeElsewhere = [m] {
+        const unsigned int code = mysql_errno(m);
+        return code == 1062 || code == 1213; // the other node's claim was there first, or won
+    };
+    QString ignored;
+    if (!Run(m, claim, reason)) {
+        const bool elsewhere = madeElsewhere();
+        Run(m, QStringLiteral("ROLLBACK"), &ignored);
+        return elsewhere;
+    }
     if (!RunScript(m, SeedScript(), reason)) {
-        QString ignored;
         Run(m, QStringLiteral("ROLLBACK"), &ignored);
         return false;
     }
-    return Run(m, QStringLiteral("COMMIT"), reason);
+    if (!Run(m, QStringLiteral("COMMIT"), reason)) {
+        const bool elsewhere = madeElsewhere();
+        Run(m, QStringLiteral("ROLLBACK"), &ignored);
+        return elsewhere;
+    }
+    return true;
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "Upgrade.h"
 
 #include "DBStreamer.h"
+#include "Leases.h"
 
 #include <QDebug>
+#include <QThread>
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -218,6 +221,64 @@ void ContainerCargoColumn(DBStreamer* db) {
                          QStringLiteral("TEXT"));
 }
 
+// "1.4": the indexes a note is found by from anywhere in the database: its number, its sender's name
+// and code, its wagons, containers and seals, and the words of the sender's name and of the seal
+// signs. An index already there is left as it is.
+void FindNoteIndexes(DBStreamer* db) {
+    const struct {
+        const char* kind;
+        const char* name;
+        const char* table;
+        const char* column;
+    } indexes[] = {
+        {"", "IDX_NAKL_SMGS", "NAKL", "SMGS"},
+        {"", "IDX_NAKL_SNAME", "NAKL", "SNAME"},
+        {"", "IDX_NAKL_SCODE", "NAKL", "SCODE"},
+        {"", "IDX_NAKL_VAG_NWAG", "NAKL_VAG", "NWAG"},
+        {"", "IDX_NAKL_KONT_NKON", "NAKL_KONT", "NKON"},
+        {"", "IDX_NAKL_PLOMB_NUM", "NAKL_PLOMB", "NUM"},
+        {"FULLTEXT ", "FT_NAKL_SNAME", "NAKL", "SNAME"},
+        {"FULLTEXT ", "FT_NAKL_PLOMB_NUM", "NAKL_PLOMB", "NUM"},
+    };
+    for (const auto& i : indexes)
+        db->Execute(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                        .arg(QLatin1String(i.kind), QLatin1String(i.name), QLatin1String(i.table),
+                             QLatin1String(i.column)));
+}
+
+
+// "1.5": the leases of the workstations (a note open for editing, the upgrade under way), seen on
+// every node of a cluster.
+void WorkstationLeases(DBStreamer* db) {
+    EnsureLeaseTable(db);
+}
+
+// The upgrade is run by one workstation of the database at a time, on one server or on a cluster:
+// the others wait for it and then find the database upgraded.
+class UpgradeLease {
+public:
+    explicit UpgradeLease(DBStreamer* db) : db_(db) {
+        EnsureLeaseTable(db_);
+        QString holder;
+        for (int waited = 0; !TakeLease(db_, kName, &holder); waited += 250) {
+            if (waited > 300000) throw DBError(QStringLiteral("the upgrade is held by ") + holder);
+            QThread::msleep(250);
+        }
+    }
+    ~UpgradeLease() {
+        try {
+            ReleaseLease(db_, kName);
+        } catch (const DBError&) {
+        }
+    }
+    UpgradeLease(const UpgradeLease&) = delete;
+    UpgradeLease& operator=(const UpgradeLease&) = delete;
+
+private:
+    inline static const QString kName = QStringLiteral("database.upgrade");
+    DBStreamer* db_;
+};
+
 QString CurrentVersion(DBAlias* version) {
     DBField* f = version->FieldByName(QStringLiteral("VERSION"));
     return f ? f->AsString() : QString();
@@ -227,6 +288,18 @@ QString CurrentVersion(DBAlias* version) {
 
 QString UpgradeDatabase(DBStreamer* db) {
     if (!db || !db->Connected()) return QString();
+    std::optional<UpgradeLease> lease;
+    try {
+        const QVariant stored = db->ExecuteScalar(
+            QStringLiteral("SELECT VERSION FROM VERSION WHERE NAME='database' ORDER BY HID DESC LIMIT 1"));
+        if (stored.isNull() || stored.toString() == kDatabaseVersion) return QString();
+        lease.emplace(db);
+    } catch (const DBError& e) {
+        if (e.Code() == 1146) return QString(); // no VERSION: not a database of this program
+        qWarning().noquote() << "Quillmark: the database upgrade could not start:" << e.Message();
+        return QStringLiteral("Не удалось обновить базу данных до версии %1: %2")
+            .arg(kDatabaseVersion, e.Message());
+    }
     DBAlias* version =
         db->OpenQuery(QStringLiteral("SELECT * FROM VERSION WHERE NAME='database'"), kVersionAlias);
     if (!version) return QString();
@@ -252,6 +325,8 @@ QString UpgradeDatabase(DBStreamer* db) {
         {"1.1", "1.2", CarrierColumns, CarrierRows, CarrierDirectory},
         {"1.2", "1.3", CarrierNameColumns, nullptr, nullptr},
         {"1.3", "1.4", ContainerCargoColumn, nullptr, nullptr},
+        {"1.4", "1.5", FindNoteIndexes, nullptr, nullptr},
+        {"1.5", "1.6", WorkstationLeases, nullptr, nullptr},
     };
     const auto setVersion = [&](const char* to) {
         version->SetValue(QStringLiteral("VERSION"), QLatin1String(to));

@@ -195,6 +195,8 @@ private:
     NoteSaveResult WriteNote(bool overwrite);
     QString ConflictText(const NoteSaveResult& result) const;
     qlonglong NoteKey() const;
+    void MarkNewNoteAsEdited(qlonglong hid);
+    void CheckEditMarkBeforeSave();
     // The clerk's words for where a table and column of the note are edited ("Графа 1, «Отправитель»").
     QString SavePlace(const QString& table, const QString& column) const;
     QString ItemListPlace(const QString& table) const;

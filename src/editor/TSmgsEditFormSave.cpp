@@ -1,8 +1,10 @@
 // Saving the note from the editor: the writing itself, the clerk's words when it fails, and the
 // question on closing an editor whose note changed since it was opened or last saved.
 #include "DBControls.h"
+#include "DBError.h"
 #include "DBStreamer.h"
 #include "EditorPanels.h"
+#include "NoteLoad.h"
 #include "NoteSave.h"
 #include "Prompts.h"
 #include "TDBGrid.h"
@@ -25,6 +27,7 @@ bool TSmgsEditForm::SaveClick() {
     FocusActivePage();
     CommitBoundControls(this); // a field still being typed in is saved too
     if (mode_ == View) return false;
+    CheckEditMarkBeforeSave();
     NoteSaveResult result = WriteNote(false);
     if (result.status == NoteSaveResult::Conflict) {
         switch (Prompts::Choose(
@@ -47,8 +50,47 @@ bool TSmgsEditForm::SaveClick() {
         return false;
     }
     savedState_ = WorkingState(db_, prefix_);
+    MarkNewNoteAsEdited(result.hid);
     Prompts::Inform(this, SaveMessage(result), QStringLiteral("Сохранение."));
     return true;
+}
+
+// The note edited here is marked so on the server; a new note is marked from its first save on, so
+// that another workstation opening it meanwhile is told.
+void TSmgsEditForm::MarkNewNoteAsEdited(qlonglong hid) {
+    if ((mode_ != New && mode_ != Copy) || note_->MarkedNote() > 0 || hid <= 0) return;
+    NoteLoadResult refusal;
+    if (TakeEditMark(db_, hid, &refusal)) note_->HoldEditMark(hid);
+}
+
+// A connection that was lost and opened again has lost the note's mark: it is taken again, and when
+// another workstation opened the note meanwhile the clerk is told before saving (the save itself
+// then shows what was changed there).
+void TSmgsEditForm::CheckEditMarkBeforeSave() {
+    const qlonglong hid = mode_ == Edit ? NoteKey() : note_->MarkedNote();
+    if (hid <= 0) return;
+    try {
+        QString holder;
+        switch (CheckEditMark(db_, hid, &holder)) {
+        case EditMarkState::Held:
+            return;
+        case EditMarkState::Free: {
+            NoteLoadResult refusal;
+            TakeEditMark(db_, hid, &refusal);
+            return;
+        }
+        case EditMarkState::Elsewhere:
+            Prompts::Warn(this,
+                          QStringLiteral("Связь с сервером прерывалась, и за это время документ открыли для "
+                                         "изменения на другом рабочем месте (%1). При сохранении будет "
+                                         "показано, что изменено там.")
+                              .arg(holder),
+                          QStringLiteral("Сохранение."));
+            return;
+        }
+    } catch (const DBError&) {
+        // The save that follows meets the same fault and tells it.
+    }
 }
 
 NoteSaveResult TSmgsEditForm::WriteNote(bool overwrite) {

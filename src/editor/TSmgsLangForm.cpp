@@ -288,11 +288,27 @@ void TSmgsLangForm::BitBtn2Click() {
             FocusCode(false);
             return;
         }
-        ApplyLayerList(db_, prefix_, langs_);
+        std::vector<UnnamedBox> unnamed;
+        ApplyLayerList(db_, prefix_, langs_, &unnamed);
+        TellUnnamed(unnamed);
     }
     FreeLangs();
     Confirmed = true;
     accept();
+}
+
+// The new layers took the names of the note's codes from the directories; the boxes whose code has no
+// name in the layer's language are named for the clerk to fill by hand.
+void TSmgsLangForm::TellUnnamed(const std::vector<UnnamedBox>& unnamed) {
+    if (unnamed.empty()) return;
+    QStringList lines;
+    for (const UnnamedBox& u : unnamed)
+        lines << u.lang + QStringLiteral(", ") + Tr(u.box) + QStringLiteral(": ") + u.code;
+    Prompts::Inform(this,
+                    Tr(QStringLiteral("Новые слои заполнены названиями из справочников. В справочниках нет "
+                                      "названий на языке слоя для этих граф, они остались пустыми:")) +
+                        QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+                    Tr(QStringLiteral("Языковые слои документа")));
 }
 
 void TSmgsLangForm::BitBtn1Click() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "LayerNames.h"
+
 #include <QDialog>
 #include <QPointer>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -57,6 +60,7 @@ private:
     void FreeLangs();
     void FitColumn();
     void FocusCode(bool edit);
+    void TellUnnamed(const std::vector<UnnamedBox>& unnamed);
     QString Tr(const QString& text) const;
 
     QString prefix_;

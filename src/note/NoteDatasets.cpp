@@ -20,6 +20,8 @@ DBAlias* NoteDatasets::Dataset(const QString& suffix) const {
 
 void NoteDatasets::Free() {
     FreeNoteDatasets(db_, prefix_);
+    if (markedNote_ > 0 && db_ && db_->Connected()) ReleaseEditMark(db_, markedNote_);
+    markedNote_ = 0;
     prefix_.clear();
 }
 

@@ -32,7 +32,15 @@ public:
     // Frees every dataset of the note now (the handle is empty afterwards).
     void Free();
     // Lets the datasets go without freeing them (their connection is gone).
-    void Forget() { prefix_.clear(); }
+    void Forget() {
+        prefix_.clear();
+        markedNote_ = 0;
+    }
+
+    // A new note, once saved, is marked as edited here like a note opened for editing: the handle
+    // lets the mark go with the datasets.
+    void HoldEditMark(qlonglong hid) { markedNote_ = hid; }
+    qlonglong MarkedNote() const { return markedNote_; }
 
     using SavedHandler = std::function<void(const NoteDatasets& note, qlonglong hid)>;
     void SetSavedHandler(SavedHandler handler) { saved_ = std::move(handler); }
@@ -44,6 +52,7 @@ public:
 private:
     DBStreamer* db_;
     QString prefix_;
+    qlonglong markedNote_ = 0;
     SavedHandler saved_;
 };
 

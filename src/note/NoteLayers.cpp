@@ -3,6 +3,7 @@
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "LayerNames.h"
 #include "NoteTables.h"
 
 #include <QHash>
@@ -90,6 +91,10 @@ qlonglong AddNoteLayer(DBStreamer* db, const QString& prefix, const QString& lan
     nakl->Append();
     for (int c : NeutralPositions(nakl, QStringLiteral("nakl")))
         nakl->SetValue(nakl->Fields()[size_t(c)].name, main[size_t(c)]);
+    // The values the editor keeps the same in every layer (the parties' numbers and labels, the
+    // codes of the boxes) start the same in the new layer too.
+    for (const QString& column : EditorSharedColumns())
+        if (const int c = nakl->FieldIndex(column); c >= 0) nakl->SetValue(column, main[size_t(c)]);
     nakl->SetValue(QStringLiteral("HID"), layer);
     nakl->SetValue(QStringLiteral("PARENTID"), main[size_t(hidAt)].toLongLong());
     nakl->SetValue(QStringLiteral("LANGID"), lang);
@@ -156,7 +161,7 @@ bool RenameNoteLayer(DBStreamer* db, const QString& prefix, qlonglong hid, const
     return false;
 }
 
-bool ApplyLayerList(DBStreamer* db, const QString& prefix, DBAlias* list) {
+bool ApplyLayerList(DBStreamer* db, const QString& prefix, DBAlias* list, std::vector<UnnamedBox>* unnamed) {
     if (!list || !LayerDatasetsPresent(db, prefix)) return false;
     if (list->Editing()) list->Post();
     const int hid = list->FieldIndex(QStringLiteral("HID"));
@@ -171,9 +176,11 @@ bool ApplyLayerList(DBStreamer* db, const QString& prefix, DBAlias* list) {
     for (int r = 0; r < list->RecordCount(); ++r) {
         const qlonglong key = KeyAt(list, r, hid);
         const QString code = list->ValueAt(r, lang).toString();
-        if (key == 0)
-            AddNoteLayer(db, prefix, code);
-        else
+        if (key == 0) {
+            const qlonglong added = AddNoteLayer(db, prefix, code);
+            const std::vector<UnnamedBox> gaps = FillLayerNames(db, prefix, added, code);
+            if (unnamed) unnamed->insert(unnamed->end(), gaps.begin(), gaps.end());
+        } else
             RenameNoteLayer(db, prefix, key, code);
     }
     return true;

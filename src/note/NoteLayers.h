@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LayerNames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,9 +36,11 @@ void RemoveNoteLayer(DBStreamer* db, const QString& prefix, qlonglong hid);
 bool RenameNoteLayer(DBStreamer* db, const QString& prefix, qlonglong hid, const QString& lang);
 
 // Carries out a layer list (columns HID, LANGID; a new layer has HID 0) with its removed rows: removed
-// layers go, new layers are made, changed codes are written. False (nothing changed) when a working
-// dataset is missing.
-bool ApplyLayerList(DBStreamer* db, const QString& prefix, DBAlias* list);
+// layers go, new layers are made and take the names of the note's codes in their language from the
+// directories (FillLayerNames), changed codes are written. False (nothing changed) when a working
+// dataset is missing. `unnamed` gets the boxes of the new layers that stayed without a name.
+bool ApplyLayerList(DBStreamer* db, const QString& prefix, DBAlias* list,
+                    std::vector<UnnamedBox>* unnamed = nullptr);
 
 // Why a layer list cannot be carried out, in the clerk's words (empty when it can): a layer without
 // a code, a code given twice, or a code the directory of languages does not know. `code` gets the

@@ -5,6 +5,7 @@
 #include "DBField.h"
 #include "DBStreamer.h"
 #include "DBTexts.h"
+#include "Leases.h"
 #include "NoteSave.h"
 #include "NoteTables.h"
 #include "NoteTexts.h"
@@ -85,42 +86,9 @@ void TableRead(NoteTable table) {
     if (ReadHook()) ReadHook()(table);
 }
 
-// The server lock that marks a note as edited: it belongs to the connection, so a workstation that
-// ends without letting it go lets it go with its connection.
-QString EditMarkName(DBStreamer* db, qlonglong hid) {
-    return db->Quote(QStringLiteral("quillmark.%1.note.%2").arg(db->DatabaseName()).arg(hid));
-}
-
-// The host of the workstation whose connection holds the mark, without its port.
-QString EditMarkHolder(DBStreamer* db, qlonglong hid) {
-    const QString holder = DisplayText(
-        db->ExecuteScalar(QStringLiteral("SELECT IFNULL((SELECT HOST FROM information_schema.PROCESSLIST "
-                                         "WHERE ID=IS_USED_LOCK(%1)), IS_USED_LOCK(%1))")
-                              .arg(EditMarkName(db, hid))));
-    return holder.section(QLatin1Char(':'), 0, 0);
-}
-
-// Marks the note as edited here; false with the clerk's words when another connection has it.
-bool TakeEditMark(DBStreamer* db, qlonglong hid, NoteLoadResult* refusal) {
-    try {
-        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(EditMarkName(db, hid)))
-                .toLongLong() == 1)
-            return true;
-        refusal->status = NoteLoadResult::OpenElsewhere;
-        refusal->error = QStringLiteral("Документ открыт для изменения на другом рабочем месте (%1).")
-                             .arg(EditMarkHolder(db, hid));
-    } catch (const DBError& e) {
-        refusal->status = NoteLoadResult::Failed;
-        refusal->error = e.Message();
-    }
-    return false;
-}
-
-void ReleaseEditMark(DBStreamer* db, qlonglong hid) {
-    try {
-        db->ExecuteScalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(EditMarkName(db, hid)));
-    } catch (const DBError&) {
-    }
+// The lease that marks a note as edited (seen by every workstation, on every node of a cluster).
+QString EditMarkName(qlonglong hid) {
+    return QStringLiteral("note.%1").arg(hid);
 }
 
 // The item rows of the layers in keys, under the prefix; false (with the reason) when one fails.
@@ -429,6 +397,47 @@ void FreeNoteDatasets(DBStreamer* db, const QString& prefix) {
     static const QRegularExpression edited(QStringLiteral("^edit(\\d+)_$"));
     const QRegularExpressionMatch m = edited.match(prefix);
     if (had && m.hasMatch() && db->Connected()) ReleaseEditMark(db, m.captured(1).toLongLong());
+}
+
+bool TakeEditMark(DBStreamer* db, qlonglong hid, NoteLoadResult* refusal) {
+    try {
+        QString holder;
+        if (TakeLease(db, EditMarkName(hid), &holder)) return true;
+        refusal->status = NoteLoadResult::OpenElsewhere;
+        refusal->error =
+            QStringLiteral("Документ открыт для изменения на другом рабочем месте (%1).").arg(holder);
+    } catch (const DBError& e) {
+        refusal->status = NoteLoadResult::Failed;
+        refusal->error = e.Message();
+    }
+    return false;
+}
+
+void ReleaseEditMark(DBStreamer* db, qlonglong hid) {
+    try {
+        ReleaseLease(db, EditMarkName(hid));
+    } catch (const DBError&) {
+    }
+}
+
+EditMarkState CheckEditMark(DBStreamer* db, qlonglong hid, QString* holder) {
+    LeaseState state;
+    // Only a read: on a connection found lost it runs once more on a new one.
+    try {
+        state = CheckLease(db, EditMarkName(hid), holder);
+    } catch (const DBError&) {
+        if (db->State() != DBState::Lost || db->InTransaction()) throw;
+        state = CheckLease(db, EditMarkName(hid), holder);
+    }
+    switch (state) {
+    case LeaseState::Held:
+        return EditMarkState::Held;
+    case LeaseState::Free:
+        return EditMarkState::Free;
+    case LeaseState::Elsewhere:
+        break;
+    }
+    return EditMarkState::Elsewhere;
 }
 
 NoteReadSnapshot::NoteReadSnapshot(DBStreamer* db) : db_(db->InTransaction() ? nullptr : db) {

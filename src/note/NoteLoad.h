@@ -52,6 +52,18 @@ NoteLoadResult LoadNewNote(DBStreamer* db, NoteCounter& counter);
 NoteLoadResult LoadNoteForView(DBStreamer* db, qlonglong hid);
 NoteLoadResult LoadNoteForEdit(DBStreamer* db, qlonglong hid);
 
+// The mark that a note is edited at this workstation: a lease (Leases.h), seen on every node of a
+// cluster, renewed while the program runs, gone with the note's datasets, within a minute of a
+// crash, and at once when the holder's connection is seen to be gone. Taking it fails with the
+// clerk's words (status OpenElsewhere) when another workstation holds it.
+bool TakeEditMark(DBStreamer* db, qlonglong hid, NoteLoadResult* refusal);
+void ReleaseEditMark(DBStreamer* db, qlonglong hid);
+// Whether this workstation still holds the note's mark: after a lost connection another
+// workstation may have taken it. Held, free (nobody has it), or held by another workstation (named
+// in *holder).
+enum class EditMarkState { Held, Free, Elsewhere };
+EditMarkState CheckEditMark(DBStreamer* db, qlonglong hid, QString* holder);
+
 // The reads of one note in one transaction at repeatable-read isolation, from construction to
 // destruction: they all see the database as it was at the first of them, whatever another
 // workstation deletes meanwhile (loading, printing and export read a note's tables one by one).

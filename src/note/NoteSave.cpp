@@ -5,6 +5,7 @@
 #include "DBField.h"
 #include "DBGuards.h"
 #include "DBStreamer.h"
+#include "DBTexts.h"
 #include "NoteDatasets.h"
 #include "NoteTables.h"
 #include "NoteTexts.h"
@@ -555,7 +556,9 @@ NoteWriteTables::~NoteWriteTables() {
         Drop(db_, a);
 }
 
-NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOptions& options) {
+namespace {
+
+NoteSaveResult SaveNoteOnce(DBStreamer* db, const QString& prefix, const SaveNoteOptions& options) {
     NoteSaveResult result;
     DBAlias* nakl = db ? db->FindAlias(prefix + QStringLiteral("nakl")) : nullptr;
     if (!nakl) {
@@ -643,6 +646,7 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
         Drop(db, table);
         result.status = NoteSaveResult::Failed;
         result.error = e.Message();
+        result.code = e.Code();
         result.column = ColumnNamedIn(result.error);
     }
     DropCurrentRows(db, prefix);
@@ -662,6 +666,20 @@ NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOpt
             result.hid = KeyOf(nakl->ValueAt(r, nakl->FieldIndex(QStringLiteral("HID"))));
             break;
         }
+    return result;
+}
+
+} // namespace
+
+NoteSaveResult SaveNote(DBStreamer* db, const QString& prefix, const SaveNoteOptions& options) {
+    NoteSaveResult result = SaveNoteOnce(db, prefix, options);
+    // Another workstation committed the same rows first (on another node of a cluster): the server
+    // took back the whole transaction and the datasets are as before it. Run once more: now the save
+    // compares with what the other workstation saved, and a box changed on both sides is a conflict
+    // told like any other. Inside a caller's transaction the caller's whole work is gone: not run again.
+    if (result.status == NoteSaveResult::Failed && result.code == db_text::kConcurrentChangeCode &&
+        !db->InTransaction())
+        result = SaveNoteOnce(db, prefix, options);
     return result;
 }
 

@@ -29,9 +29,10 @@ struct NoteSaveResult {
     enum Status { Saved, Failed, NoteDeleted, Conflict } status = Failed;
     QString error;
     QVector<NoteConflict> conflicts;
-    qlonglong hid = 0; // the note's key (its main row) after a save
-    QString table;     // the table being written when the save failed ("NAKL_KONT"), "" before any
-    QString column;    // the column the database named in its reason, "" when it named none
+    qlonglong hid = 0;     // the note's key (its main row) after a save
+    QString table;         // the table being written when the save failed ("NAKL_KONT"), "" before any
+    QString column;        // the column the database named in its reason, "" when it named none
+    unsigned int code = 0; // the server's error code when the save failed
 };
 
 // The column a database message names ("Data too long for column 'PRIN' at row 1", "… for column

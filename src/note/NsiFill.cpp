@@ -87,21 +87,33 @@ void FillCommon(const NsiFillChoice& choice, DBAlias* item, const QString& targe
     });
 }
 
+QStringList FillNamesWhere(DBAlias* rows, DBAlias* item, const QString& where, const QStringList& targets,
+                           const QStringList& bases, const QString& code) {
+    QStringList named;
+    if (!rows || !item || rows->CurrentRow() < 0) return named;
+    for (int i = 0; i < targets.size() && i < bases.size(); ++i) {
+        const QString source = bases[i] + '_' + code;
+        if (targets[i].isEmpty() || bases[i].isEmpty() || item->FieldIndex(targets[i]) < 0 ||
+            rows->FieldIndex(source) < 0)
+            continue;
+        const QVariant name = rows->FieldByName(source)->Value();
+        try {
+            item->SetValueWhere(targets[i], where, name);
+        } catch (const DBError&) {
+            continue; // an item without the rows asked for has nothing to fill
+        }
+        if (!name.toString().trimmed().isEmpty()) named << targets[i];
+    }
+    return named;
+}
+
 void FillLayers(const NsiFillChoice& choice, DBAlias* item, const QString& targets, const QString& bases) {
     const QStringList t = NsiEntries(targets), b = NsiEntries(bases);
     if (!Ready(choice, item, t, b)) return;
-    DBAlias* rows = choice.rows;
     Frame(item, [&] {
         if (choice.clearLayers) ClearTargets(item, t);
-        for (const QString& code : choice.ticked) {
-            for (int i = 0; i < t.size() && i < b.size(); ++i) {
-                const QString source = b[i] + '_' + code;
-                if (t[i].isEmpty() || b[i].isEmpty() || item->FieldIndex(t[i]) < 0 ||
-                    rows->FieldIndex(source) < 0)
-                    continue;
-                SetLayer(item, t[i], code, rows->FieldByName(source)->Value());
-            }
-        }
+        for (const QString& code : choice.ticked)
+            FillNamesWhere(choice.rows, item, LayerFilter(code), t, b, code);
     });
 }
 

@@ -30,6 +30,11 @@ void FillCommon(const NsiFillChoice& choice, DBAlias* item, const QString& targe
 // Each ticked language's column (base "_" code) of the chosen row into the rows of that layer; with
 // clearLayers every target is emptied first in every row.
 void FillLayers(const NsiFillChoice& choice, DBAlias* item, const QString& targets, const QString& bases);
+// The names of one directory row in one language: each base's column for `code` (base "_" code) of
+// the current row of `rows` into its target in the rows of `item` the filter expression `where`
+// picks. A column missing on either side is skipped. The targets that got a name that is not empty.
+QStringList FillNamesWhere(DBAlias* rows, DBAlias* item, const QString& where, const QStringList& targets,
+                           const QStringList& bases, const QString& code);
 // The same from the row of `linkedTable` whose `linkedKey` equals the chosen row's `rowKey`; null
 // into the layer rows when there is no such row.
 void FillLayersFromLinked(const NsiFillChoice& choice, DBAlias* item, const QString& targets,

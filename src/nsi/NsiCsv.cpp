@@ -4,11 +4,13 @@
 #include "DBError.h"
 #include "DBGuards.h"
 #include "DBStreamer.h"
+#include "Leases.h"
 #include "NsiCatalogue.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QThread>
 #include <algorithm>
 
 namespace qm {
@@ -399,26 +401,30 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error, c
         names << DBStreamer::QuoteName(c);
     const QString table = DBStreamer::QuoteName(plan.table);
     try {
-        // Workstations loading the same directory take turns: the server lock is held until the
-        // rows are written, and what the plan found in the table is looked at again under it.
-        const QString lock = db->Quote(QStringLiteral("quillmark-csv-") + plan.table.toLower());
-        if (db->ExecuteScalar(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(lock).arg(plan.lockWaitSeconds))
-                .toInt() != 1) {
-            if (error)
-                *error = QStringLiteral("Этот справочник сейчас загружает другое рабочее место. "
-                                        "Повторите загрузку позже.");
-            return false;
+        // Workstations loading the same directory take turns (on every node of a cluster): the lease
+        // is held until the rows are written, and what the plan found in the table is looked at again
+        // under it.
+        const QString lease = QStringLiteral("csv.") + plan.table.toLower();
+        QString holder;
+        for (int waited = 0; !TakeLease(db, lease, &holder); waited += 200) {
+            if (waited >= plan.lockWaitSeconds * 1000) {
+                if (error)
+                    *error = QStringLiteral("Этот справочник сейчас загружает другое рабочее место. "
+                                            "Повторите загрузку позже.");
+                return false;
+            }
+            QThread::msleep(200);
         }
         struct Release {
             DBStreamer* db;
-            QString lock;
+            QString lease;
             ~Release() {
                 try {
-                    db->ExecuteScalar(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(lock));
+                    ReleaseLease(db, lease);
                 } catch (...) {
                 }
             }
-        } release{db, lock};
+        } release{db, lease};
         DBTransaction tx(db);
         QList<QVariantList> additions;
         QList<NsiImportPlan::Change> changes = plan.changes;

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
+#include "TFindNoteForm.h"
 #include "TLanguageMenu.h"
 #include "TMDLang.h"
 #include "TMainForm.h"
@@ -26,7 +27,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -700,7 +703,7 @@ TEST(MainWindow, MenuBarHoldsEveryCommandWithItsKeys) {
             EXPECT_FALSE(button->icon().isNull()) << qPrintable(a->text());
             EXPECT_FALSE(button->toolTip().isEmpty());
         }
-    EXPECT_EQ(onBar.size(), 13);
+    EXPECT_EQ(onBar.size(), 14);
     for (const QString& command : onBar)
         EXPECT_TRUE(inMenus.contains(command)) << qPrintable(command);
     for (const char* keyed : {"Обновить|F5", "Создать|Ins", "Изменить|Enter", "Удалить|Del"})
@@ -757,4 +760,114 @@ TEST(MainWindow, ToolBarNamesItsButtonsWhereThereIsRoom) {
     EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     w.form.resize(400, 700);
     EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+namespace {
+
+// The search window as the main window shows it: `act` works in it while it is open.
+void WithFindWindow(Window& w, const std::function<void(TFindNoteForm&)>& act,
+                    QStringList* opened = nullptr) {
+    test::TestPrompts::Get().onExec = [&](QDialog& d) {
+        if (auto* find = qobject_cast<TFindNoteForm*>(&d)) {
+            find->show();
+            act(*find);
+            return find->result();
+        }
+        if (auto* editor = qobject_cast<TSmgsEditForm*>(&d); editor && opened)
+            *opened << QString("%1 %2").arg(editor->AliasPrefix()).arg(int(editor->Mode()));
+        return int(QDialog::Rejected);
+    };
+    w.form.FindNoteClick();
+}
+
+} // namespace
+
+// "Найти" finds a note of years ago by its wagon, whatever the list's range: Enter in the line
+// searches, Enter on the found note opens it; "Показать в списке" moves the range to it.
+TEST(MainWindow, FindsANoteOutsideTheRangeAndOpensOrShowsIt) {
+    Window w;
+    const QDateTime old(QDate(2021, 6, 15), QTime(9, 30));
+    const qlonglong note = w.Note("old-one", old);
+    Insert(w.db(), "NAKL_VAG", {{"NAKL", note}, {"PARENTID", 0}, {"NWAG", "61234563"}});
+    w.Note("this-week", Now(1));
+    w.search()->setText("this"); // a filter that would hide the old note
+    w.form.findChild<QRadioButton*>("RadioButton2")->setChecked(true);
+    w.form.RefreshClick();
+    ASSERT_EQ(w.list()->RecordCount(), 1);
+
+    QStringList opened;
+    WithFindWindow(
+        w,
+        [&](TFindNoteForm& find) {
+            auto* text = find.findChild<QLineEdit*>("FindText");
+            text->setFocus();
+            QTest::keyClicks(text, "6123456");
+            QTest::keyClick(text, Qt::Key_Return);
+            ASSERT_EQ(find.Found().size(), 1u);
+            auto* table = find.findChild<QTableWidget*>("FoundNotes");
+            EXPECT_EQ(table->item(0, 0)->text(), "15.06.2021 09:30");
+            EXPECT_EQ(table->item(0, 1)->text(), "old-one");
+            EXPECT_EQ(table->item(0, 2)->text(), "Вагон 61234563");
+            EXPECT_EQ(find.focusWidget(), table);
+            QTest::keyClick(table, Qt::Key_Return);
+        },
+        &opened);
+    EXPECT_EQ(opened, QStringList{QString("edit%1_ %2").arg(note).arg(int(TSmgsEditForm::Edit))});
+
+    WithFindWindow(w, [&](TFindNoteForm& find) {
+        find.Find("old");
+        ASSERT_EQ(find.Found().size(), 1u);
+        find.findChild<QTableWidget*>("FoundNotes")->selectRow(0);
+        find.findChild<QPushButton*>("ShowInListButton")->click();
+    });
+    EXPECT_EQ(w.picker("DT1")->Date(), QDate(2021, 6, 15));
+    EXPECT_TRUE(w.picker("DT2")->Checked());
+    EXPECT_EQ(w.search()->text(), "");
+    ASSERT_NE(w.list(), nullptr);
+    EXPECT_EQ(w.list()->FieldByName("HID")->AsInteger(), note);
+
+    // Nothing found is said in the window; "Закрыть" leaves the list as it is.
+    WithFindWindow(w, [&](TFindNoteForm& find) {
+        find.Find("99999999");
+        EXPECT_TRUE(find.Found().empty());
+        EXPECT_EQ(find.findChild<QLabel*>("FoundCount")->text(), "Документы не найдены.");
+        EXPECT_FALSE(find.findChild<QPushButton*>("OpenButton")->isEnabled());
+        find.reject();
+    });
+    EXPECT_EQ(w.list()->FieldByName("HID")->AsInteger(), note);
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+}
+
+// A picture of the search window over a few notes, for a look: QM_FIND_SHOT names the PNG file
+// (run under xvfb-run with QT_QPA_PLATFORM=xcb); skipped without it.
+TEST(MainWindow, FindWindowShot) {
+    const QString file = qEnvironmentVariable("QM_FIND_SHOT");
+    if (file.isEmpty()) GTEST_SKIP() << "QM_FIND_SHOT not set";
+    Window w;
+    const char* senders[] = {"ООО «Стройгруз»", "АО «Северный лес»", "ЗАО «Уральская сталь»"};
+    for (int i = 0; i < 6; ++i) {
+        const qlonglong note =
+            Insert(w.db(), "NAKL",
+                   {{"SMGS", QString::number(40410 + i)},
+                    {"SMGSDAT", QDateTime(QDate(2024 + i / 2, 1 + i, 3 + i), QTime(9, 15))},
+                    {"LANGID", "RUS"},
+                    {"PARENTID", 0},
+                    {"SNAME", QString::fromUtf8(senders[i % 3])},
+                    {"STATIONON", "Брест-Центральный"},
+                    {"STATIONNN", "Достык"}});
+        Insert(w.db(), "NAKL_VAG",
+               {{"NAKL", note}, {"PARENTID", 0}, {"NWAG", QString::number(61234500 + i)}});
+        Insert(w.db(), "NAKL_KONT", {{"NAKL", note}, {"PARENTID", 0}, {"PRIN", "CSQU"}, {"NKON", "3054383"}});
+    }
+    w.form.show();
+    WithFindWindow(w, [&](TFindNoteForm& find) {
+        find.Find("6123450");
+        find.findChild<QTableWidget*>("FoundNotes")->selectRow(1);
+        QTest::qWait(200);
+        EXPECT_TRUE(find.grab().save(file));
+        find.Find("Строй");
+        QTest::qWait(200);
+        EXPECT_TRUE(find.grab().save(QString(file).replace(".png", "_sender.png")));
+        find.reject();
+    });
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -83,6 +84,20 @@ protected:
 };
 
 DBStreamer* OptionsTest::embedded_ = nullptr;
+
+// The servers of a cluster location: one a line in the dialog, the same list in the location line;
+// either may be typed in.
+TEST_F(OptionsTest, ServersOfALocationAreTypedOneALine) {
+    auto form = Open(embedded_);
+    auto* servers = Child<QPlainTextEdit>(*form, "MemoServers");
+    EXPECT_TRUE(servers->toPlainText().isEmpty()) << "a folder has no servers";
+    Type(*form, "Edit5", "network=node1:3421, node2:3422");
+    EXPECT_EQ(servers->toPlainText(), "node1:3421\nnode2:3422");
+    servers->setPlainText("node1:3421\nnode2:3422\n\n10.0.0.3\n");
+    EXPECT_EQ(Child<QLineEdit>(*form, "Edit5")->text(), "network=node1:3421,node2:3422,10.0.0.3");
+    Click(*form, "BitBtn2");
+    EXPECT_EQ(settings_.databaseLocation, "network=node1:3421,node2:3422,10.0.0.3");
+}
 
 TEST_F(OptionsTest, OkStoresTheFiveSettings) {
     auto form = Open(embedded_);

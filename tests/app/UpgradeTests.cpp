@@ -63,6 +63,9 @@ protected:
                                      "IFNULL(COLLATION_NAME,''),':',COLUMN_KEY,':',EXTRA) FROM "
                                      "information_schema.COLUMNS WHERE TABLE_SCHEMA='" +
                                          kDatabase + "' ORDER BY TABLE_NAME, ORDINAL_POSITION");
+        out << Column(db, "SELECT CONCAT(TABLE_NAME,'.',INDEX_NAME,':',SEQ_IN_INDEX,':',COLUMN_NAME) FROM "
+                          "information_schema.STATISTICS WHERE TABLE_SCHEMA='" +
+                              kDatabase + "' ORDER BY 1");
         DBAlias* sums =
             db->LoadQuery("CHECKSUM TABLE NSI_PRINT_ITEMS, NSI_PEREVOZ, PNSI_CARRIER, VERSION", "sums");
         EXPECT_NE(sums, nullptr);
@@ -91,7 +94,7 @@ TEST_F(UpgradeTest, DeliveredDatabaseReachesTheLastVersionInOneStart) {
 
     UpgradeDatabase(db.get());
 
-    EXPECT_EQ(Version(db.get()), "1.4");
+    EXPECT_EQ(Version(db.get()), kDatabaseVersion);
     EXPECT_TRUE(db->AliasNames().isEmpty()) << db->AliasNames().join(',').toStdString();
 
     // The print items: the order key on every delivered item, the ten new ones after them.
@@ -149,6 +152,17 @@ TEST_F(UpgradeTest, DeliveredDatabaseReachesTheLastVersionInOneStart) {
             << table << "." << column;
     }
     EXPECT_TRUE(HasColumn(db.get(), "NAKL_KONT", "VED_CARGO"));
+
+    // A note is found from anywhere by its number, sender, wagons, containers and seals.
+    EXPECT_EQ(
+        Column(db.get(), "SELECT CONCAT(TABLE_NAME,'.',COLUMN_NAME) FROM information_schema.STATISTICS "
+                         "WHERE TABLE_SCHEMA='" +
+                             kDatabase +
+                             "' AND INDEX_NAME IN ('IDX_NAKL_SMGS','IDX_NAKL_SNAME','IDX_NAKL_SCODE',"
+                             "'IDX_NAKL_VAG_NWAG','IDX_NAKL_KONT_NKON','IDX_NAKL_PLOMB_NUM','FT_NAKL_SNAME',"
+                             "'FT_NAKL_PLOMB_NUM') AND SEQ_IN_INDEX=1 ORDER BY 1"),
+        QStringList({"NAKL.SCODE", "NAKL.SMGS", "NAKL.SNAME", "NAKL.SNAME", "NAKL_KONT.NKON",
+                     "NAKL_PLOMB.NUM", "NAKL_PLOMB.NUM", "NAKL_VAG.NWAG"}));
 }
 
 TEST_F(UpgradeTest, CarriersAUserEnteredAreOverwrittenUnlessBasic) {
@@ -161,7 +175,7 @@ TEST_F(UpgradeTest, CarriersAUserEnteredAreOverwrittenUnlessBasic) {
 
     UpgradeDatabase(db.get());
 
-    ASSERT_EQ(Version(db.get()), "1.4");
+    ASSERT_EQ(Version(db.get()), kDatabaseVersion);
     EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PEREVOZ"), 28);
     EXPECT_EQ(Column(db.get(), "SELECT CONCAT_WS('|',HID,BASIC,COUNTRY,NAME_RUS) FROM NSI_PEREVOZ WHERE "
                                "CODE='0020'"),
@@ -178,7 +192,7 @@ TEST_F(UpgradeTest, CarriersAUserEnteredAreOverwrittenUnlessBasic) {
 TEST_F(UpgradeTest, SecondStartChangesNothing) {
     auto db = Delivered();
     UpgradeDatabase(db.get());
-    ASSERT_EQ(Version(db.get()), "1.4");
+    ASSERT_EQ(Version(db.get()), kDatabaseVersion);
     const QStringList before = Fingerprint(db.get());
     db.reset();
 
@@ -211,7 +225,8 @@ TEST_F(UpgradeTest, StepThatFailsHalfWayIsTriedAgainAtTheNextStart) {
 
     // The reason comes back in the clerk's words: the command-line tools refuse with it.
     const QString problem = UpgradeDatabase(db.get());
-    EXPECT_TRUE(problem.startsWith("Не удалось обновить базу данных с версии 1.1 до версии 1.4: ") &&
+    EXPECT_TRUE(problem.startsWith("Не удалось обновить базу данных с версии 1.1 до версии " +
+                                   kDatabaseVersion + ": ") &&
                 problem.contains("stopped"))
         << problem.toStdString();
 
@@ -232,7 +247,7 @@ TEST_F(UpgradeTest, StepThatFailsHalfWayIsTriedAgainAtTheNextStart) {
     db.reset();
     db = Start();
     EXPECT_EQ(UpgradeDatabase(db.get()), "");
-    EXPECT_EQ(Version(db.get()), "1.4");
+    EXPECT_EQ(Version(db.get()), kDatabaseVersion);
     EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PRINT_ITEMS WHERE IDX%1000<>0"), 10);
     EXPECT_EQ(Column(db.get(), "SELECT CODE FROM NSI_PEREVOZ ORDER BY CODE"), kCarrierCodes);
     EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM PNSI_CARRIER"), 28);
@@ -244,13 +259,13 @@ TEST_F(UpgradeTest, StepThatFailsHalfWayIsTriedAgainAtTheNextStart) {
 TEST_F(UpgradeTest, EveryStepRepeatedChangesNothing) {
     auto db = Delivered();
     UpgradeDatabase(db.get());
-    ASSERT_EQ(Version(db.get()), "1.4");
+    ASSERT_EQ(Version(db.get()), kDatabaseVersion);
     const QStringList once = Fingerprint(db.get());
-    for (const char* from : {"1.0", "1.1", "1.2", "1.3"}) {
+    for (const char* from : {"1.0", "1.1", "1.2", "1.3", "1.4", "1.5"}) {
         SCOPED_TRACE(from);
         db->Execute(QString("UPDATE VERSION SET VERSION='%1' WHERE NAME='database'").arg(from));
         UpgradeDatabase(db.get());
-        EXPECT_EQ(Version(db.get()), "1.4");
+        EXPECT_EQ(Version(db.get()), kDatabaseVersion);
         EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PRINT_ITEMS WHERE IDX%1000<>0"), 10);
         EXPECT_EQ(Count(db.get(), "SELECT COUNT(*) FROM NSI_PEREVOZ"), 28);
         EXPECT_EQ(Fingerprint(db.get()), once);
@@ -268,7 +283,7 @@ TEST_F(UpgradeTest, MissingTableStopsItsStepUntilItIsBack) {
     db.reset();
     db = Start();
     UpgradeDatabase(db.get());
-    EXPECT_EQ(Version(db.get()), "1.4");
+    EXPECT_EQ(Version(db.get()), kDatabaseVersion);
     EXPECT_TRUE(HasColumn(db.get(), "NAKL_KONT", "VED_CARGO"));
 }
 

@@ -301,3 +301,19 @@ TEST(DbLocation, ParsedWithoutAConnection) {
     EXPECT_EQ(qm::ParseDatabaseLocation("/srv/a;b").reason,
               "Путь к базе данных не может содержать знак «;».");
 }
+
+// The nodes of a cluster: servers in the clerk's order, each with its own port; an empty place or a bad
+// port anywhere in the list makes the whole location unusable.
+TEST(DbLocation, SeveralServersAreTriedInTheirOrder) {
+    const qm::DatabaseLocation three = qm::ParseDatabaseLocation("network=db1:3421, db2 ,10.0.0.3:3423");
+    ASSERT_TRUE(three.Valid()) << three.reason.toStdString();
+    QStringList servers;
+    for (const qm::ServerAddress& s : three.servers)
+        servers << s.Text();
+    EXPECT_EQ(servers.join(' '), "db1:3421 db2:3306 10.0.0.3:3423");
+    EXPECT_EQ(three.host, "db1");
+    EXPECT_EQ(three.port, 3421);
+    EXPECT_EQ(qm::ParseDatabaseLocation("network=db1").servers.size(), 1u);
+    for (const char* bad : {"network=db1,,db2", "network=db1,", "network=db1,db2:0", "network=,db2"})
+        EXPECT_FALSE(qm::ParseDatabaseLocation(bad).Valid()) << bad;
+}

@@ -1,6 +1,7 @@
 // Processes that die at the worst moment, and a second process on the same folder.
 // This program never starts a database engine itself: every database runs in a child process.
 #include "TestSupport.h"
+#include "Upgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -183,7 +184,7 @@ TEST(Faults, UpgradeKilledAtEveryStatementEndsAsACleanOne) {
     const int statements = clean.out.section(' ', 1, 1).section('\n', 0, 0).toInt();
     const QString reference = WithoutFirstLine(clean.out);
     ASSERT_GT(statements, 20);
-    ASSERT_TRUE(reference.contains("VERSION database|1.4")) << reference.toStdString();
+    ASSERT_TRUE(reference.contains("VERSION database|" + qm::kDatabaseVersion)) << reference.toStdString();
     ASSERT_TRUE(reference.contains("NSI_PEREVOZ 7777|-|Свой перевозчик|")) << "the clerk's carrier is kept";
 
     for (int kill = 1; kill <= statements; ++kill) {

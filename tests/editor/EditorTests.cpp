@@ -517,6 +517,10 @@ TEST_F(EditorTest, SaveWritesTheNewNoteAndTheViewFollowsItsKey) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("СМГС - №9001 [RUS] - редактирование "));
     form.findChild<QToolButton*>("ToolButton3")->click();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL"), 1) << "a second save inserts nothing";
+    // From its first save on the new note is marked as edited here, and the mark goes with the editor.
+    EXPECT_EQ(CheckEditMark(db(), hid, nullptr), EditMarkState::Held);
+    form.close();
+    EXPECT_EQ(CheckEditMark(db(), hid, nullptr), EditMarkState::Free);
     db()->Execute("DELETE FROM NAKL_PRN_PARAM");
 }
 

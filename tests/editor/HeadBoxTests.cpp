@@ -71,7 +71,7 @@ TEST_F(EditorTest, SenderFromTheClientDirectoryFillsEveryLayerAndComposesBoxOne)
     EXPECT_EQ(Value(nakl, 1, "SADDRCITY"), "Minsk");
     EXPECT_EQ(form.BoxView("G1_1")->Text(), "C1");
     EXPECT_EQ(form.BoxView("G1_2")->Text(),
-              QStringLiteral("Альфа, 220000 112 Минск, ОКПО - 555\nAlfa, 220000 112 Minsk, ОКПО - 555"));
+              QStringLiteral("Альфа, 220000 112 Минск, ОКПО - 555\nAlfa, 220000 112 Minsk, OKPO - 555"));
 }
 
 TEST_F(EditorTest, StationFromTheDirectoryFillsCodesAndNames) {

@@ -5,6 +5,7 @@
 #include "DataSourceModel.h"
 #include "EditorFixture.h"
 #include "NoteLoad.h"
+#include "TBoxView.h"
 #include "TDBGrid.h"
 #include "TNsiSelectForm.h"
 #include "TSmgsEditForm.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -149,6 +152,65 @@ TEST_F(LangLayerTest, ANewLayerReachesMenuViewsAndDatabaseAndEveryBoxShowsThreeL
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NAKL=%2").arg(table).arg(eng)), 0)
             << table;
     EXPECT_EQ(Count("SELECT COUNT(*) FROM NAKL WHERE HID=" + QString::number(eng)), 0);
+}
+
+// A new layer takes the names of the note's codes in its language from the delivered directories, and
+// the clerk is told which boxes stayed empty; box 4 of the new layer labels its numbers in Latin
+// letters. QM_LAYER_SHOT names a PNG file for a picture of the English layer.
+TEST_F(LangLayerTest, ANewEnglishLayerTakesItsNamesAndSaysWhichBoxesStayEmpty) {
+    // the recipient of the delivered samples, under a code of this test's own
+    db()->Execute("DELETE FROM NSI_CLIENTS WHERE CODE='T28'");
+    db()->Execute(
+        "INSERT INTO NSI_CLIENTS (CODE, COUNTRYC, OKPO, UNP, NAME_RUS, NAME_ENG, REGION_ENG, CITY_ENG, "
+        "STREET_ENG, BANK_ENG, BANKT_ENG) VALUES ('T28', 'BY', '20000002', '100000002', "
+        "'ОАО «Минский станкозавод» (образец)', 'Minsk Machine Tool Plant OJSC (sample)', 'Minsk Region', "
+        "'Minsk', 'Zavodskoy Ave.', 'Sample Bank OJSC', 'Minsk')");
+    NewNote();
+    DBAlias* nakl = alias("nakl");
+    nakl->First();
+    nakl->Edit();
+    for (const auto& [column, value] : Values{{"STATIONOC", "130007"},
+                                              {"ADMOC", "21"},
+                                              {"STATIONNC", "999999"},
+                                              {"RCODE", "T28"},
+                                              {"RCOUNTRYC", "BY"},
+                                              {"RNAME", "ОАО «Минский станкозавод» (образец)"},
+                                              {"ROKPO", "20000002"},
+                                              {"RUNP", "100000002"}})
+        nakl->SetValue(QLatin1String(column), value);
+    nakl->Post();
+    Append(alias("nakl_gruz"), {{"HID", -1}, {"PARENTID", 0}, {"NAKL", -1}, {"GNGC", "99999999"}});
+    TSmgsEditForm editor(nullptr, db(), P, TSmgsEditForm::New);
+    InDialog(editor, [](TSmgsLangForm& form) {
+        Add(form, "ENG");
+        form.BitBtn2Click();
+    });
+    EXPECT_EQ(TestPrompts::Get().infos,
+              QStringList{"Языковые слои документа | Новые слои заполнены названиями из справочников. В "
+                          "справочниках нет названий на языке слоя для этих граф, они остались пустыми:\n"
+                          "ENG, графа 5, станция назначения: 999999\nENG, графа 15, груз по ГНГ: 99999999"});
+    editor.SelectLangClick(editor.LayerItems().at(1));
+    const qlonglong eng = LayerKey("ENG");
+    ASSERT_TRUE(nakl->Locate("HID", eng));
+    EXPECT_EQ(nakl->FieldByName("STATIONON")->AsString(), "Brest-Tsentralny");
+    EXPECT_EQ(nakl->FieldByName("RNAME")->AsString(), "Minsk Machine Tool Plant OJSC (sample)");
+    const QString box4 = editor.BoxView("G4_2")->Text();
+    EXPECT_EQ(box4.section('\n', 1),
+              "Minsk Machine Tool Plant OJSC (sample), Belarus BY Minsk Region Minsk Zavodskoy Ave., "
+              "OKPO - 20000002, INN - 100000002, Sample Bank OJSC Minsk");
+    EXPECT_FALSE(box4.section('\n', 1).contains(QRegularExpression("[А-Яа-яЁё]"))) << box4.toStdString();
+
+    const QString shot = qEnvironmentVariable("QM_LAYER_SHOT");
+    if (!shot.isEmpty()) {
+        editor.resize(1400, 1000);
+        editor.show();
+        QTest::qWait(300);
+        EXPECT_TRUE(editor.grab().save(shot));
+        editor.findChild<QToolButton*>("ToolButton2")->click(); // the boxes as they print
+        QTest::qWait(300);
+        EXPECT_TRUE(editor.grab().save(QString(shot).replace(".png", "_boxes.png")));
+    }
+    db()->Execute("DELETE FROM NSI_CLIENTS WHERE CODE='T28'");
 }
 
 // Removing layers, the one shown among them: the nearest staying layer after it is shown, else the

@@ -4,6 +4,7 @@
 #include "NoteTestDb.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace qm {
@@ -120,6 +121,56 @@ TEST(PartyTextTest, SenderAndRecipientColumns) {
                           {"SMFO", "1"},     {"RCOUNTRYN", "RU"}};
     EXPECT_EQ(PartyText(1, SenderFields(row)), "Alfa\nMinsk\nИНН - 77\nМФО - 1 г.Brest");
     EXPECT_EQ(PartyText(1, RecipientFields(row)), "Beta\nMoscow");
+}
+
+// The labels of a party's numbers follow the layer's language: Russian in the main layer, Latin
+// letters in any further one (the recipient of a two-layer note: OKPO, an empty tax label, bank).
+TEST(PartyTextTest, FurtherLayersLabelTheirNumbersInLatinLetters) {
+    PartyFields recipient;
+    recipient.name = "Minsk Machine Tool Plant OJSC";
+    recipient.okpo = "20000002";
+    recipient.taxNumber = "100000002";
+    recipient.account = "BY00SAMP3012";
+    recipient.bankCode = "153001002";
+    recipient.bank = "Sample Bank OJSC";
+    recipient.bankCity = "Minsk";
+    const struct {
+        const char* language;
+        const char* taxLabel;
+        QString expected;
+    } cases[] = {
+        {"RUS", "УНП",
+         "Minsk Machine Tool Plant OJSC, ОКПО - 20000002, УНП - 100000002, РС - BY00SAMP3012 МФО - "
+         "153001002 Sample Bank OJSC г.Minsk"},
+        {"", "",
+         "Minsk Machine Tool Plant OJSC, ОКПО - 20000002,  - 100000002, РС - BY00SAMP3012 МФО - 153001002 "
+         "Sample Bank OJSC г.Minsk"},
+        {"ENG", "",
+         "Minsk Machine Tool Plant OJSC, OKPO - 20000002, Tax No. - 100000002, Account - BY00SAMP3012 "
+         "MFO - 153001002 Sample Bank OJSC Minsk"},
+        {"ENG", "УНП",
+         "Minsk Machine Tool Plant OJSC, OKPO - 20000002, UNP - 100000002, Account - BY00SAMP3012 "
+         "MFO - 153001002 Sample Bank OJSC Minsk"},
+        {"DEU", "Инн",
+         "Minsk Machine Tool Plant OJSC, OKPO - 20000002, Inn - 100000002, Account - BY00SAMP3012 "
+         "MFO - 153001002 Sample Bank OJSC Minsk"},
+        {"CHI", "VAT",
+         "Minsk Machine Tool Plant OJSC, OKPO - 20000002, VAT - 100000002, Account - BY00SAMP3012 "
+         "MFO - 153001002 Sample Bank OJSC Minsk"},
+    };
+    static const QRegularExpression cyrillic("[А-Яа-яЁё]");
+    for (const auto& c : cases) {
+        PartyFields p = recipient;
+        p.language = c.language;
+        p.taxLabel = QString::fromUtf8(c.taxLabel);
+        const QString text = PartyText(2, p);
+        EXPECT_EQ(text, c.expected) << c.language << " " << c.taxLabel;
+        if (QString(c.language) != "RUS" && !QString(c.language).isEmpty()) {
+            EXPECT_FALSE(text.contains(cyrillic)) << c.language;
+        }
+    }
+    EXPECT_EQ(PartyLabelsFor("ENG", "ЕДРПОУ").tax, "EDRPOU");
+    EXPECT_EQ(PartyLabelsFor("ENG", "Щёлк").tax, "Shchelk");
 }
 
 TEST(HeadTextsTest, StationsMassMethodContractLoading) {

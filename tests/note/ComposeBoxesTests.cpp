@@ -146,7 +146,8 @@ TEST_F(ComposeTest, FurtherLayersAppendWithTheirSeparators) {
                           {"DATO", QDate(2030, 1, 1)}});
     MakeView();
     ASSERT_TRUE(Compose());
-    EXPECT_EQ(View("G1_2"), "Альфа, Минск 5, ОКПО - 123, ИНН - 77\nAlfa, Minsk 5, ОКПО - 123, INN - 77");
+    // A further layer labels its numbers in Latin letters, never with the Russian "ОКПО".
+    EXPECT_EQ(View("G1_2"), "Альфа, Минск 5, ОКПО - 123, ИНН - 77\nAlfa, Minsk 5, OKPO - 123, INN - 77");
     EXPECT_EQ(View("G1_3"), "Иванов (Ivanov)");
     EXPECT_EQ(View("G4_2"), "Бета, Москва\nBeta");
     EXPECT_EQ(View("G3"), "Заявление\n100 USD\nStatement");

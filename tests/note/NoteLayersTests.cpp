@@ -4,10 +4,12 @@
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "LayerNames.h"
 #include "NoteLayers.h"
 #include "NoteLoad.h"
 #include "NoteSave.h"
 #include "TestDatabase.h"
+#include "Upgrade.h"
 #include "ViewDatasets.h"
 
 #include <QDate>
@@ -250,7 +252,10 @@ TEST_F(NoteLayersTest, ANewLayerTakesOverExactlyTheColumnsSharedByEveryLanguage)
     } tables[] = {
         {"nakl",
          "TRAIN,SMGSDAT,SMGSPLANN,SMGS,SCODE,RCODE,ADMOC,RAILOC,STATIONOC,ADMNC,RAILNC,STATIONNC,MNET,TARA,"
-         "MBRT,PLACES,LOADING,WDEFNC,DATO,DATN,NDOG"},
+         "MBRT,PLACES,LOADING,WDEFNC,DATO,DATN,NDOG,"
+         // the values the editor keeps the same in every layer
+         "SOKPO,SUNPN,SUNP,SMFO,SRS,SCOUNTRYC,SADDRIND,SADDRDOM,ROKPO,RUNPN,RUNP,RMFO,RRS,RCOUNTRYC,RADDRIND,"
+         "RADDRDOM,PRICETXT,LINKTYPE"},
         {"nakl_mar", "COUTRYC,ADMC,RAILC,STATIONC,PRIORITY,TYPE"},
         {"nakl_gruz",
          "GNGC,ETSNGC,PACKINGC,PLACES,MNET,TARA,MBRT,DANGSIGN,DANGERC,OONC,DANGNOM,DANGNOMD,AVCARD,"
@@ -341,6 +346,142 @@ TEST(NoteLayerKeys, NextKeyIsBelowTheSmallestAndAtMostMinusOne) {
     a.SetValue("HID", -4);
     a.Post();
     EXPECT_EQ(NextTemporaryKey(&a), -5);
+}
+
+// The value a directory row of the table below gives a base in a language.
+QString NameOf(const QString& base, const QString& code, const QString& lang) {
+    return base + ' ' + code + ' ' + lang;
+}
+
+class LayerNamesTest : public NoteLayersTest {
+protected:
+    void SetUp() override {
+        NoteLayersTest::SetUp();
+        UpgradeDatabase(db()); // the carriers' directory comes with the upgrade
+    }
+    void TearDown() override {
+        for (const QString& sql : cleanup_)
+            db()->Execute(sql);
+        NoteLayersTest::TearDown();
+    }
+    // A code of three characters for a note column, the same wherever the column is read.
+    QString CodeOf(const QString& column) {
+        if (!codes_.contains(column)) codes_.insert(column, QString("Q%1").arg(codes_.size() + 10));
+        return codes_.value(column);
+    }
+    // For every source of names: a directory row under the note's codes with the names in ENG only,
+    // and the codes in the main rows of the note.
+    void CodesWithEnglishNames() {
+        QHash<QString, bool> mainRow;
+        for (const LayerNameSource& s : LayerNameSources()) {
+            const QStringList codes = QString(s.codes).split(';'), keys = QString(s.keys).split(';');
+            QStringList columns, values;
+            for (int i = 0; i < codes.size(); ++i) {
+                columns << DBStreamer::QuoteName(keys[i].section('|', 0, 0));
+                values << db()->Quote(CodeOf(codes[i]));
+            }
+            for (const QString& base : QString(s.bases).split(';')) {
+                columns << base + "_ENG";
+                values << db()->Quote(NameOf(base, CodeOf(codes.last()), "ENG"));
+            }
+            db()->Execute(
+                QString("INSERT INTO %1 (%2) VALUES (%3)").arg(s.table, columns.join(','), values.join(',')));
+            cleanup_ << QString("DELETE FROM %1 WHERE %2=%3").arg(s.table, columns.first(), values.first());
+
+            DBAlias* a = A(s.suffix);
+            if (!mainRow.contains(s.suffix)) {
+                if (QString(s.suffix) != "nakl") Add(a, {{"HID", -1}, {"PARENTID", 0}, {"NAKL", -1}});
+                mainRow.insert(s.suffix, true);
+            }
+            ASSERT_TRUE(a->Locate("HID", -1)) << s.suffix;
+            a->Edit();
+            for (const QString& c : codes)
+                a->SetValue(c, CodeOf(c));
+            a->Post();
+        }
+    }
+    QString LayerValue(const char* suffix, qlonglong layer, const QString& column) {
+        DBAlias* a = A(suffix);
+        const char* owner = QString(suffix) == "nakl" ? "HID" : "NAKL";
+        for (int r = 0; r < a->RecordCount(); ++r)
+            if (Key(a, r, owner) == layer) return a->ValueAt(r, a->FieldIndex(column)).toString();
+        return "no row";
+    }
+    std::vector<UnnamedBox> AddLayers(std::initializer_list<const char*> langs) {
+        DBAlias* list = Langs();
+        for (const char* lang : langs)
+            Add(list, {{"HID", 0}, {"LANGID", lang}});
+        std::vector<UnnamedBox> unnamed;
+        EXPECT_TRUE(ApplyLayerList(db(), P, list, &unnamed));
+        return unnamed;
+    }
+
+    QHash<QString, QString> codes_;
+    QStringList cleanup_;
+};
+
+// Every directory a note's codes come from fills the name columns of a new layer in its language;
+// a language the directories have no names in leaves every box empty and says which.
+TEST_F(LayerNamesTest, ANewLayerTakesTheNamesOfEveryCodeInItsLanguage) {
+    CodesWithEnglishNames();
+    const std::vector<UnnamedBox> unnamed = AddLayers({"ENG", "DEU"});
+
+    const qlonglong eng = LayerKey("ENG");
+    ASSERT_LT(eng, 0);
+    for (const LayerNameSource& s : LayerNameSources()) {
+        const QStringList targets = QString(s.targets).split(';'), bases = QString(s.bases).split(';');
+        const QString code = CodeOf(QString(s.codes).section(';', -1));
+        for (int i = 0; i < targets.size(); ++i) {
+            // a party given in parts takes its parts, not the address as one text
+            const bool addressText = targets[i].endsWith("ADDR");
+            EXPECT_EQ(LayerValue(s.suffix, eng, targets[i]),
+                      addressText ? QString() : NameOf(bases[i], code, "ENG"))
+                << s.suffix << "." << targets[i].toStdString() << " from " << s.table;
+        }
+    }
+    // The main layer keeps its own (empty) names.
+    EXPECT_EQ(LayerValue("nakl", -1, "STATIONON"), "");
+
+    // DEU: no directory has the names, every source is said once with its box and code.
+    ASSERT_EQ(unnamed.size(), LayerNameSources().size());
+    for (size_t i = 0; i < unnamed.size(); ++i) {
+        EXPECT_EQ(unnamed[i].lang, "DEU");
+        EXPECT_EQ(unnamed[i].box, QString::fromUtf8(LayerNameSources()[i].box));
+    }
+    EXPECT_EQ(unnamed[2].code, CodeOf("STATIONOC"));
+    EXPECT_EQ(unnamed[4].code, CodeOf("ADMOC") + " " + CodeOf("RAILOC"));
+    EXPECT_EQ(LayerValue("nakl_gruz", LayerKey("DEU"), "GNGN"), "");
+}
+
+// The delivered directories: the sample sender of Minsk and the station Brest in English; a sender
+// given as one address text keeps it as one text; a code the directory lacks is said.
+TEST_F(LayerNamesTest, DeliveredDirectoriesNameASampleNote) {
+    DBAlias* nakl = A("nakl");
+    ASSERT_TRUE(nakl->Locate("HID", -1));
+    nakl->Edit();
+    for (const auto& [column, value] : Values{{"RCODE", "1002"},
+                                              {"RCOUNTRYC", "BY"},
+                                              {"ROKPO", "20000002"},
+                                              {"SCODE", "1001"},
+                                              {"SADDR", "163000, Архангельск"},
+                                              {"STATIONOC", "130007"},
+                                              {"STATIONNC", "999999"}})
+        nakl->SetValue(QLatin1String(column), value);
+    nakl->Post();
+    const std::vector<UnnamedBox> unnamed = AddLayers({"ENG"});
+    const qlonglong eng = LayerKey("ENG");
+    EXPECT_EQ(LayerValue("nakl", eng, "RNAME"), "Minsk Machine Tool Plant OJSC (sample)");
+    EXPECT_EQ(LayerValue("nakl", eng, "RADDRCITY"), "Minsk");
+    EXPECT_EQ(LayerValue("nakl", eng, "RCOUNTRYN"), "Belarus");
+    EXPECT_EQ(LayerValue("nakl", eng, "RADDR"), "");
+    EXPECT_EQ(LayerValue("nakl", eng, "SNAME"), "Severny Les LLC (sample)");
+    EXPECT_EQ(LayerValue("nakl", eng, "SADDR"),
+              "1 Lesnaya St., Arkhangelsk, Arkhangelsk Region, 163000, Russia");
+    EXPECT_EQ(LayerValue("nakl", eng, "SADDRCITY"), "");
+    EXPECT_EQ(LayerValue("nakl", eng, "STATIONON"), "Brest-Tsentralny");
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_EQ(unnamed[0].box, "графа 5, станция назначения");
+    EXPECT_EQ(unnamed[0].code, "999999");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "DBAlias.h"
 #include "DBField.h"
 #include "DBStreamer.h"
+#include "Leases.h"
+#include "NoteDatasets.h"
 #include "NoteLoad.h"
 #include "NoteSave.h"
 #include "TestDatabase.h"
@@ -100,8 +102,18 @@ protected:
     // not seen on the other: the save alone must keep their work.
     void OpenBoth() {
         Open(a);
-        a.db->ExecuteScalar(QStringLiteral("SELECT RELEASE_ALL_LOCKS()"));
+        ReleaseEditMark(a.db.get(), hid);
         Open(b);
+    }
+    // Waits until the server has ended the connection.
+    void WaitGone(qlonglong id) {
+        for (int i = 0;
+             i < 50 && b.db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM "
+                                                          "information_schema.PROCESSLIST WHERE ID=%1")
+                                               .arg(id))
+                               .toInt() > 0;
+             ++i)
+            QThread::msleep(20);
     }
     QVariant Scalar(const char* sql) { return a.db->ExecuteScalar(QString::fromLatin1(sql).arg(hid)); }
     QString Text(const char* sql) { return Scalar(sql).toString(); }
@@ -226,14 +238,52 @@ TEST_F(TwoClerksTest, ANoteOpenForEditingElsewhereIsOfferedForViewing) {
     EXPECT_EQ(LoadNoteForEdit(b.db.get(), hid).status, NoteLoadResult::OpenElsewhere);
     const qlonglong id = c.db->ExecuteScalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
     b.db->Execute(QStringLiteral("KILL CONNECTION %1").arg(id));
-    for (int i = 0;
-         i < 50 && b.db->ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                                      "WHERE ID=%1")
-                                           .arg(id))
-                           .toInt() > 0;
-         ++i)
-        QThread::msleep(20);
+    WaitGone(id);
     Open(b);
+}
+
+// The mark outlives a lost connection: the workstation opened again still holds it, until another
+// workstation finds the holder's connection gone and takes it; the first is then told. A mark held
+// through another server (a node of a cluster, where the holder's connection cannot be seen) stays
+// until it expires unless renewed. A new note's mark kept by its handle goes with the handle.
+TEST_F(TwoClerksTest, AMarkOutlivesALostConnectionUntilAnotherTakesIt) {
+    Open(a);
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Held);
+    const qlonglong id = a.db->ExecuteScalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    b.db->Execute(QStringLiteral("KILL CONNECTION %1").arg(id));
+    WaitGone(id);
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Held)
+        << "read again on a new connection";
+    Open(b);
+    QString holder;
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, &holder), EditMarkState::Elsewhere);
+    EXPECT_EQ(holder, ThisWorkstation());
+    a.Close();
+    b.Close();
+
+    // Held through another node: not taken while it lasts, free once it has expired.
+    Open(a);
+    a.db->Execute(
+        QStringLiteral("UPDATE WORKSTATION_LEASE SET SERVER='another-node:3306' WHERE NAME='note.%1'")
+            .arg(hid));
+    EXPECT_EQ(LoadNoteForEdit(b.db.get(), hid).status, NoteLoadResult::OpenElsewhere);
+    RenewLeases(a.db.get());
+    a.db->Execute(QStringLiteral("UPDATE WORKSTATION_LEASE SET SERVER='another-node:3306', "
+                                 "EXPIRES=UTC_TIMESTAMP() - INTERVAL 1 SECOND WHERE NAME='note.%1'")
+                      .arg(hid));
+    Open(b);
+    EXPECT_EQ(CheckEditMark(a.db.get(), hid, nullptr), EditMarkState::Elsewhere);
+    a.Close();
+    b.Close();
+
+    {
+        NoteDatasets note(b.db.get(), QString());
+        NoteLoadResult refusal;
+        ASSERT_TRUE(TakeEditMark(b.db.get(), hid, &refusal)) << refusal.error.toStdString();
+        note.HoldEditMark(hid);
+        EXPECT_EQ(LoadNoteForEdit(a.db.get(), hid).status, NoteLoadResult::OpenElsewhere);
+    }
+    EXPECT_EQ(CheckEditMark(b.db.get(), hid, nullptr), EditMarkState::Free);
 }
 
 // A note read while another workstation deletes its wagons between the reads is read whole as it was.

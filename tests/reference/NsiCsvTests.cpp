@@ -1,6 +1,7 @@
 // Loading official lists from CSV files into a directory, and writing the shown rows to one.
 #include "DBAlias.h"
 #include "Encodings.h"
+#include "Leases.h"
 #include "NsiCatalogue.h"
 #include "NsiCsv.h"
 #include "NsiTestDb.h"
@@ -180,7 +181,9 @@ TEST_F(CsvLoad, RowsStoredElsewhereSinceThePlanAreNotStoredTwice) {
         EXPECT_EQ(Count(QString::fromUtf8(c.count)), 1) << c.table;
         EXPECT_EQ(Count(QString::fromUtf8(c.check)), 1) << c.table;
         // The lock is given back: a second load of the same directory is not kept waiting.
-        EXPECT_EQ(Count("SELECT IS_FREE_LOCK('quillmark-csv-" + QString(c.table).toLower() + "')"), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM WORKSTATION_LEASE WHERE NAME='csv." +
+                        QString(c.table).toLower() + "'"),
+                  0);
         db()->Execute(QString::fromUtf8(c.cleanup));
     }
 }
@@ -190,7 +193,8 @@ TEST_F(CsvLoad, RowsStoredElsewhereSinceThePlanAreNotStoredTwice) {
 TEST_F(CsvLoad, ALoadWaitsForAnotherWorkstationsLoadOfTheSameDirectory) {
     DBStreamer other(nullptr, "gr", false, test::EmbeddedFolder(), {}, test::TestOptions());
     if (!other.Connected()) GTEST_SKIP() << "no second connection to the embedded server";
-    ASSERT_EQ(other.ExecuteScalar("SELECT GET_LOCK('quillmark-csv-pnsi_sta', 0)").toInt(), 1);
+    QString holder;
+    ASSERT_TRUE(TakeLease(&other, "csv.pnsi_sta", &holder));
     NsiImportPlan plan;
     QString error;
     ASSERT_TRUE(ReadNsiCsvFile(WriteFile("busy.csv", "CODE;NAME_RUS\n900080;Занято\n"), db(), "PNSI_STA",
@@ -199,7 +203,7 @@ TEST_F(CsvLoad, ALoadWaitsForAnotherWorkstationsLoadOfTheSameDirectory) {
     EXPECT_FALSE(ApplyNsiImport(db(), plan, &error));
     EXPECT_EQ(error, "Этот справочник сейчас загружает другое рабочее место. Повторите загрузку позже.");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900080'"), 0);
-    other.ExecuteScalar("SELECT RELEASE_LOCK('quillmark-csv-pnsi_sta')");
+    ReleaseLease(&other, "csv.pnsi_sta");
     EXPECT_TRUE(ApplyNsiImport(db(), plan, &error)) << error.toStdString();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PNSI_STA WHERE CODE='900080'"), 1);
     db()->Execute("DELETE FROM PNSI_STA WHERE CODE='900080'");

@@ -54,10 +54,49 @@ PartyFields partyOf(const RowTexts& r, const QString& p) {
     f.countryName = v("COUNTRYN");
     f.postalIndex = v("ADDRIND");
     f.address = v("ADDR");
+    f.language = r.value(QStringLiteral("LANGID"));
     return f;
 }
 
+// Latin letters for a Cyrillic label ("ИНН" gives "INN"), other letters kept.
+QString LatinLetters(const QString& text) {
+    static const char* const kLetters[] = {"a",  "b",  "v",  "g",    "d", "e", "zh", "z", "i",  "y", "k",
+                                           "l",  "m",  "n",  "o",    "p", "r", "s",  "t", "u",  "f", "kh",
+                                           "ts", "ch", "sh", "shch", "",  "y", "",   "e", "yu", "ya"};
+    const bool capitals = text == text.toUpper();
+    QString out;
+    for (const QChar c : text) {
+        const QChar lower = c.toLower();
+        if (lower == QChar(0x0451)) { // ё
+            out += c.isUpper() ? QStringLiteral("E") : QStringLiteral("e");
+            continue;
+        }
+        if (lower < QChar(0x0430) || lower > QChar(0x044F)) {
+            out += c;
+            continue;
+        }
+        QString latin = QLatin1String(kLetters[lower.unicode() - 0x0430]);
+        if (c.isUpper())
+            latin = capitals ? latin.toUpper()
+                             : (latin.isEmpty() ? latin : latin.left(1).toUpper() + latin.mid(1));
+        out += latin;
+    }
+    return out;
+}
+
 } // namespace
+
+PartyLabels PartyLabelsFor(const QString& language, const QString& taxLabel) {
+    if (language.isEmpty() || language.compare(QLatin1String("RUS"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("ОКПО"), taxLabel, QStringLiteral("РС"), QStringLiteral("МФО"),
+                QStringLiteral("г.")};
+    // A further layer reads in Latin letters: the registry's name, the clerk's tax label spelled in
+    // them (or the words of the English texts when there is none), no Russian abbreviation.
+    return {QStringLiteral("OKPO"), taxLabel.isEmpty() ? QStringLiteral("Tax No.") : LatinLetters(taxLabel),
+            QStringLiteral("Account"), QStringLiteral("MFO"), QString()};
+}
+
+namespace {} // namespace
 
 PartyFields SenderFields(const RowTexts& row) {
     return partyOf(row, QStringLiteral("S"));
@@ -79,21 +118,23 @@ QString PartyText(int layerCount, const PartyFields& p) {
         address = AppendPart(address, *part, QStringLiteral(" "));
     text = AppendPart(text, address, separator);
 
+    const PartyLabels labels = PartyLabelsFor(p.language, p.taxLabel);
     if (!p.taxNumber.isEmpty() || !p.okpo.isEmpty()) {
         QString registration;
-        if (!p.okpo.isEmpty()) registration = QStringLiteral("ОКПО - ") + p.okpo;
+        if (!p.okpo.isEmpty()) registration = labels.okpo + QStringLiteral(" - ") + p.okpo;
         if (!p.taxNumber.isEmpty())
-            registration = AppendPart(registration, p.taxLabel + QStringLiteral(" - ") + p.taxNumber,
+            registration = AppendPart(registration, labels.tax + QStringLiteral(" - ") + p.taxNumber,
                                       QStringLiteral(", "));
         text = AppendPart(text, registration, separator);
     }
 
     if (!p.bankCode.isEmpty() || !p.bank.isEmpty()) {
         QString bank;
-        if (!p.account.isEmpty()) bank = QStringLiteral("РС - ") + p.account;
-        if (!p.bankCode.isEmpty()) bank = AppendPart(bank, QStringLiteral("МФО - ") + p.bankCode, " ");
+        if (!p.account.isEmpty()) bank = labels.account + QStringLiteral(" - ") + p.account;
+        if (!p.bankCode.isEmpty())
+            bank = AppendPart(bank, labels.bankCode + QStringLiteral(" - ") + p.bankCode, " ");
         bank = AppendPart(bank, p.bank, QStringLiteral(" "));
-        if (!p.bankCity.isEmpty()) bank = AppendPart(bank, QStringLiteral("г.") + p.bankCity, " ");
+        if (!p.bankCity.isEmpty()) bank = AppendPart(bank, labels.bankCity + p.bankCity, " ");
         text = AppendPart(text, bank, separator);
     }
     return text;

@@ -31,7 +31,16 @@ bool BoxSelected(const QString& boxList, const QString& box);
 struct PartyFields {
     QString name, bankCity, bank, account, bankCode, taxNumber, taxLabel, okpo;
     QString house, street, city, region, countryCode, countryName, postalIndex, address;
+    QString language; // the layer's LANGID: the labels of the numbers follow it
 };
+
+// The labels of a party's numbers in a layer's language: the Russian ones of the main layer ("ОКПО",
+// the clerk's tax label, "РС", "МФО", "г." before the bank's city); in a further layer Latin ones
+// ("OKPO", the tax label in Latin letters or "Tax No.", "Account", "MFO", no word before the city).
+struct PartyLabels {
+    QString okpo, tax, account, bankCode, bankCity;
+};
+PartyLabels PartyLabelsFor(const QString& language, const QString& taxLabel);
 // The sender's columns (SNAME … SADDR) and the recipient's twins (RNAME … RADDR) of a note row.
 PartyFields SenderFields(const RowTexts& row);
 PartyFields RecipientFields(const RowTexts& row);
