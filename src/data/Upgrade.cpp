@@ -246,7 +246,6 @@ void FindNoteIndexes(DBStreamer* db) {
                              QLatin1String(i.column)));
 }
 
-
 // "1.5": the leases of the workstations (a note open for editing, the upgrade under way), seen on
 // every node of a cluster.
 void WorkstationLeases(DBStreamer* db) {
