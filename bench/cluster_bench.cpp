@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
     if (!all.isEmpty() && !dir.isEmpty()) {
         auto clerk = Open(all);
         if (!clerk) return 1;
-        const QString script = QCoreApplication::applicationDirPath() + "/../../scripts/cluster.sh";
+        const QString script =
+            qEnvironmentVariable("QM_SOURCE_DIR", QStringLiteral(".")) + "/scripts/cluster.sh";
         const QString before = clerk->ServerInUse();
         QElapsedTimer t;
         QProcess::execute(script, {QStringLiteral("kill"), dir, QStringLiteral("1")});

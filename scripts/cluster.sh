@@ -33,7 +33,7 @@ run_node() { # i, extra arguments
     --wsrep-on=ON --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=quillmark \
     --wsrep-cluster-address="$gcomm" --wsrep-node-address="127.0.0.1:$((base + 150 + i))" \
     --wsrep-node-name="n$i" \
-    --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:$((base + 150 + i));ist.recv_addr=127.0.0.1:$((base + 160 + i));gcache.size=64M" \
+    --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:$((base + 150 + i));ist.recv_addr=127.0.0.1:$((base + 160 + i));gcache.size=64M;evs.suspect_timeout=PT2S;evs.inactive_timeout=PT3S;evs.inactive_check_period=PT0.5S;evs.keepalive_period=PT0.5S" \
     --wsrep-sst-method=rsync --wsrep-sst-receive-address="127.0.0.1:$((base + 170 + i))" "$@" \
     >/dev/null 2>&1 &
 }

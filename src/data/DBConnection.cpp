@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QStorageInfo>
 
+#include <cstdlib>
 #include <mysql.h>
 #include <optional>
 
@@ -150,6 +151,18 @@ QStringList FindMissingTables(MYSQL* m) {
         missing.removeAll(QString::fromUtf8(row[0]).toUpper());
     mysql_free_result(r);
     return missing;
+}
+
+// Whether the server is a node of a replicating cluster (Galera).
+bool ServerReplicates(MYSQL* m) {
+    const char query[] = "SELECT @@wsrep_on";
+    if (mysql_real_query(m, query, sizeof(query) - 1) != 0) return false;
+    bool on = false;
+    if (MYSQL_RES* r = mysql_store_result(m)) {
+        if (MYSQL_ROW row = mysql_fetch_row(r)) on = row[0] && std::atoi(row[0]) == 1;
+        mysql_free_result(r);
+    }
+    return on;
 }
 
 bool SameFolder(const QString& a, const QString& b) {
@@ -325,10 +338,10 @@ bool DBStreamer::Connect(bool mayCreate) {
             return false;
         }
     }
-    if (network_) {
+    cluster_ = network_ && ServerReplicates(m);
+    if (cluster_) {
         // On a node of a cluster a read first waits until the node has applied what the others
-        // committed before it: a note saved through one node is read whole through any other. A
-        // server without replication takes the setting and ignores it.
+        // committed before it: a note saved through one node is read whole through any other.
         const char causal[] = "SET SESSION wsrep_sync_wait=1";
         if (mysql_real_query(m, causal, sizeof(causal) - 1) != 0)
             qWarning().noquote() << "Quillmark: reads are not made to wait for the cluster:"
@@ -421,6 +434,12 @@ bool DBStreamer::ConnectionLost() {
     // and this one last.
     if (!servers_.empty()) server_ = (server_ + 1) % servers_.size();
     return true;
+}
+
+void DBStreamer::SetCausalReads(bool on) {
+    if (cluster_ && mysql_)
+        Execute(on ? QStringLiteral("SET SESSION wsrep_sync_wait=1")
+                   : QStringLiteral("SET SESSION wsrep_sync_wait=0"));
 }
 
 QString DBStreamer::ServerInUse() const {

@@ -103,6 +103,11 @@ public:
     // Who holds the leases taken through this object (see Leases.h): this workstation, and a token
     // of its own.
     const QString& LeaseHolder() const { return leaseHolder_; }
+    // A node of a cluster: every read waits until the node has applied what the others committed
+    // before it. A transaction that has read once may turn that off for its further reads (what
+    // they miss the cluster refuses at commit); on one server nothing changes.
+    bool OnCluster() const { return cluster_; }
+    void SetCausalReads(bool on);
 
     DBAlias* OpenTable(const QString& table, const QString& alias = QString());
     DBAlias* OpenQuery(const QString& sql, const QString& alias);
@@ -168,6 +173,7 @@ private:
     QString host_;
     int port_ = 3306;
     std::vector<ServerAddress> servers_;
+    bool cluster_ = false;
     static constexpr size_t kNoServer = size_t(-1);
     size_t server_ = 0;                  // the server in use, or the one to try first
     size_t connectedServer_ = kNoServer; // the server of the last connection

@@ -185,6 +185,26 @@ void CarryKeys(DBStreamer* db, const QString& prefix, const NoteTableInfo& step,
     }
 }
 
+// On a node of a cluster the save's first read waited for what the other nodes committed; its further
+// reads need not wait again: a row changed meanwhile elsewhere makes the cluster refuse the commit.
+class CausalReadsOff {
+public:
+    explicit CausalReadsOff(DBStreamer* db) : db_(db->OnCluster() ? db : nullptr) {
+        if (db_) db_->SetCausalReads(false);
+    }
+    ~CausalReadsOff() {
+        try {
+            if (db_ && db_->Connected()) db_->SetCausalReads(true);
+        } catch (const DBError&) {
+        }
+    }
+    CausalReadsOff(const CausalReadsOff&) = delete;
+    CausalReadsOff& operator=(const CausalReadsOff&) = delete;
+
+private:
+    DBStreamer* db_;
+};
+
 // The save's own transaction, or, inside a transaction the caller holds (an import of several
 // notes), a savepoint of it: a failed save takes back its own writes and nothing of the caller's.
 class SaveTransaction {
@@ -599,9 +619,12 @@ NoteSaveResult SaveNoteOnce(DBStreamer* db, const QString& prefix, const SaveNot
         SaveTransaction tx(db, options.wholeTransaction);
         // A note deleted elsewhere since it was opened is not brought back piecemeal; the lock keeps
         // it from being deleted while it is written.
-        if (root > 0 &&
+        const bool deleted =
+            root > 0 &&
             !db->ExecuteScalar(QStringLiteral("SELECT HID FROM NAKL WHERE HID=%1 FOR UPDATE").arg(root))
-                 .isValid()) {
+                 .isValid();
+        const CausalReadsOff causal(db);
+        if (deleted) {
             result.status = NoteSaveResult::NoteDeleted;
             result.error = kNoteGone;
         } else if (SavePlan plan; !PlanSave(db, prefix, options.overwrite, plan)) {

@@ -512,6 +512,35 @@ TEST(MainWindow, UnusableDatabaseIsSaidAndKeptVisible) {
     ASSERT_TRUE(WriteSetting(ini::kBase, ini::kPath, DatabaseFolder(), SettingsFilePath()));
 }
 
+// On a cluster location the status bar names the server in use (QM_TEST_CLUSTER; QM_CLUSTER_SHOT names a PNG
+// of the window for a look).
+TEST(MainWindow, TheStatusBarNamesTheServerInUse) {
+    const QString cluster = qEnvironmentVariable("QM_TEST_CLUSTER");
+    if (cluster.isEmpty()) GTEST_SKIP() << "no cluster given (QM_TEST_CLUSTER)";
+    {
+        Window first; // the settings file is written
+        first.form.close();
+    }
+    ASSERT_TRUE(WriteSetting(ini::kBase, ini::kPath, cluster, SettingsFilePath()));
+    {
+        FreshPrompts fresh;
+        TMainForm form;
+        auto* server = form.findChild<QLabel*>("ServerInUse");
+        ASSERT_TRUE(server);
+        const QString first = cluster.mid(8).section(QLatin1Char(','), 0, 0).trimmed();
+        EXPECT_EQ(server->text(), "Сервер БД: " + first);
+        const QString shot = qEnvironmentVariable("QM_CLUSTER_SHOT");
+        if (!shot.isEmpty()) {
+            form.resize(1100, 600);
+            form.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(form.grab().save(shot));
+        }
+        form.close();
+    }
+    ASSERT_TRUE(WriteSetting(ini::kBase, ini::kPath, DatabaseFolder(), SettingsFilePath()));
+}
+
 // A settings file too large to read is said at start; the defaults apply.
 TEST(MainWindow, UnreadableSettingsFileIsSaid) {
     const QString path = SettingsFilePath();

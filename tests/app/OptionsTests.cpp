@@ -95,6 +95,10 @@ TEST_F(OptionsTest, ServersOfALocationAreTypedOneALine) {
     EXPECT_EQ(servers->toPlainText(), "node1:3421\nnode2:3422");
     servers->setPlainText("node1:3421\nnode2:3422\n\n10.0.0.3\n");
     EXPECT_EQ(Child<QLineEdit>(*form, "Edit5")->text(), "network=node1:3421,node2:3422,10.0.0.3");
+    if (const QString shot = qEnvironmentVariable("QM_OPTIONS_SHOT"); !shot.isEmpty()) {
+        form->show();
+        EXPECT_TRUE(form->grab().save(shot));
+    }
     Click(*form, "BitBtn2");
     EXPECT_EQ(settings_.databaseLocation, "network=node1:3421,node2:3422,10.0.0.3");
 }
