@@ -168,7 +168,7 @@ protected:
     }
     QVariant Value(int table, int row, const char* column) {
         const ImportTable& t = set.tables[size_t(table)];
-        return t.rows[size_t(row)].values[size_t(t.Column(column))];
+        return t.Value(size_t(row), size_t(t.Column(column)));
     }
     ImportSet set;
 };
@@ -274,13 +274,55 @@ TEST_F(ReaderTest, CharactersToLeaveOutAreFoundAcrossPieces) {
 
 TEST_F(ReaderTest, AValueLongerThanAnyColumnEndsTheReadBeforeItIsHeld) {
     ReaderLimits limits;
-    limits.maxValueChars = 100;
+    limits.maxValueBytes = 100;
     for (const QByteArray& value : {QByteArray(300, 'a'), QByteArray(3000000, 'a')}) {
         QString error;
         EXPECT_FALSE(ReadExchangeData("<doc><table name=\"NAKL\"><data><HID>1</HID><SNAME>" + value +
                                           "</SNAME></data></table></doc>",
                                       "long.xml", &set, &error, limits));
         EXPECT_TRUE(error.contains("слишком длинное значение")) << error.toStdString();
+    }
+}
+
+// Limits of one file: notes in it, rows of one note (all tables and layers), bytes of one value in
+// UTF-8 (a Cyrillic letter is two); each is named in the refusal, and a file just within them reads.
+TEST_F(ReaderTest, AFileIsRefusedAtTheFirstRowBeyondItsLimits) {
+    ReaderLimits limits;
+    limits.maxNotesPerFile = 2;
+    limits.maxRowsPerNote = 3;
+    limits.maxValueBytes = 20;
+    const auto note = [](int hid, int rows, const QString& name = "x") {
+        QString xml = QStringLiteral("<table name=\"NAKL\"><data><HID>%1</HID><PARENTID>0</PARENTID>"
+                                     "<SNAME>%2</SNAME></data></table><table name=\"NAKL_VAG\">")
+                          .arg(hid)
+                          .arg(name);
+        for (int r = 1; r < rows; ++r)
+            xml += QStringLiteral("<data><HID>%1</HID><NAKL>%2</NAKL></data>").arg(hid * 100 + r).arg(hid);
+        return xml + "</table>";
+    };
+    const struct {
+        QString body;
+        const char* refusal; // nullptr: read
+    } cases[] = {
+        {note(1, 3) + note(2, 3, QString(10, QChar(0x0416))), nullptr},
+        {note(1, 1) + note(2, 1) + note(3, 1), "больше 2 документов"},
+        {note(1, 4), "в документе больше 3 записей"},
+        {note(1, 1, QString(11, QChar(0x0416))), "больше 20 байт"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<ColumnInfo>> columns;
+        QString error;
+        ASSERT_TRUE(LoadNoteColumns(db(), &columns, &error));
+        set = MakeImportSet(columns);
+        const bool read =
+            ReadExchangeData(("<doc>" + c.body + "</doc>").toUtf8(), "n.xml", &set, &error, limits);
+        if (!c.refusal) {
+            EXPECT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(set.tables[0].rows.size(), 2u);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+        }
     }
 }
 
