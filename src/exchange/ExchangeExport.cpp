@@ -6,6 +6,7 @@
 #include "DBStreamer.h"
 #include "ExchangeTypes.h"
 #include "NoteChars.h"
+#include "NoteLoad.h"
 #include "NoteTables.h"
 #include "NoteTexts.h"
 
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cmath>
+#include <optional>
 
 namespace qm {
 
@@ -187,12 +189,21 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     if (!LoadNoteColumns(db, &columns, &error)) return Failed(error);
 
     ExportDatasets sets(db, hid);
+    // The note's tables are read one by one at one moment: what another workstation changes meanwhile
+    // is not half in the file.
+    std::optional<NoteReadSnapshot> snapshot;
+    try {
+        snapshot.emplace(db);
+    } catch (const DBError& e) {
+        return Failed(e.Message());
+    }
     const std::vector<NoteTableInfo>& tables = NoteTables();
     std::vector<DBAlias*> rows(tables.size(), nullptr);
     rows[0] = sets.Load(
         QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID").arg(hid),
         "nakl");
     if (!rows[0]) return Failed(db->LastError());
+    NoteTableRead(NoteTable::Nakl);
     // The main row must be among them: layers whose main row is gone are not a note.
     bool found = false;
     const int hidColumn = rows[0]->FieldIndex(QStringLiteral("HID"));
@@ -217,7 +228,9 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     for (size_t t = 1; t < tables.size(); ++t) {
         rows[t] = sets.Load(RowsQuery(tables[t], list), tables[t].suffix);
         if (!rows[t]) return Failed(db->LastError());
+        NoteTableRead(tables[t].id);
     }
+    snapshot.reset();
 
     QStringList warnings;
     QString out;

@@ -81,10 +81,6 @@ std::function<void(NoteTable)>& ReadHook() {
     return hook;
 }
 
-void TableRead(NoteTable table) {
-    if (ReadHook()) ReadHook()(table);
-}
-
 // The server lock that marks a note as edited: it belongs to the connection, so a workstation that
 // ends without letting it go lets it go with its connection.
 QString EditMarkName(DBStreamer* db, qlonglong hid) {
@@ -134,7 +130,7 @@ bool LoadItems(DBStreamer* db, const QString& prefix, const QString& keys, QStri
             *error = db->LastError();
             return false;
         }
-        TableRead(t->id);
+        NoteTableRead(t->id);
     }
     return true;
 }
@@ -166,7 +162,7 @@ NoteLoadResult ReadNote(DBStreamer* db, qlonglong hid, const QString& prefix) {
         QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID").arg(key),
         prefix + QStringLiteral("nakl"));
     if (!nakl) return Refused(db->LastError());
-    TableRead(NoteTable::Nakl);
+    NoteTableRead(NoteTable::Nakl);
     const QString keys = KeyList(nakl);
     if (keys.isEmpty()) {
         db->FreeAlias(nakl);
@@ -448,6 +444,10 @@ NoteReadSnapshot::~NoteReadSnapshot() {
 
 void SetNoteReadHook(std::function<void(NoteTable)> hook) {
     ReadHook() = std::move(hook);
+}
+
+void NoteTableRead(NoteTable table) {
+    if (ReadHook()) ReadHook()(table);
 }
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "ExchangeReader.h"
 #include "ExchangeTestDb.h"
 #include "ExchangeTypes.h"
+#include "NoteLoad.h"
 
 #include <QRegularExpression>
 #include <sys/stat.h>
@@ -148,6 +149,28 @@ TEST_F(ExportTest, TheFileIsNamedAfterTheNotesNumberAndDate) {
     }
     QString file;
     EXPECT_EQ(NoteFileName(db(), 999999, &file).status, ExportResult::NoteDeleted);
+}
+
+// A note exported while another workstation deletes its wagons and seals between the reads is
+// written whole, as it was when the export began.
+TEST_F(ExportTest, ANoteIsReadAtOneMoment) {
+    const qlonglong hid = SampleNote();
+    ASSERT_EQ(ExportNote(db(), hid, Path("before.xml")).status, ExportResult::Done);
+    DBStreamer other(nullptr, QStringLiteral("gr"), false, EmbeddedFolder());
+    ASSERT_TRUE(other.Connected());
+    SetNoteReadHook([&](NoteTable table) {
+        if (table != NoteTable::Nakl) return;
+        for (const char* t : {"NAKL_PLOMB", "NAKL_VAG"})
+            other.Execute(QStringLiteral("DELETE FROM %1 WHERE NAKL IN (SELECT HID FROM NAKL WHERE HID=%2 OR "
+                                         "PARENTID=%2)")
+                              .arg(QLatin1String(t))
+                              .arg(hid));
+    });
+    const ExportResult r = ExportNote(db(), hid, Path("during.xml"));
+    SetNoteReadHook({});
+    ASSERT_EQ(r.status, ExportResult::Done) << r.error.toStdString();
+    EXPECT_EQ(Count("NAKL_VAG"), 0);
+    EXPECT_EQ(Read(Path("during.xml")), Read(Path("before.xml")));
 }
 
 // Reading files into rows, without the database's writing.
