@@ -11,6 +11,7 @@
 #include "NoteTexts.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringList>
@@ -84,6 +85,40 @@ private:
     DBStreamer* db_;
     QString prefix_;
     QStringList names_;
+};
+
+// The column descriptions of the note tables, read from the server's catalogue once for a database and
+// kept for the notes exported after: they change only when the database is upgraded. A column of a
+// note's rows that they do not know (the database changed meanwhile) has them read again.
+class ColumnCache {
+public:
+    const std::vector<std::vector<ColumnInfo>>* Get(DBStreamer* db, const std::vector<DBAlias*>& rows,
+                                                    QString* error) {
+        const bool same = db == db_ && db->Location() == location_ && db->DatabaseName() == database_;
+        if (same && KnowsEvery(rows)) return &columns_;
+        db_ = nullptr;
+        if (!LoadNoteColumns(db, &columns_, error)) return nullptr;
+        db_ = db;
+        location_ = db->Location();
+        database_ = db->DatabaseName();
+        return &columns_;
+    }
+
+private:
+    bool KnowsEvery(const std::vector<DBAlias*>& rows) const {
+        for (size_t t = 0; t < rows.size() && t < columns_.size(); ++t)
+            for (const FieldDef& f : rows[t]->Fields()) {
+                bool known = false;
+                for (const ColumnInfo& c : columns_[t])
+                    known = known || c.name == f.name;
+                if (!known) return false;
+            }
+        return true;
+    }
+
+    const DBStreamer* db_ = nullptr;
+    QString location_, database_;
+    std::vector<std::vector<ColumnInfo>> columns_;
 };
 
 ExportResult Failed(const QString& error) {
@@ -184,10 +219,6 @@ ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name) {
 
 ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
-    std::vector<std::vector<ColumnInfo>> columns;
-    QString error;
-    if (!LoadNoteColumns(db, &columns, &error)) return Failed(error);
-
     ExportDatasets sets(db, hid);
     // The note's tables are read one by one at one moment: what another workstation changes meanwhile
     // is not half in the file.
@@ -231,6 +262,11 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
         NoteTableRead(tables[t].id);
     }
     snapshot.reset();
+    static ColumnCache cache;
+    QString error;
+    const std::vector<std::vector<ColumnInfo>>* known = cache.Get(db, rows, &error);
+    if (!known) return Failed(error);
+    const std::vector<std::vector<ColumnInfo>>& columns = *known;
 
     QStringList warnings;
     QString out;
@@ -292,6 +328,27 @@ ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName) 
     if (!file.commit())
         return Failed(QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, file.errorString()));
     return r;
+}
+
+bool ExportNotesIntoFolder(DBStreamer* db, const QList<qlonglong>& keys, const QString& folder,
+                           const NoteExported& told, QString* error) {
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("Не удалось создать папку «%1».").arg(folder);
+        return false;
+    }
+    QStringList used;
+    for (qlonglong hid : keys) {
+        QString name;
+        ExportResult r = NoteFileName(db, hid, &name);
+        if (r.status == ExportResult::Done) {
+            if (used.contains(name, Qt::CaseInsensitive))
+                name.insert(name.size() - 4, QStringLiteral("_%1").arg(hid));
+            used << name;
+            r = ExportNote(db, hid, QDir(folder).filePath(name));
+        }
+        if (told) told(hid, QDir(folder).filePath(name), r);
+    }
+    return true;
 }
 
 } // namespace qm

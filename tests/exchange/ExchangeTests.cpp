@@ -173,6 +173,24 @@ TEST_F(ExportTest, ANoteIsReadAtOneMoment) {
     EXPECT_EQ(Read(Path("during.xml")), Read(Path("before.xml")));
 }
 
+// The column descriptions are kept from one export to the next; a column added meanwhile is in the
+// next file with its class.
+TEST_F(ExportTest, AColumnAddedBetweenExportsIsInTheNextFile) {
+    const qlonglong hid = SampleNote();
+    ASSERT_EQ(ExportNote(db(), hid, Path("before.xml")).status, ExportResult::Done);
+    EXPECT_FALSE(Read(Path("before.xml")).contains("<EXTRA>"));
+    db()->Execute("ALTER TABLE NAKL_GRUZ ADD COLUMN EXTRA INT NULL");
+    db()->Execute("UPDATE NAKL_GRUZ SET EXTRA=42");
+    const ExportResult r = ExportNote(db(), hid, Path("after.xml"));
+    db()->Execute("ALTER TABLE NAKL_GRUZ DROP COLUMN EXTRA");
+    ASSERT_EQ(r.status, ExportResult::Done) << r.error.toStdString();
+    const QByteArray after = Read(Path("after.xml"));
+    EXPECT_TRUE(after.contains("<EXTRA>N</EXTRA>") && after.contains("<EXTRA>42</EXTRA>"))
+        << after.constData();
+    ASSERT_EQ(ExportNote(db(), hid, Path("again.xml")).status, ExportResult::Done);
+    EXPECT_EQ(Read(Path("again.xml")), Read(Path("before.xml")));
+}
+
 // Reading files into rows, without the database's writing.
 class ReaderTest : public ExchangeTest {
 protected:
