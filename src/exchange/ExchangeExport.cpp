@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringList>
@@ -39,28 +40,75 @@ QString RowsQuery(const NoteTableInfo& t, const QString& layers) {
         .arg(name, layers);
 }
 
-// The value as the file holds it; a text leaves out the characters no note may hold (they go to
-// dropped).
-QString ValueText(const QVariant& v, ExchangeClass cls, QString* dropped) {
-    if (IsNull(v)) return QString();
+// Appends the text with the characters XML gives a meaning escaped; a carriage return is written as
+// a reference, which a reader keeps (a bare one it would turn into a line feed).
+void AppendEscaped(QString* out, QStringView text) {
+    qsizetype plain = 0; // the start of the run of characters that go as they are
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QLatin1String escaped;
+        switch (text[i].unicode()) {
+        case '<':
+            escaped = QLatin1String("&lt;");
+            break;
+        case '>':
+            escaped = QLatin1String("&gt;");
+            break;
+        case '&':
+            escaped = QLatin1String("&amp;");
+            break;
+        case '"':
+            escaped = QLatin1String("&quot;");
+            break;
+        case '\'':
+            escaped = QLatin1String("&apos;");
+            break;
+        case '\r':
+            escaped = QLatin1String("&#13;");
+            break;
+        default:
+            continue;
+        }
+        out->append(text.mid(plain, i - plain));
+        out->append(escaped);
+        plain = i + 1;
+    }
+    out->append(text.mid(plain));
+}
+
+// Appends the value as the file holds it; a text leaves out the characters no note may hold (they go
+// to dropped). decimalPoint: the locale's.
+void AppendValue(QString* out, const QVariant& v, ExchangeClass cls, QChar decimalPoint, QString* dropped) {
+    if (IsNull(v)) return;
     switch (cls) {
     case ExchangeClass::Text:
-        return EscapeXml(NoteText(v.toString(), dropped));
+        AppendEscaped(out, NoteText(v.toString(), dropped));
+        return;
     case ExchangeClass::Whole:
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            return QString::number(v.toLongLong());
-        return WholeNumberText(v.toDouble());
+            out->append(QString::number(v.toLongLong()));
+        else
+            out->append(WholeNumberText(v.toDouble()));
+        return;
     case ExchangeClass::Decimal: {
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
-        return ok ? DecimalText(d) : QString();
+        if (!ok || !std::isfinite(d)) return;
+        QString text = QString::number(d, 'g', 15);
+        if (decimalPoint != QLatin1Char('.')) text.replace(QLatin1Char('.'), decimalPoint);
+        out->append(text);
+        return;
     }
     case ExchangeClass::DateTime:
-        return DateTimeText(v);
+        out->append(DateTimeText(v));
+        return;
     case ExchangeClass::Unknown:
         break;
     }
-    return QString();
+}
+
+// The locale's decimal separator: a comma or a point.
+QChar DecimalPoint() {
+    return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
 }
 
 // Frees every dataset of the export when it goes out of scope.
@@ -87,38 +135,64 @@ private:
     QStringList names_;
 };
 
-// The column descriptions of the note tables, read from the server's catalogue once for a database and
-// kept for the notes exported after: they change only when the database is upgraded. A column of a
-// note's rows that they do not know (the database changed meanwhile) has them read again.
+// How a column of a note table goes into the file: its tags and its class.
+struct ColumnOut {
+    QString name, open, close; // "NAME", "<NAME>", "</NAME>"
+    ExchangeClass cls = ExchangeClass::Unknown;
+};
+using TableOut = std::vector<ColumnOut>;
+
+// The classes of the note tables' columns, read from the server's catalogue once for a database and
+// kept for the notes exported after, with each table's tags for the columns its rows came with: they
+// change only when the database is upgraded. Rows with a column they do not know (the database
+// changed meanwhile) have them read again.
 class ColumnCache {
 public:
-    const std::vector<std::vector<ColumnInfo>>* Get(DBStreamer* db, const std::vector<DBAlias*>& rows,
-                                                    QString* error) {
+    // Each table's columns in the order of its rows' fields; null with the reason when the catalogue
+    // cannot be read.
+    const std::vector<TableOut>* Get(DBStreamer* db, const std::vector<DBAlias*>& rows, QString* error) {
         const bool same = db == db_ && db->Location() == location_ && db->DatabaseName() == database_;
-        if (same && KnowsEvery(rows)) return &columns_;
+        if (same && Fit(rows)) return &tables_;
         db_ = nullptr;
-        if (!LoadNoteColumns(db, &columns_, error)) return nullptr;
+        std::vector<std::vector<ColumnInfo>> columns;
+        if (!LoadNoteColumns(db, &columns, error)) return nullptr;
+        classes_.assign(columns.size(), {});
+        for (size_t t = 0; t < columns.size(); ++t)
+            for (const ColumnInfo& c : columns[t])
+                classes_[t].insert(c.name, c.cls);
+        tables_.assign(columns.size(), {});
+        Fit(rows);
         db_ = db;
         location_ = db->Location();
         database_ = db->DatabaseName();
-        return &columns_;
+        return &tables_;
     }
 
 private:
-    bool KnowsEvery(const std::vector<DBAlias*>& rows) const {
-        for (size_t t = 0; t < rows.size() && t < columns_.size(); ++t)
-            for (const FieldDef& f : rows[t]->Fields()) {
-                bool known = false;
-                for (const ColumnInfo& c : columns_[t])
-                    known = known || c.name == f.name;
-                if (!known) return false;
+    // Makes each table's columns those of its rows; false when a column's class is not known.
+    bool Fit(const std::vector<DBAlias*>& rows) {
+        for (size_t t = 0; t < rows.size() && t < classes_.size(); ++t) {
+            const std::vector<FieldDef>& fields = rows[t]->Fields();
+            TableOut& out = tables_[t];
+            bool same = out.size() == fields.size();
+            for (size_t c = 0; same && c < fields.size(); ++c)
+                same = out[c].name == fields[c].name;
+            if (same) continue;
+            out.clear();
+            for (const FieldDef& f : fields) {
+                const auto known = classes_[t].constFind(f.name);
+                if (known == classes_[t].constEnd()) return false;
+                out.push_back({f.name, QLatin1Char('<') + f.name + QLatin1Char('>'),
+                               QLatin1String("</") + f.name + QLatin1Char('>'), *known});
             }
+        }
         return true;
     }
 
     const DBStreamer* db_ = nullptr;
     QString location_, database_;
-    std::vector<std::vector<ColumnInfo>> columns_;
+    std::vector<QHash<QString, ExchangeClass>> classes_; // per note table, by column name
+    std::vector<TableOut> tables_;
 };
 
 ExportResult Failed(const QString& error) {
@@ -137,30 +211,7 @@ QString ExportFailedCaption() {
 QString EscapeXml(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        case '\r': // a reader turns a bare carriage return into a line feed, a reference it keeps
-            out += QLatin1String("&#13;");
-            break;
-        default:
-            out += c;
-        }
-    }
+    AppendEscaped(&out, text);
     return out;
 }
 
@@ -173,10 +224,8 @@ QString WholeNumberText(double value) {
 }
 
 QString DecimalText(double value) {
-    if (!std::isfinite(value)) return QString();
-    QString s = QString::number(value, 'g', 15);
-    const QString point = QLocale().decimalPoint();
-    if (point == QLatin1String(",")) s.replace(QLatin1Char('.'), QLatin1Char(','));
+    QString s;
+    AppendValue(&s, value, ExchangeClass::Decimal, DecimalPoint(), nullptr);
     return s;
 }
 
@@ -264,45 +313,42 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     snapshot.reset();
     static ColumnCache cache;
     QString error;
-    const std::vector<std::vector<ColumnInfo>>* known = cache.Get(db, rows, &error);
+    const std::vector<TableOut>* known = cache.Get(db, rows, &error);
     if (!known) return Failed(error);
-    const std::vector<std::vector<ColumnInfo>>& columns = *known;
 
     QStringList warnings;
+    const QChar point = DecimalPoint();
     QString out;
-    out.reserve(4096);
+    out.reserve(16384);
     out += QLatin1String(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><doc name=\"SMGS_MULTI_LANG\" version=\"1\">");
     for (size_t t = 0; t < tables.size(); ++t) {
         DBAlias* a = rows[t];
-        std::vector<ExchangeClass> classes;
-        QStringList names;
-        for (const FieldDef& f : a->Fields()) {
-            ExchangeClass cls = ExchangeClass::Unknown;
-            for (const ColumnInfo& c : columns[t])
-                if (c.name == f.name) cls = c.cls;
-            classes.push_back(cls);
-            names << f.name;
+        const TableOut& columns = (*known)[t];
+        out += QLatin1String("<table name=\"");
+        out += tables[t].table;
+        out += QLatin1String("\"><types>");
+        for (const ColumnOut& c : columns) {
+            out += c.open;
+            out += TypeCode(c.cls);
+            out += c.close;
         }
-        out += QLatin1String("<table name=\"") + tables[t].table + QLatin1String("\"><types>");
-        for (size_t c = 0; c < classes.size(); ++c)
-            out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') + TypeCode(classes[c]) +
-                   QLatin1String("</") + names[qsizetype(c)] + QLatin1Char('>');
         out += QLatin1String("</types>");
-        std::vector<QString> dropped(classes.size());
+        std::vector<QString> dropped(columns.size());
         for (int r = 0; r < a->RecordCount(); ++r) {
             out += QLatin1String("<data>");
-            for (size_t c = 0; c < classes.size(); ++c)
-                out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') +
-                       ValueText(a->ValueAt(r, int(c)), classes[c], &dropped[c]) + QLatin1String("</") +
-                       names[qsizetype(c)] + QLatin1Char('>');
+            for (size_t c = 0; c < columns.size(); ++c) {
+                out += columns[c].open;
+                AppendValue(&out, a->ValueAt(r, int(c)), columns[c].cls, point, &dropped[c]);
+                out += columns[c].close;
+            }
             out += QLatin1String("</data>");
         }
-        for (size_t c = 0; c < classes.size(); ++c)
+        for (size_t c = 0; c < columns.size(); ++c)
             if (!dropped[c].isEmpty())
                 warnings << QStringLiteral("%1, таблица %2, поле %3: не записаны знаки, "
                                            "недопустимые в файле обмена: %4.")
-                                .arg(noteName, tables[t].table, names[qsizetype(c)], CharCodes(dropped[c]));
+                                .arg(noteName, tables[t].table, columns[c].name, CharCodes(dropped[c]));
         out += QLatin1String("</table>");
     }
     out += QLatin1String("</doc>");

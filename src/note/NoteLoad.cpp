@@ -429,7 +429,9 @@ void FreeNoteDatasets(DBStreamer* db, const QString& prefix) {
 
 NoteReadSnapshot::NoteReadSnapshot(DBStreamer* db) : db_(db->InTransaction() ? nullptr : db) {
     if (!db_) return;
-    db_->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    // The embedded server runs at repeatable read and nothing here changes it; a network server may
+    // have been set otherwise.
+    if (db_->IsNetwork()) db_->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
     db_->StartTransaction();
 }
 
