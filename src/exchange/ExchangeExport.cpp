@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <cmath>
@@ -195,6 +196,18 @@ private:
     std::vector<TableOut> tables_;
 };
 
+// "SMGS_4711_2026-12-01.xml": the note's number (characters a file name may not hold as "_") and date.
+QString FileNameOf(const QString& smgs, const QDate& date) {
+    QString number;
+    for (const QChar c : smgs.trimmed())
+        number +=
+            c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') ? c : QLatin1Char('_');
+    QStringList parts{QStringLiteral("SMGS")};
+    if (!number.isEmpty()) parts << number;
+    if (date.isValid()) parts << date.toString(QStringLiteral("yyyy-MM-dd"));
+    return parts.join(QLatin1Char('_')) + QStringLiteral(".xml");
+}
+
 ExportResult Failed(const QString& error) {
     ExportResult r;
     r.status = ExportResult::Failed;
@@ -252,21 +265,13 @@ ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name) {
         gone.error = kNoteGone;
         return gone;
     }
-    QString number;
-    for (const QChar c : r.Text(0).trimmed())
-        number +=
-            c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') ? c : QLatin1Char('_');
-    const QDate date = r.Value(1).toDate();
-    QStringList parts{QStringLiteral("SMGS")};
-    if (!number.isEmpty()) parts << number;
-    if (date.isValid()) parts << date.toString(QStringLiteral("yyyy-MM-dd"));
-    *name = parts.join(QLatin1Char('_')) + QStringLiteral(".xml");
+    *name = FileNameOf(r.Text(0), r.Value(1).toDate());
     ExportResult done;
     done.status = ExportResult::Done;
     return done;
 }
 
-ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
+ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QString* fileName) {
     if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
     ExportDatasets sets(db, hid);
     // The note's tables are read one by one at one moment: what another workstation changes meanwhile
@@ -305,6 +310,10 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     const QString number = smgs >= 0 ? rows[0]->ValueAt(0, smgs).toString().trimmed() : QString();
     const QString noteName = number.isEmpty() ? QStringLiteral("Документ без номера (ключ %1)").arg(hid)
                                               : QStringLiteral("Документ № %1").arg(number);
+    if (fileName) {
+        const int date = rows[0]->FieldIndex(QStringLiteral("SMGSDAT"));
+        *fileName = FileNameOf(number, date >= 0 ? rows[0]->ValueAt(0, date).toDate() : QDate());
+    }
     for (size_t t = 1; t < tables.size(); ++t) {
         rows[t] = sets.Load(RowsQuery(tables[t], list), tables[t].suffix);
         if (!rows[t]) return Failed(db->LastError());
@@ -361,8 +370,11 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
 
 ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName) {
     QByteArray text;
-    ExportResult r = BuildNoteXml(db, hid, &text);
-    if (r.status != ExportResult::Done) return r;
+    const ExportResult r = BuildNoteXml(db, hid, &text);
+    return r.status == ExportResult::Done ? WriteNoteFile(fileName, text, r) : r;
+}
+
+ExportResult WriteNoteFile(const QString& fileName, const QByteArray& text, const ExportResult& r) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(SharedFilePermissions()))
         return Failed(QStringLiteral("Не удалось создать файл «%1»: %2").arg(fileName, file.errorString()));
@@ -382,15 +394,15 @@ bool ExportNotesIntoFolder(DBStreamer* db, const QList<qlonglong>& keys, const Q
         *error = QStringLiteral("Не удалось создать папку «%1».").arg(folder);
         return false;
     }
-    QStringList used;
+    QSet<QString> used; // in lower case
     for (qlonglong hid : keys) {
         QString name;
-        ExportResult r = NoteFileName(db, hid, &name);
+        QByteArray text;
+        ExportResult r = BuildNoteXml(db, hid, &text, &name);
         if (r.status == ExportResult::Done) {
-            if (used.contains(name, Qt::CaseInsensitive))
-                name.insert(name.size() - 4, QStringLiteral("_%1").arg(hid));
-            used << name;
-            r = ExportNote(db, hid, QDir(folder).filePath(name));
+            if (used.contains(name.toLower())) name.insert(name.size() - 4, QStringLiteral("_%1").arg(hid));
+            used.insert(name.toLower());
+            r = WriteNoteFile(QDir(folder).filePath(name), text, r);
         }
         if (told) told(hid, QDir(folder).filePath(name), r);
     }

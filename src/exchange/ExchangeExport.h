@@ -24,12 +24,15 @@ struct ExportResult {
 };
 
 // The exchange text of the note whose main row has the key hid: every layer and every item row of
-// the thirteen note tables, without indentation or line breaks between elements, in UTF-8.
-ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text);
+// the thirteen note tables, without indentation or line breaks between elements, in UTF-8. fileName,
+// when given, gets the name proposed for its file (see NoteFileName).
+ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QString* fileName = nullptr);
 
 // Writes the note into the file through a temporary file renamed into place, so that a failure never
 // leaves a truncated file; an existing file is replaced.
 ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName);
+// The same for a text BuildNoteXml made (built: what it came to).
+ExportResult WriteNoteFile(const QString& fileName, const QByteArray& text, const ExportResult& built);
 
 // The name proposed for the note's file, made of its number and date: "SMGS_4711_2026-12-01.xml"
 // ("SMGS_4711.xml" without a date, "SMGS_2026-12-01.xml" without a number; characters a file name
