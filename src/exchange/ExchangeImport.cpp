@@ -54,8 +54,9 @@ public:
         LayerNotes noteOfLayer; // a layer's key in its file -> its note
         for (size_t r = 0; r < nakl.rows.size(); ++r) {
             const ImportRow& row = nakl.rows[r];
-            if (KeyOf(nakl.Value(r, size_t(parent))) != 0) continue;
-            nakl.SetValue(r, size_t(parent), qlonglong(0));
+            const QVariant p = nakl.Value(r, size_t(parent));
+            if (KeyOf(p) != 0) continue;
+            if (IsNull(p)) nakl.SetValue(r, size_t(parent), qlonglong(0));
             ImportNote note;
             note.rows.resize(tables.size());
             note.rows[0].push_back(int(r));
