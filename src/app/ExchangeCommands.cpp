@@ -4,8 +4,11 @@
 #include "ExchangeImport.h"
 #include "Prompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProgressDialog>
 #include <QStringList>
+#include <algorithm>
 
 namespace qm {
 
@@ -44,7 +47,22 @@ void ImportNotesCommand(QWidget* owner, DBStreamer* db) {
             return RepeatChoice::Cancel;
         }
     };
-    const ImportResult r = ImportFiles(db, files, question);
+    // A large import shows how far it has come, keeps the window drawn and can be stopped; stopped,
+    // nothing of it is written.
+    QProgressDialog shown(QStringLiteral("Импорт документов…"), QStringLiteral("Отмена"), 0, 100, owner);
+    shown.setWindowTitle(QStringLiteral("Импорт документа из файла"));
+    shown.setWindowModality(Qt::ApplicationModal);
+    shown.setMinimumDuration(500);
+    shown.setAutoClose(false);
+    shown.setAutoReset(false);
+    const ImportProgress progress = [&shown](qint64 done, qint64 total) {
+        shown.setMaximum(int(std::min<qint64>(total, 1 << 30)));
+        shown.setValue(int(std::min<qint64>(done, 1 << 30)));
+        QCoreApplication::processEvents();
+        return !shown.wasCanceled();
+    };
+    const ImportResult r = ImportFiles(db, files, question, progress);
+    shown.close();
     if (r.cancelled) return;
     if (!r.ok)
         Prompts::Warn(owner, r.error, ImportFailedCaption());

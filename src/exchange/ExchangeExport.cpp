@@ -6,15 +6,20 @@
 #include "DBStreamer.h"
 #include "ExchangeTypes.h"
 #include "NoteChars.h"
+#include "NoteLoad.h"
 #include "NoteTables.h"
 #include "NoteTexts.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <cmath>
+#include <optional>
 
 namespace qm {
 
@@ -36,28 +41,75 @@ QString RowsQuery(const NoteTableInfo& t, const QString& layers) {
         .arg(name, layers);
 }
 
-// The value as the file holds it; a text leaves out the characters no note may hold (they go to
-// dropped).
-QString ValueText(const QVariant& v, ExchangeClass cls, QString* dropped) {
-    if (IsNull(v)) return QString();
+// Appends the text with the characters XML gives a meaning escaped; a carriage return is written as
+// a reference, which a reader keeps (a bare one it would turn into a line feed).
+void AppendEscaped(QString* out, QStringView text) {
+    qsizetype plain = 0; // the start of the run of characters that go as they are
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QLatin1String escaped;
+        switch (text[i].unicode()) {
+        case '<':
+            escaped = QLatin1String("&lt;");
+            break;
+        case '>':
+            escaped = QLatin1String("&gt;");
+            break;
+        case '&':
+            escaped = QLatin1String("&amp;");
+            break;
+        case '"':
+            escaped = QLatin1String("&quot;");
+            break;
+        case '\'':
+            escaped = QLatin1String("&apos;");
+            break;
+        case '\r':
+            escaped = QLatin1String("&#13;");
+            break;
+        default:
+            continue;
+        }
+        out->append(text.mid(plain, i - plain));
+        out->append(escaped);
+        plain = i + 1;
+    }
+    out->append(text.mid(plain));
+}
+
+// Appends the value as the file holds it; a text leaves out the characters no note may hold (they go
+// to dropped). decimalPoint: the locale's.
+void AppendValue(QString* out, const QVariant& v, ExchangeClass cls, QChar decimalPoint, QString* dropped) {
+    if (IsNull(v)) return;
     switch (cls) {
     case ExchangeClass::Text:
-        return EscapeXml(NoteText(v.toString(), dropped));
+        AppendEscaped(out, NoteText(v.toString(), dropped));
+        return;
     case ExchangeClass::Whole:
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            return QString::number(v.toLongLong());
-        return WholeNumberText(v.toDouble());
+            out->append(QString::number(v.toLongLong()));
+        else
+            out->append(WholeNumberText(v.toDouble()));
+        return;
     case ExchangeClass::Decimal: {
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
-        return ok ? DecimalText(d) : QString();
+        if (!ok || !std::isfinite(d)) return;
+        QString text = QString::number(d, 'g', 15);
+        if (decimalPoint != QLatin1Char('.')) text.replace(QLatin1Char('.'), decimalPoint);
+        out->append(text);
+        return;
     }
     case ExchangeClass::DateTime:
-        return DateTimeText(v);
+        out->append(DateTimeText(v));
+        return;
     case ExchangeClass::Unknown:
         break;
     }
-    return QString();
+}
+
+// The locale's decimal separator: a comma or a point.
+QChar DecimalPoint() {
+    return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
 }
 
 // Frees every dataset of the export when it goes out of scope.
@@ -84,6 +136,78 @@ private:
     QStringList names_;
 };
 
+// How a column of a note table goes into the file: its tags and its class.
+struct ColumnOut {
+    QString name, open, close; // "NAME", "<NAME>", "</NAME>"
+    ExchangeClass cls = ExchangeClass::Unknown;
+};
+using TableOut = std::vector<ColumnOut>;
+
+// The classes of the note tables' columns, read from the server's catalogue once for a database and
+// kept for the notes exported after, with each table's tags for the columns its rows came with: they
+// change only when the database is upgraded. Rows with a column they do not know (the database
+// changed meanwhile) have them read again.
+class ColumnCache {
+public:
+    // Each table's columns in the order of its rows' fields; null with the reason when the catalogue
+    // cannot be read.
+    const std::vector<TableOut>* Get(DBStreamer* db, const std::vector<DBAlias*>& rows, QString* error) {
+        const bool same = db == db_ && db->Location() == location_ && db->DatabaseName() == database_;
+        if (same && Fit(rows)) return &tables_;
+        db_ = nullptr;
+        std::vector<std::vector<ColumnInfo>> columns;
+        if (!LoadNoteColumns(db, &columns, error)) return nullptr;
+        classes_.assign(columns.size(), {});
+        for (size_t t = 0; t < columns.size(); ++t)
+            for (const ColumnInfo& c : columns[t])
+                classes_[t].insert(c.name, c.cls);
+        tables_.assign(columns.size(), {});
+        Fit(rows);
+        db_ = db;
+        location_ = db->Location();
+        database_ = db->DatabaseName();
+        return &tables_;
+    }
+
+private:
+    // Makes each table's columns those of its rows; false when a column's class is not known.
+    bool Fit(const std::vector<DBAlias*>& rows) {
+        for (size_t t = 0; t < rows.size() && t < classes_.size(); ++t) {
+            const std::vector<FieldDef>& fields = rows[t]->Fields();
+            TableOut& out = tables_[t];
+            bool same = out.size() == fields.size();
+            for (size_t c = 0; same && c < fields.size(); ++c)
+                same = out[c].name == fields[c].name;
+            if (same) continue;
+            out.clear();
+            for (const FieldDef& f : fields) {
+                const auto known = classes_[t].constFind(f.name);
+                if (known == classes_[t].constEnd()) return false;
+                out.push_back({f.name, QLatin1Char('<') + f.name + QLatin1Char('>'),
+                               QLatin1String("</") + f.name + QLatin1Char('>'), *known});
+            }
+        }
+        return true;
+    }
+
+    const DBStreamer* db_ = nullptr;
+    QString location_, database_;
+    std::vector<QHash<QString, ExchangeClass>> classes_; // per note table, by column name
+    std::vector<TableOut> tables_;
+};
+
+// "SMGS_4711_2026-12-01.xml": the note's number (characters a file name may not hold as "_") and date.
+QString FileNameOf(const QString& smgs, const QDate& date) {
+    QString number;
+    for (const QChar c : smgs.trimmed())
+        number +=
+            c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') ? c : QLatin1Char('_');
+    QStringList parts{QStringLiteral("SMGS")};
+    if (!number.isEmpty()) parts << number;
+    if (date.isValid()) parts << date.toString(QStringLiteral("yyyy-MM-dd"));
+    return parts.join(QLatin1Char('_')) + QStringLiteral(".xml");
+}
+
 ExportResult Failed(const QString& error) {
     ExportResult r;
     r.status = ExportResult::Failed;
@@ -100,30 +224,7 @@ QString ExportFailedCaption() {
 QString EscapeXml(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        case '\r': // a reader turns a bare carriage return into a line feed, a reference it keeps
-            out += QLatin1String("&#13;");
-            break;
-        default:
-            out += c;
-        }
-    }
+    AppendEscaped(&out, text);
     return out;
 }
 
@@ -136,10 +237,8 @@ QString WholeNumberText(double value) {
 }
 
 QString DecimalText(double value) {
-    if (!std::isfinite(value)) return QString();
-    QString s = QString::number(value, 'g', 15);
-    const QString point = QLocale().decimalPoint();
-    if (point == QLatin1String(",")) s.replace(QLatin1Char('.'), QLatin1Char(','));
+    QString s;
+    AppendValue(&s, value, ExchangeClass::Decimal, DecimalPoint(), nullptr);
     return s;
 }
 
@@ -166,33 +265,30 @@ ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name) {
         gone.error = kNoteGone;
         return gone;
     }
-    QString number;
-    for (const QChar c : r.Text(0).trimmed())
-        number +=
-            c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') ? c : QLatin1Char('_');
-    const QDate date = r.Value(1).toDate();
-    QStringList parts{QStringLiteral("SMGS")};
-    if (!number.isEmpty()) parts << number;
-    if (date.isValid()) parts << date.toString(QStringLiteral("yyyy-MM-dd"));
-    *name = parts.join(QLatin1Char('_')) + QStringLiteral(".xml");
+    *name = FileNameOf(r.Text(0), r.Value(1).toDate());
     ExportResult done;
     done.status = ExportResult::Done;
     return done;
 }
 
-ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
+ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QString* fileName) {
     if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
-    std::vector<std::vector<ColumnInfo>> columns;
-    QString error;
-    if (!LoadNoteColumns(db, &columns, &error)) return Failed(error);
-
     ExportDatasets sets(db, hid);
+    // The note's tables are read one by one at one moment: what another workstation changes meanwhile
+    // is not half in the file.
+    std::optional<NoteReadSnapshot> snapshot;
+    try {
+        snapshot.emplace(db);
+    } catch (const DBError& e) {
+        return Failed(e.Message());
+    }
     const std::vector<NoteTableInfo>& tables = NoteTables();
     std::vector<DBAlias*> rows(tables.size(), nullptr);
     rows[0] = sets.Load(
         QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID").arg(hid),
         "nakl");
     if (!rows[0]) return Failed(db->LastError());
+    NoteTableRead(NoteTable::Nakl);
     // The main row must be among them: layers whose main row is gone are not a note.
     bool found = false;
     const int hidColumn = rows[0]->FieldIndex(QStringLiteral("HID"));
@@ -214,46 +310,54 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
     const QString number = smgs >= 0 ? rows[0]->ValueAt(0, smgs).toString().trimmed() : QString();
     const QString noteName = number.isEmpty() ? QStringLiteral("Документ без номера (ключ %1)").arg(hid)
                                               : QStringLiteral("Документ № %1").arg(number);
+    if (fileName) {
+        const int date = rows[0]->FieldIndex(QStringLiteral("SMGSDAT"));
+        *fileName = FileNameOf(number, date >= 0 ? rows[0]->ValueAt(0, date).toDate() : QDate());
+    }
     for (size_t t = 1; t < tables.size(); ++t) {
         rows[t] = sets.Load(RowsQuery(tables[t], list), tables[t].suffix);
         if (!rows[t]) return Failed(db->LastError());
+        NoteTableRead(tables[t].id);
     }
+    snapshot.reset();
+    static ColumnCache cache;
+    QString error;
+    const std::vector<TableOut>* known = cache.Get(db, rows, &error);
+    if (!known) return Failed(error);
 
     QStringList warnings;
+    const QChar point = DecimalPoint();
     QString out;
-    out.reserve(4096);
+    out.reserve(16384);
     out += QLatin1String(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><doc name=\"SMGS_MULTI_LANG\" version=\"1\">");
     for (size_t t = 0; t < tables.size(); ++t) {
         DBAlias* a = rows[t];
-        std::vector<ExchangeClass> classes;
-        QStringList names;
-        for (const FieldDef& f : a->Fields()) {
-            ExchangeClass cls = ExchangeClass::Unknown;
-            for (const ColumnInfo& c : columns[t])
-                if (c.name == f.name) cls = c.cls;
-            classes.push_back(cls);
-            names << f.name;
+        const TableOut& columns = (*known)[t];
+        out += QLatin1String("<table name=\"");
+        out += tables[t].table;
+        out += QLatin1String("\"><types>");
+        for (const ColumnOut& c : columns) {
+            out += c.open;
+            out += TypeCode(c.cls);
+            out += c.close;
         }
-        out += QLatin1String("<table name=\"") + tables[t].table + QLatin1String("\"><types>");
-        for (size_t c = 0; c < classes.size(); ++c)
-            out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') + TypeCode(classes[c]) +
-                   QLatin1String("</") + names[qsizetype(c)] + QLatin1Char('>');
         out += QLatin1String("</types>");
-        std::vector<QString> dropped(classes.size());
+        std::vector<QString> dropped(columns.size());
         for (int r = 0; r < a->RecordCount(); ++r) {
             out += QLatin1String("<data>");
-            for (size_t c = 0; c < classes.size(); ++c)
-                out += QLatin1Char('<') + names[qsizetype(c)] + QLatin1Char('>') +
-                       ValueText(a->ValueAt(r, int(c)), classes[c], &dropped[c]) + QLatin1String("</") +
-                       names[qsizetype(c)] + QLatin1Char('>');
+            for (size_t c = 0; c < columns.size(); ++c) {
+                out += columns[c].open;
+                AppendValue(&out, a->ValueAt(r, int(c)), columns[c].cls, point, &dropped[c]);
+                out += columns[c].close;
+            }
             out += QLatin1String("</data>");
         }
-        for (size_t c = 0; c < classes.size(); ++c)
+        for (size_t c = 0; c < columns.size(); ++c)
             if (!dropped[c].isEmpty())
                 warnings << QStringLiteral("%1, таблица %2, поле %3: не записаны знаки, "
                                            "недопустимые в файле обмена: %4.")
-                                .arg(noteName, tables[t].table, names[qsizetype(c)], CharCodes(dropped[c]));
+                                .arg(noteName, tables[t].table, columns[c].name, CharCodes(dropped[c]));
         out += QLatin1String("</table>");
     }
     out += QLatin1String("</doc>");
@@ -266,8 +370,11 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text) {
 
 ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName) {
     QByteArray text;
-    ExportResult r = BuildNoteXml(db, hid, &text);
-    if (r.status != ExportResult::Done) return r;
+    const ExportResult r = BuildNoteXml(db, hid, &text);
+    return r.status == ExportResult::Done ? WriteNoteFile(fileName, text, r) : r;
+}
+
+ExportResult WriteNoteFile(const QString& fileName, const QByteArray& text, const ExportResult& r) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(SharedFilePermissions()))
         return Failed(QStringLiteral("Не удалось создать файл «%1»: %2").arg(fileName, file.errorString()));
@@ -279,6 +386,27 @@ ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName) 
     if (!file.commit())
         return Failed(QStringLiteral("Не удалось записать файл «%1»: %2").arg(fileName, file.errorString()));
     return r;
+}
+
+bool ExportNotesIntoFolder(DBStreamer* db, const QList<qlonglong>& keys, const QString& folder,
+                           const NoteExported& told, QString* error) {
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("Не удалось создать папку «%1».").arg(folder);
+        return false;
+    }
+    QSet<QString> used; // in lower case
+    for (qlonglong hid : keys) {
+        QString name;
+        QByteArray text;
+        ExportResult r = BuildNoteXml(db, hid, &text, &name);
+        if (r.status == ExportResult::Done) {
+            if (used.contains(name.toLower())) name.insert(name.size() - 4, QStringLiteral("_%1").arg(hid));
+            used.insert(name.toLower());
+            r = WriteNoteFile(QDir(folder).filePath(name), text, r);
+        }
+        if (told) told(hid, QDir(folder).filePath(name), r);
+    }
+    return true;
 }
 
 } // namespace qm

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qm {
 
@@ -22,17 +24,28 @@ struct ExportResult {
 };
 
 // The exchange text of the note whose main row has the key hid: every layer and every item row of
-// the thirteen note tables, without indentation or line breaks between elements, in UTF-8.
-ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text);
+// the thirteen note tables, without indentation or line breaks between elements, in UTF-8. fileName,
+// when given, gets the name proposed for its file (see NoteFileName).
+ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QString* fileName = nullptr);
 
 // Writes the note into the file through a temporary file renamed into place, so that a failure never
 // leaves a truncated file; an existing file is replaced.
 ExportResult ExportNote(DBStreamer* db, qlonglong hid, const QString& fileName);
+// The same for a text BuildNoteXml made (built: what it came to).
+ExportResult WriteNoteFile(const QString& fileName, const QByteArray& text, const ExportResult& built);
 
 // The name proposed for the note's file, made of its number and date: "SMGS_4711_2026-12-01.xml"
 // ("SMGS_4711.xml" without a date, "SMGS_2026-12-01.xml" without a number; characters a file name
 // may not hold become "_"). NoteDeleted when the note is no longer in the database.
 ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name);
+
+// Writes each note into a file of the folder named after its number and date (the key added to the
+// second of two notes that would share a name), in the order given; a note that fails does not stop
+// the others. `told` hears of each note as it is done: its key, its file and what came of it. The
+// folder is made when missing; false with the reason when it cannot be.
+using NoteExported = std::function<void(qlonglong hid, const QString& file, const ExportResult& result)>;
+bool ExportNotesIntoFolder(DBStreamer* db, const QList<qlonglong>& keys, const QString& folder,
+                           const NoteExported& told, QString* error);
 
 // The exchange form of single values (for the file and its tests).
 QString EscapeXml(const QString& text);

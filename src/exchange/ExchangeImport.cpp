@@ -10,6 +10,7 @@
 #include "NoteSave.h"
 #include "NoteTables.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -52,26 +53,27 @@ public:
         if (hid < 0 || parent < 0) return Fail(error, QStringLiteral("нет ключей в таблице NAKL"), file, 0);
         LayerNotes noteOfLayer; // a layer's key in its file -> its note
         for (size_t r = 0; r < nakl.rows.size(); ++r) {
-            ImportRow& row = nakl.rows[r];
-            if (KeyOf(row.values[size_t(parent)]) != 0) continue;
-            row.values[size_t(parent)] = qlonglong(0);
+            const ImportRow& row = nakl.rows[r];
+            const QVariant p = nakl.Value(r, size_t(parent));
+            if (KeyOf(p) != 0) continue;
+            if (IsNull(p)) nakl.SetValue(r, size_t(parent), qlonglong(0));
             ImportNote note;
             note.rows.resize(tables.size());
             note.rows[0].push_back(int(r));
             note.file = row.file;
-            noteOfLayer.insert({row.file, KeyOf(row.values[size_t(hid)])}, int(notes->size()));
+            noteOfLayer.insert({row.file, KeyOf(nakl.Value(r, size_t(hid)))}, int(notes->size()));
             notes->push_back(std::move(note));
         }
         for (size_t r = 0; r < nakl.rows.size(); ++r) {
             const ImportRow& row = nakl.rows[r];
-            const qlonglong p = KeyOf(row.values[size_t(parent)]);
+            const qlonglong p = KeyOf(nakl.Value(r, size_t(parent)));
             if (p == 0) continue;
             const int n = noteOfLayer.value({row.file, p}, -1);
-            if (n < 0 || KeyOf(nakl.rows[size_t((*notes)[size_t(n)].rows[0][0])].values[size_t(hid)]) != p)
+            if (n < 0 || KeyOf(nakl.Value(size_t((*notes)[size_t(n)].rows[0][0]), size_t(hid))) != p)
                 return Fail(error, QStringLiteral("языковой слой без основной записи документа"), file,
                             row.file);
             (*notes)[size_t(n)].rows[0].push_back(int(r));
-            noteOfLayer.insert({row.file, KeyOf(row.values[size_t(hid)])}, n);
+            noteOfLayer.insert({row.file, KeyOf(nakl.Value(r, size_t(hid)))}, n);
         }
         for (size_t t = 1; t < tables.size(); ++t)
             if (!GroupItems(t, noteOfLayer, notes, error, file)) return false;
@@ -96,24 +98,25 @@ private:
             return Fail(error, QStringLiteral("нет ключей в таблице %1").arg(name), file, 0);
         std::vector<int> noteOfRow(table.rows.size(), -1);
         for (size_t r = 0; r < table.rows.size(); ++r) {
-            ImportRow& row = table.rows[r];
-            const int n = noteOfLayer.value({row.file, KeyOf(row.values[size_t(nakl)])}, -1);
-            if (KeyOf(row.values[size_t(nakl)]) == 0 || n < 0)
+            const qlonglong layer = KeyOf(table.Value(r, size_t(nakl)));
+            const int n = noteOfLayer.value({table.rows[r].file, layer}, -1);
+            if (layer == 0 || n < 0)
                 return Fail(error,
                             QStringLiteral("запись таблицы %1 не относится ни к одному документу").arg(name),
-                            file, row.file);
+                            file, table.rows[r].file);
             noteOfRow[r] = n;
-            if (parent >= 0 && IsNull(row.values[size_t(parent)])) row.values[size_t(parent)] = qlonglong(0);
+            if (parent >= 0 && IsNull(table.Value(r, size_t(parent))))
+                table.SetValue(r, size_t(parent), qlonglong(0));
         }
         // Main rows first, then the rows of further layers, each pointing at a main row of its note.
         for (int pass = 0; pass < 2; ++pass) {
             for (size_t r = 0; r < table.rows.size(); ++r) {
                 const ImportRow& row = table.rows[r];
-                const qlonglong p = parent >= 0 ? KeyOf(row.values[size_t(parent)]) : 0;
+                const qlonglong p = parent >= 0 ? KeyOf(table.Value(r, size_t(parent))) : 0;
                 if ((p == 0) != (pass == 0)) continue;
                 if (p != 0) {
                     const int main = table.Find(row.file, p);
-                    if (main < 0 || KeyOf(table.rows[size_t(main)].values[size_t(parent)]) != 0 ||
+                    if (main < 0 || KeyOf(table.Value(size_t(main), size_t(parent))) != 0 ||
                         noteOfRow[size_t(main)] != noteOfRow[r])
                         return Fail(
                             error,
@@ -133,9 +136,7 @@ bool SameRows(const ImportSet& set, const ImportNote& a, const ImportNote& b) {
     for (size_t t = 0; t < set.tables.size(); ++t) {
         if (a.rows[t].size() != b.rows[t].size()) return false;
         for (size_t r = 0; r < a.rows[t].size(); ++r)
-            if (set.tables[t].rows[size_t(a.rows[t][r])].values !=
-                set.tables[t].rows[size_t(b.rows[t][r])].values)
-                return false;
+            if (!set.tables[t].SameValues(size_t(a.rows[t][r]), size_t(b.rows[t][r]))) return false;
     }
     return true;
 }
@@ -147,7 +148,7 @@ void DropRepeatedNotes(const ImportSet& set, std::vector<ImportNote>* notes) {
     QMultiHash<qlonglong, size_t> kept; // main row's key -> position in kept notes
     std::vector<ImportNote> out;
     for (ImportNote& note : *notes) {
-        const qlonglong key = KeyOf(set.tables[0].rows[size_t(note.rows[0][0])].values[size_t(hid)]);
+        const qlonglong key = KeyOf(set.tables[0].Value(size_t(note.rows[0][0]), size_t(hid)));
         bool repeated = false;
         for (auto it = kept.constFind(key); it != kept.constEnd() && it.key() == key && !repeated; ++it)
             repeated = SameRows(set, out[*it], note);
@@ -167,13 +168,13 @@ void ClearDanglingLinks(ImportSet* set, const std::vector<ImportNote>& notes) {
             const int hid = targets.Column(QStringLiteral("HID"));
             QSet<qlonglong> keys;
             for (int r : note.rows[size_t(link.to)])
-                keys.insert(KeyOf(targets.rows[size_t(r)].values[size_t(hid)]));
+                keys.insert(KeyOf(targets.Value(size_t(r), size_t(hid))));
             ImportTable& table = set->tables[size_t(link.from)];
             const int c = table.Column(link.column);
             if (c < 0) continue;
             for (int r : note.rows[size_t(link.from)]) {
-                QVariant& v = table.rows[size_t(r)].values[size_t(c)];
-                if (KeyOf(v) != 0 && !keys.contains(KeyOf(v))) v = qlonglong(0);
+                const qlonglong to = KeyOf(table.Value(size_t(r), size_t(c)));
+                if (to != 0 && !keys.contains(to)) table.SetValue(size_t(r), size_t(c), qlonglong(0));
             }
         }
     }
@@ -182,10 +183,9 @@ void ClearDanglingLinks(ImportSet* set, const std::vector<ImportNote>& notes) {
 // The number, date and sender of a note of the files (its main row), with the file it came from.
 RepeatedNote NoteIdentity(const ImportSet& set, const ImportNote& note) {
     const ImportTable& nakl = set.tables[0];
-    const ImportRow& main = nakl.rows[size_t(note.rows[0][0])];
     auto value = [&](const char* column) {
         const int c = nakl.Column(QLatin1String(column));
-        return c >= 0 ? main.values[size_t(c)] : QVariant();
+        return c >= 0 ? nakl.Value(size_t(note.rows[0][0]), size_t(c)) : QVariant();
     };
     RepeatedNote id;
     id.number = value("SMGS").toString();
@@ -269,10 +269,10 @@ public:
                 to[c] = a->FieldIndex(table.columns[c].name);
             a->BeginUpdate();
             for (int r : note.rows[t]) {
-                const ImportRow& row = table.rows[size_t(r)];
+                const std::vector<QVariant> values = table.Values(size_t(r));
                 a->Append();
-                for (size_t c = 0; c < row.values.size(); ++c)
-                    if (to[c] >= 0 && !IsNull(row.values[c])) a->FieldByIndex(to[c])->SetValue(row.values[c]);
+                for (size_t c = 0; c < values.size(); ++c)
+                    if (to[c] >= 0 && !IsNull(values[c])) a->FieldByIndex(to[c])->SetValue(values[c]);
                 a->Post();
             }
             a->EndUpdate();
@@ -330,8 +330,14 @@ QString RepeatedNoteText(const RepeatedNote& note) {
     return QStringLiteral("%1%2 (%3файл «%4») уже есть %5.").arg(number, date, sender, note.file, where);
 }
 
-ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQuestion& question) {
+ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQuestion& question,
+                         const ImportProgress& progress) {
     ImportResult result;
+    const auto cancelled = [&result] {
+        result = ImportResult();
+        result.cancelled = true;
+        return result;
+    };
     if (!db || !db->Connected()) {
         result.error = QStringLiteral("Нет соединения с БД.");
         return result;
@@ -339,12 +345,23 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQ
     std::vector<std::vector<ColumnInfo>> columns;
     if (!LoadNoteColumns(db, &columns, &result.error)) return result;
     ImportSet set = MakeImportSet(columns);
+    qint64 allBytes = 0, readBefore = 0;
+    for (const QString& file : files)
+        allBytes += QFileInfo(file).size();
+    bool stopped = false;
     for (const QString& file : files) {
-        if (!ReadExchangeFile(file, &set, &result.error)) {
+        const auto onChunk = [&](qint64 read) {
+            const qint64 done = readBefore + read;
+            stopped = progress && !progress(done, std::max(allBytes, done));
+            return !stopped;
+        };
+        if (!ReadExchangeFile(file, &set, &result.error, ReaderLimits(), onChunk)) {
+            if (stopped) return cancelled();
             result.file = file;
             result.error += QLatin1Char(' ') + NothingImported(files.size());
             return result;
         }
+        readBefore += QFileInfo(file).size();
     }
     std::vector<ImportNote> notes;
     if (!Grouper(&set).Group(&notes, &result.error, &result.file)) {
@@ -353,11 +370,7 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQ
     }
     DropRepeatedNotes(set, &notes);
     ClearDanglingLinks(&set, notes);
-    if (!AskAboutRepeated(db, set, question, &notes, &result.skipped)) {
-        result.cancelled = true;
-        result.skipped.clear();
-        return result;
-    }
+    if (!AskAboutRepeated(db, set, question, &notes, &result.skipped)) return cancelled();
 
     ImportDatasets datasets(db);
     if (!datasets.Open(&result.error)) return result;
@@ -388,6 +401,10 @@ ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQ
             saved.push_back(r.hid);
             // The list of notes shows the new note at once.
             UpdateNoteListRow(db->FindAlias(kListAlias), db, kPrefix);
+            if (progress && !progress(qint64(saved.size()), qint64(notes.size()))) {
+                DropListRows(db, saved);
+                return cancelled(); // the transaction is taken back as it goes
+            }
         }
         tx.Commit();
     } catch (const DBError& e) {

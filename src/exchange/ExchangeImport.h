@@ -22,8 +22,12 @@ struct ImportResult {
     std::vector<qlonglong> notes; // the keys of the new notes' main rows, in the order read
     QStringList warnings;         // on success: what the files' values lost on the way in
     QStringList skipped;          // the repeated notes the clerk chose to skip (RepeatedNoteText)
-    bool cancelled = false;       // the clerk cancelled at a repeated note
+    bool cancelled = false;       // the clerk cancelled (at a repeated note or while it ran)
 };
+
+// Told how far an import has come: first the bytes of the files read of all their bytes, then the
+// notes written of all notes. Returning false stops the import; nothing of it is written.
+using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // A note of the files whose number, date and sender match a note already in the database, or a note
 // of a file read before in the same import: importing the same note twice would give two notes of one
@@ -47,7 +51,9 @@ QString RepeatedNoteText(const RepeatedNote& note);
 // transaction. The list "smgs_list", when there is one, gets a row per new note. Files without a
 // "doc" root add nothing.
 // Before anything is written each repeated note is put to `question`: written again, skipped (told in
-// skipped), or the whole import cancelled (nothing written, cancelled set, no error).
-ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQuestion& question = {});
+// skipped), or the whole import cancelled (nothing written, cancelled set, no error); a stop told by
+// `progress` ends the same way.
+ImportResult ImportFiles(DBStreamer* db, const QStringList& files, const RepeatQuestion& question = {},
+                         const ImportProgress& progress = {});
 
 } // namespace qm

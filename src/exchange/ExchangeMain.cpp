@@ -148,29 +148,23 @@ bool NotesOf(qm::DBStreamer* db, const ExportCall& call, QList<qlonglong>* keys,
     return true;
 }
 
-// Writes each note into a file of the folder named after its number and date (the key added when
-// two notes would share a name), printing each file written; a note that fails is told and the
-// others are written. 0 when every note was written, 1 otherwise.
+// Writes each note into a file of the folder, printing each file written; a note that fails is told
+// and the others are written. 0 when every note was written, 1 otherwise.
 int ExportIntoFolder(qm::DBStreamer* db, const QList<qlonglong>& keys, const QString& folder) {
-    if (!QDir().mkpath(folder))
-        return Fail(qm::ExportFailedCaption(), QStringLiteral("Не удалось создать папку «%1».").arg(folder));
-    QStringList failures, used;
-    for (qlonglong hid : keys) {
-        QString name;
-        qm::ExportResult r = qm::NoteFileName(db, hid, &name);
-        if (r.status == qm::ExportResult::Done) {
-            if (used.contains(name, Qt::CaseInsensitive))
-                name.insert(name.size() - 4, QStringLiteral("_%1").arg(hid));
-            used << name;
-            r = qm::ExportNote(db, hid, QDir(folder).filePath(name));
-        }
-        if (r.status != qm::ExportResult::Done) {
-            failures << QStringLiteral("Документ (ключ %1): %2").arg(hid).arg(r.error);
-            continue;
-        }
-        Tell(r.warnings);
-        std::printf("%s\n", QDir(folder).filePath(name).toLocal8Bit().constData());
-    }
+    QStringList failures;
+    QString error;
+    const bool made = qm::ExportNotesIntoFolder(
+        db, keys, folder,
+        [&failures](qlonglong hid, const QString& file, const qm::ExportResult& r) {
+            if (r.status != qm::ExportResult::Done) {
+                failures << QStringLiteral("Документ (ключ %1): %2").arg(hid).arg(r.error);
+                return;
+            }
+            Tell(r.warnings);
+            std::printf("%s\n", file.toLocal8Bit().constData());
+        },
+        &error);
+    if (!made) return Fail(qm::ExportFailedCaption(), error);
     std::fflush(stdout);
     return failures.isEmpty() ? 0 : Fail(qm::ExportFailedCaption(), failures.join(QLatin1Char('\n')));
 }

@@ -82,10 +82,6 @@ std::function<void(NoteTable)>& ReadHook() {
     return hook;
 }
 
-void TableRead(NoteTable table) {
-    if (ReadHook()) ReadHook()(table);
-}
-
 // The lease that marks a note as edited (seen by every workstation, on every node of a cluster).
 QString EditMarkName(qlonglong hid) {
     return QStringLiteral("note.%1").arg(hid);
@@ -102,7 +98,7 @@ bool LoadItems(DBStreamer* db, const QString& prefix, const QString& keys, QStri
             *error = db->LastError();
             return false;
         }
-        TableRead(t->id);
+        NoteTableRead(t->id);
     }
     return true;
 }
@@ -134,7 +130,7 @@ NoteLoadResult ReadNote(DBStreamer* db, qlonglong hid, const QString& prefix) {
         QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID").arg(key),
         prefix + QStringLiteral("nakl"));
     if (!nakl) return Refused(db->LastError());
-    TableRead(NoteTable::Nakl);
+    NoteTableRead(NoteTable::Nakl);
     const QString keys = KeyList(nakl);
     if (keys.isEmpty()) {
         db->FreeAlias(nakl);
@@ -442,7 +438,9 @@ EditMarkState CheckEditMark(DBStreamer* db, qlonglong hid, QString* holder) {
 
 NoteReadSnapshot::NoteReadSnapshot(DBStreamer* db) : db_(db->InTransaction() ? nullptr : db) {
     if (!db_) return;
-    db_->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    // The embedded server runs at repeatable read and nothing here changes it; a network server may
+    // have been set otherwise.
+    if (db_->IsNetwork()) db_->Execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
     db_->StartTransaction();
 }
 
@@ -457,6 +455,10 @@ NoteReadSnapshot::~NoteReadSnapshot() {
 
 void SetNoteReadHook(std::function<void(NoteTable)> hook) {
     ReadHook() = std::move(hook);
+}
+
+void NoteTableRead(NoteTable table) {
+    if (ReadHook()) ReadHook()(table);
 }
 
 } // namespace qm

@@ -82,6 +82,8 @@ private:
 // Called after each table of a note is read, with the table; tests change the note there from
 // another connection. None by default.
 void SetNoteReadHook(std::function<void(NoteTable)> hook);
+// Every reader of a note's tables calls it after each table it reads.
+void NoteTableRead(NoteTable table);
 
 // One choosable group of the copy dialog: its caption and its list of NAKL columns and "::" markers.
 struct CopyGroup {

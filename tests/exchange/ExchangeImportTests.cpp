@@ -5,6 +5,7 @@
 #include "ExchangeImport.h"
 #include "ExchangeTestDb.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
@@ -301,6 +302,53 @@ TEST_F(ImportTest, AFailureInTheThirdFileWritesNoneAndNamesIt) {
     EXPECT_TRUE(r.error.contains("c.xml")) << r.error.toStdString();
     EXPECT_EQ(AllRows(), before);
     EXPECT_EQ(list->RecordCount(), listRows);
+}
+
+// An import tells how far it has come (the bytes read, then the notes written) and stops when told
+// to, at either stage, with nothing written and no row left in the list of notes.
+TEST_F(ImportTest, ProgressIsToldAndAStopWritesNothing) {
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        files << Path(QStringLiteral("p%1.xml").arg(i));
+        ASSERT_EQ(ExportNote(db(), SampleNote(QString::number(i)), files.last()).status, ExportResult::Done);
+    }
+    ListRange range;
+    range.from = QDate(2000, 1, 1);
+    DBAlias* list = RefreshDocumentList(db(), range);
+    ASSERT_TRUE(list);
+    const int listRows = list->RecordCount();
+    const qlonglong before = AllRows();
+
+    for (const int stopAt : {1, 5}) { // while reading the first file, after the second note is written
+        std::vector<std::pair<qint64, qint64>> told;
+        const ImportResult r = ImportFiles(db(), files, {}, [&told, stopAt](qint64 done, qint64 total) {
+            told.emplace_back(done, total);
+            return int(told.size()) < stopAt;
+        });
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.cancelled && r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_EQ(AllRows(), before) << "stopped at call " << stopAt;
+        EXPECT_EQ(list->RecordCount(), listRows);
+        if (stopAt == 5) {
+            EXPECT_EQ(told.back(), std::make_pair(qint64(2), qint64(3))) << told.size();
+        }
+    }
+
+    std::vector<std::pair<qint64, qint64>> told;
+    const ImportResult r = ImportFiles(db(), files, {}, [&told](qint64 done, qint64 total) {
+        told.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // Each of three small files is one piece: its bytes, then the three notes one by one.
+    qint64 bytes = 0;
+    for (const QString& f : files)
+        bytes += QFileInfo(f).size();
+    ASSERT_EQ(told.size(), 6u);
+    EXPECT_EQ(told[2], std::make_pair(bytes, bytes));
+    EXPECT_EQ(told.back(), std::make_pair(qint64(3), qint64(3)));
+    for (const auto& [done, total] : told)
+        EXPECT_LE(done, total);
 }
 
 // A carriage return in a text comes back as it left, alone or before a line feed.

@@ -3,6 +3,7 @@
 #include "ExchangeReader.h"
 #include "ExchangeTestDb.h"
 #include "ExchangeTypes.h"
+#include "NoteLoad.h"
 
 #include <QRegularExpression>
 #include <sys/stat.h>
@@ -150,6 +151,46 @@ TEST_F(ExportTest, TheFileIsNamedAfterTheNotesNumberAndDate) {
     EXPECT_EQ(NoteFileName(db(), 999999, &file).status, ExportResult::NoteDeleted);
 }
 
+// A note exported while another workstation deletes its wagons and seals between the reads is
+// written whole, as it was when the export began.
+TEST_F(ExportTest, ANoteIsReadAtOneMoment) {
+    const qlonglong hid = SampleNote();
+    ASSERT_EQ(ExportNote(db(), hid, Path("before.xml")).status, ExportResult::Done);
+    DBStreamer other(nullptr, QStringLiteral("gr"), false, EmbeddedFolder());
+    ASSERT_TRUE(other.Connected());
+    SetNoteReadHook([&](NoteTable table) {
+        if (table != NoteTable::Nakl) return;
+        for (const char* t : {"NAKL_PLOMB", "NAKL_VAG"})
+            other.Execute(QStringLiteral("DELETE FROM %1 WHERE NAKL IN (SELECT HID FROM NAKL WHERE HID=%2 OR "
+                                         "PARENTID=%2)")
+                              .arg(QLatin1String(t))
+                              .arg(hid));
+    });
+    const ExportResult r = ExportNote(db(), hid, Path("during.xml"));
+    SetNoteReadHook({});
+    ASSERT_EQ(r.status, ExportResult::Done) << r.error.toStdString();
+    EXPECT_EQ(Count("NAKL_VAG"), 0);
+    EXPECT_EQ(Read(Path("during.xml")), Read(Path("before.xml")));
+}
+
+// The column descriptions are kept from one export to the next; a column added meanwhile is in the
+// next file with its class.
+TEST_F(ExportTest, AColumnAddedBetweenExportsIsInTheNextFile) {
+    const qlonglong hid = SampleNote();
+    ASSERT_EQ(ExportNote(db(), hid, Path("before.xml")).status, ExportResult::Done);
+    EXPECT_FALSE(Read(Path("before.xml")).contains("<EXTRA>"));
+    db()->Execute("ALTER TABLE NAKL_GRUZ ADD COLUMN EXTRA INT NULL");
+    db()->Execute("UPDATE NAKL_GRUZ SET EXTRA=42");
+    const ExportResult r = ExportNote(db(), hid, Path("after.xml"));
+    db()->Execute("ALTER TABLE NAKL_GRUZ DROP COLUMN EXTRA");
+    ASSERT_EQ(r.status, ExportResult::Done) << r.error.toStdString();
+    const QByteArray after = Read(Path("after.xml"));
+    EXPECT_TRUE(after.contains("<EXTRA>N</EXTRA>") && after.contains("<EXTRA>42</EXTRA>"))
+        << after.constData();
+    ASSERT_EQ(ExportNote(db(), hid, Path("again.xml")).status, ExportResult::Done);
+    EXPECT_EQ(Read(Path("again.xml")), Read(Path("before.xml")));
+}
+
 // Reading files into rows, without the database's writing.
 class ReaderTest : public ExchangeTest {
 protected:
@@ -168,7 +209,7 @@ protected:
     }
     QVariant Value(int table, int row, const char* column) {
         const ImportTable& t = set.tables[size_t(table)];
-        return t.rows[size_t(row)].values[size_t(t.Column(column))];
+        return t.Value(size_t(row), size_t(t.Column(column)));
     }
     ImportSet set;
 };
@@ -274,13 +315,55 @@ TEST_F(ReaderTest, CharactersToLeaveOutAreFoundAcrossPieces) {
 
 TEST_F(ReaderTest, AValueLongerThanAnyColumnEndsTheReadBeforeItIsHeld) {
     ReaderLimits limits;
-    limits.maxValueChars = 100;
+    limits.maxValueBytes = 100;
     for (const QByteArray& value : {QByteArray(300, 'a'), QByteArray(3000000, 'a')}) {
         QString error;
         EXPECT_FALSE(ReadExchangeData("<doc><table name=\"NAKL\"><data><HID>1</HID><SNAME>" + value +
                                           "</SNAME></data></table></doc>",
                                       "long.xml", &set, &error, limits));
         EXPECT_TRUE(error.contains("слишком длинное значение")) << error.toStdString();
+    }
+}
+
+// Limits of one file: notes in it, rows of one note (all tables and layers), bytes of one value in
+// UTF-8 (a Cyrillic letter is two); each is named in the refusal, and a file just within them reads.
+TEST_F(ReaderTest, AFileIsRefusedAtTheFirstRowBeyondItsLimits) {
+    ReaderLimits limits;
+    limits.maxNotesPerFile = 2;
+    limits.maxRowsPerNote = 3;
+    limits.maxValueBytes = 20;
+    const auto note = [](int hid, int rows, const QString& name = "x") {
+        QString xml = QStringLiteral("<table name=\"NAKL\"><data><HID>%1</HID><PARENTID>0</PARENTID>"
+                                     "<SNAME>%2</SNAME></data></table><table name=\"NAKL_VAG\">")
+                          .arg(hid)
+                          .arg(name);
+        for (int r = 1; r < rows; ++r)
+            xml += QStringLiteral("<data><HID>%1</HID><NAKL>%2</NAKL></data>").arg(hid * 100 + r).arg(hid);
+        return xml + "</table>";
+    };
+    const struct {
+        QString body;
+        const char* refusal; // nullptr: read
+    } cases[] = {
+        {note(1, 3) + note(2, 3, QString(10, QChar(0x0416))), nullptr},
+        {note(1, 1) + note(2, 1) + note(3, 1), "больше 2 документов"},
+        {note(1, 4), "в документе больше 3 записей"},
+        {note(1, 1, QString(11, QChar(0x0416))), "больше 20 байт"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::vector<ColumnInfo>> columns;
+        QString error;
+        ASSERT_TRUE(LoadNoteColumns(db(), &columns, &error));
+        set = MakeImportSet(columns);
+        const bool read =
+            ReadExchangeData(("<doc>" + c.body + "</doc>").toUtf8(), "n.xml", &set, &error, limits);
+        if (!c.refusal) {
+            EXPECT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(set.tables[0].rows.size(), 2u);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+        }
     }
 }
 
