@@ -12,6 +12,7 @@ namespace qm {
 namespace {
 
 const QString kList = QStringLiteral("smgs_list");
+constexpr size_t kFirstSliceRows = 192;
 
 QString Day(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
@@ -428,10 +429,13 @@ bool ReadDocumentList(DBStreamer* db, const ListRange& range, const ListRowsSink
     }
     std::sort(keys.begin(), keys.end());
     ListBuilder builder(db, range, keys);
-    const size_t slice = size_t(std::max(sliceRows, 1));
+    // The first slices are small, so that the first rows show at once; each is twice the one before
+    // until they reach their size.
+    const size_t largest = size_t(std::max(sliceRows, 1));
+    size_t slice = std::min(largest, kFirstSliceRows);
     const qint64 total = qint64(keys.size());
     if (!sink({}, 0, total)) return true;
-    for (size_t first = 0; first < keys.size(); first += slice) {
+    for (size_t first = 0; first < keys.size(); first += slice, slice = std::min(largest, slice * 2)) {
         const size_t end = std::min(first + slice, keys.size());
         if (!sink(builder.Slice(keys[first], keys[end - 1]), qint64(end), total)) break;
     }

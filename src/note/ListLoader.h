@@ -21,7 +21,7 @@ class ListLoader : public QObject {
     Q_OBJECT
 public:
     // Rows handed over in one batch at most.
-    static constexpr int kBatchRows = 1024;
+    static constexpr int kBatchRows = 256;
 
     ListLoader(DBStreamer* db, const ListRange& range, QObject* parent = nullptr,
                int sliceRows = kListSliceRows);
