@@ -93,7 +93,6 @@ void PrintRatio(const std::string& name, double ratio) {
     std::printf("%s ratio: %.2f\n", name.c_str(), ratio);
 }
 
-
 std::vector<std::string> RecordStatements(DBStreamer* db, const std::function<void()>& work) {
     // The server keeps its query log in its data folder; the benchmark's connections keep out of it
     // (BenchDatabase), but for this one while the work runs.
