@@ -272,7 +272,7 @@ void ListWeekOf200k(benchmark::State& state) {
 // batch by batch on this thread, whose loop a timer watches. The first rows, the longest time
 // between two turns of the loop (the list's ordering at the end included) and the whole list.
 struct WindowRead {
-    double firstRowsMs = -1, longestHoldMs = 0, wholeMs = -1;
+    double firstRowsMs = -1, longestHoldMs = 0, orderMs = 0, wholeMs = -1;
     int rows = 0;
 };
 WindowRead ReadAsTheWindow(const ListRange& range) {
@@ -304,7 +304,9 @@ WindowRead ReadAsTheWindow(const ListRange& range) {
     });
     QObject::connect(&loader, &ListLoader::Finished, [&](bool, const QString&) {
         turn();
+        const qint64 ordering = clock.nsecsElapsed();
         OrderDocumentList(list);
+        out.orderMs = (clock.nsecsElapsed() - ordering) / 1e6;
         turn();
         out.wholeMs = clock.nsecsElapsed() / 1e6;
         out.rows = list->RecordCount();
@@ -318,8 +320,9 @@ WindowRead ReadAsTheWindow(const ListRange& range) {
 void PrintWindowRead(const char* what, const WindowRead& r) {
     std::printf(
         "%s read as the window reads it: %d notes; first rows shown after %.0f ms (aim: under 500 ms), "
-        "the window's thread held at most %.0f ms at a time (aim: under 100 ms), whole list %.0f ms\n",
-        what, r.rows, r.firstRowsMs, r.longestHoldMs, r.wholeMs);
+        "the window's thread held at most %.0f ms at a time (aim: under 100 ms; the final ordering %.0f ms), "
+        "whole list %.0f ms\n",
+        what, r.rows, r.firstRowsMs, r.longestHoldMs, r.orderMs, r.wholeMs);
     std::fflush(stdout);
 }
 
