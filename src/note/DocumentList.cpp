@@ -415,7 +415,59 @@ DBAlias* NewDocumentList(DBStreamer* db) {
     return list;
 }
 
+namespace {
+
+// The slices of a read: the first ones small, so that the first rows show at once, each twice the
+// one before until they reach their size.
+class SliceSizes {
+public:
+    explicit SliceSizes(int largest)
+        : largest_(size_t(std::max(largest, 1))), next_(std::min(largest_, kFirstSliceRows)) {}
+    size_t Next() {
+        const size_t size = next_;
+        next_ = std::min(largest_, next_ * 2);
+        return size;
+    }
+
+private:
+    size_t largest_, next_;
+};
+
+// A range with both ends off: the keys are read a slice at a time by key, so the first rows need
+// no reading of every key first. Progress counts in keys up to the highest.
+bool ReadEveryNote(DBStreamer* db, const ListRange& range, const ListRowsSink& sink, int sliceRows) {
+    qlonglong highest = 0;
+    {
+        DBReader r(db, QStringLiteral("SELECT COALESCE(MAX(HID),0) FROM NAKL"));
+        if (!r.Ok()) return false;
+        if (r.Next()) highest = r.Integer(0);
+    }
+    const std::vector<qlonglong> none; // an undated range asks no layer whether it is in range
+    ListBuilder builder(db, range, none);
+    if (!sink({}, 0, highest)) return true;
+    SliceSizes sizes(sliceRows);
+    for (qlonglong after = 0; after < highest;) {
+        qlonglong first = -1, last = -1;
+        {
+            DBReader r(db, QStringLiteral("SELECT HID FROM NAKL WHERE HID>%1 ORDER BY HID LIMIT %2")
+                               .arg(after)
+                               .arg(sizes.Next()));
+            while (r.Next()) {
+                last = r.Integer(0);
+                if (first < 0) first = last;
+            }
+        }
+        if (first < 0) break;
+        if (!sink(builder.Slice(first, last), last, highest)) break;
+        after = last;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReadDocumentList(DBStreamer* db, const ListRange& range, const ListRowsSink& sink, int sliceRows) {
+    if (!range.fromChecked && !range.toChecked) return ReadEveryNote(db, range, sink, sliceRows);
     // The keys of every layer of the range (the date's index alone answers), then the notes slice
     // by slice in key order: each row is delivered once, with its cells complete.
     std::vector<qlonglong> keys;
@@ -429,13 +481,10 @@ bool ReadDocumentList(DBStreamer* db, const ListRange& range, const ListRowsSink
     }
     std::sort(keys.begin(), keys.end());
     ListBuilder builder(db, range, keys);
-    // The first slices are small, so that the first rows show at once; each is twice the one before
-    // until they reach their size.
-    const size_t largest = size_t(std::max(sliceRows, 1));
-    size_t slice = std::min(largest, kFirstSliceRows);
     const qint64 total = qint64(keys.size());
     if (!sink({}, 0, total)) return true;
-    for (size_t first = 0; first < keys.size(); first += slice, slice = std::min(largest, slice * 2)) {
+    SliceSizes sizes(sliceRows);
+    for (size_t first = 0, slice = sizes.Next(); first < keys.size(); first += slice, slice = sizes.Next()) {
         const size_t end = std::min(first + slice, keys.size());
         if (!sink(builder.Slice(keys[first], keys[end - 1]), qint64(end), total)) break;
     }
