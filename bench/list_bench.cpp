@@ -272,7 +272,7 @@ void ListWeekOf200k(benchmark::State& state) {
 // batch by batch on this thread, whose loop a timer watches. The first rows, the longest time
 // between two turns of the loop (the list's ordering at the end included) and the whole list.
 struct WindowRead {
-    double firstRowsMs = -1, longestHoldMs = 0, orderMs = 0, wholeMs = -1;
+    double firstRowsMs = -1, longestHoldMs = 0, longestBatchMs = 0, orderMs = 0, wholeMs = -1;
     int rows = 0;
 };
 WindowRead ReadAsTheWindow(const ListRange& range) {
@@ -299,7 +299,9 @@ WindowRead ReadAsTheWindow(const ListRange& range) {
     QEventLoop loop;
     ListLoader loader(g_db, range);
     QObject::connect(&loader, &ListLoader::Rows, [&](std::vector<NoteListRow>* rows, qint64, qint64) {
+        const qint64 start = clock.nsecsElapsed();
         AppendListRows(list, *rows);
+        out.longestBatchMs = std::max(out.longestBatchMs, (clock.nsecsElapsed() - start) / 1e6);
         if (out.firstRowsMs < 0 && list->RecordCount() > 0) out.firstRowsMs = clock.nsecsElapsed() / 1e6;
     });
     QObject::connect(&loader, &ListLoader::Finished, [&](bool, const QString&) {
@@ -320,9 +322,9 @@ WindowRead ReadAsTheWindow(const ListRange& range) {
 void PrintWindowRead(const char* what, const WindowRead& r) {
     std::printf(
         "%s read as the window reads it: %d notes; first rows shown after %.0f ms (aim: under 500 ms), "
-        "the window's thread held at most %.0f ms at a time (aim: under 100 ms; the final ordering %.0f ms), "
-        "whole list %.0f ms\n",
-        what, r.rows, r.firstRowsMs, r.longestHoldMs, r.orderMs, r.wholeMs);
+        "the window's thread held at most %.0f ms at a time (aim: under 100 ms; the longest batch of rows "
+        "%.0f ms, the final ordering %.0f ms), whole list %.0f ms\n",
+        what, r.rows, r.firstRowsMs, r.longestHoldMs, r.longestBatchMs, r.orderMs, r.wholeMs);
     std::fflush(stdout);
 }
 
