@@ -1,5 +1,6 @@
 // The data layer against plain code doing the same work in the same process:
-//   LoadQuery of note rows against a fetch through the MariaDB C API on the same engine;
+//   LoadQuery of note rows against a bare fetch of the same rows through the MariaDB C API on the same
+//   engine (mysql_use_result, mysql_fetch_row), the two run in turns and compared by their medians;
 //   filter, Locate, SetValueWhere, CopyTo and SetIndex of an in-memory dataset of 100,000 rows
 //   against a std::vector of structs with the same comparisons.
 // Each pair prints "ratio: X" at the end (dataset time / plain time). Besides, the heap that one
@@ -22,6 +23,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,21 +182,39 @@ std::vector<qlonglong> Keys(int count) {
 
 // ---------------------------------------------------------------- LoadQuery
 
-void LoadQuery(benchmark::State& state) {
-    const QString sql = NotesQuery(int(state.range(0)));
-    for (auto _ : state) {
-        DBAlias* a = g_db->LoadQuery(sql, QStringLiteral("bench_load"));
-        if (!a || a->RecordCount() != state.range(0)) {
-            state.SkipWithError("LoadQuery failed");
-            break;
-        }
-        g_db->FreeAlias(a);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+// The rows of the query fetched bare: mysql_use_result and mysql_fetch_row, no cell looked at.
+qint64 BareFetch(const QByteArray& sql) {
+    if (mysql_real_query(g_plain, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) return -1;
+    MYSQL_RES* res = mysql_use_result(g_plain);
+    if (!res) return -1;
+    qint64 rows = 0;
+    while (mysql_fetch_row(res))
+        ++rows;
+    mysql_free_result(res);
+    return rows;
 }
 
-// The plain fetch produces the rows in a usable form too: numbers and moments read, texts kept as
-// UTF-8 strings, nulls marked, one struct per row.
+// LoadQuery against the bare fetch of the same rows, in turns; the medians by row count.
+std::map<long, Medians> g_load;
+
+void LoadQueryInTurns(benchmark::State& state) {
+    const long n = long(state.range(0));
+    const QString sql = NotesQuery(int(n));
+    const QByteArray raw = sql.toUtf8();
+    g_load[n] = RunInTurns(
+        state,
+        [&] {
+            DBAlias* a = g_db->LoadQuery(sql, QStringLiteral("bench_load"));
+            const bool ok = a && a->RecordCount() == n;
+            g_db->FreeAlias(a);
+            return ok;
+        },
+        [&] { return BareFetch(raw) == n; });
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// For the memory comparison, the plain rows in a usable form: numbers and moments read, texts kept
+// as UTF-8 strings, nulls marked, one struct per row.
 struct FetchedNote {
     qint64 hid = 0, smgsdat = 0, parentid = 0;
     std::uint32_t nulls = 0; // bit k: column k is null
@@ -242,19 +262,6 @@ std::vector<FetchedNote> FetchPlain(const QByteArray& sql) {
     }
     mysql_free_result(res);
     return rows;
-}
-
-void LoadQueryPlain(benchmark::State& state) {
-    const QByteArray sql = NotesQuery(int(state.range(0))).toUtf8();
-    for (auto _ : state) {
-        const std::vector<FetchedNote> rows = FetchPlain(sql);
-        if (qint64(rows.size()) != state.range(0)) {
-            state.SkipWithError(mysql_error(g_plain));
-            break;
-        }
-        benchmark::DoNotOptimize(rows.data());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // The heap one dataset of kRows rows takes, against the plain fetched rows. Large blocks are mapped
@@ -543,7 +550,12 @@ int main(int argc, char** argv) {
     ReportMemory();
 
     std::vector<Pair> pairs;
-    Register(&pairs, "LoadQuery", LoadQuery, LoadQueryPlain, 1.5, {10000, kRows});
+    benchmark::RegisterBenchmark("LoadQuery_vs_bare_fetch", LoadQueryInTurns)
+        ->Arg(10000)
+        ->Arg(kRows)
+        ->Iterations(15)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     Register(&pairs, "SetFilter+walk", FilterWalk, FilterWalkPlain, 3);
     Register(&pairs, "Locate_HID_unordered", LocateScan, LocateScanPlain, 3, {64});
     Register(&pairs, "Locate_HID_ordered", LocateOrdered, LocateOrderedPlain, 3, {10000});
@@ -554,6 +566,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter, pairs);
+    for (const auto& [rows, m] : g_load)
+        PrintMedians("LoadQuery/" + std::to_string(rows), m, "the bare fetch of the same rows; aim 1.5");
     benchmark::Shutdown();
 
     g_plain = nullptr;

@@ -1,10 +1,16 @@
-// The document list (RefreshDocumentList) in one process:
-//   - 10,000 notes (three layers, two wagons, two containers, three cargo lines in every layer)
-//     against the same five SELECTs through the MariaDB C API, fetching every row;
-//   - QM_BENCH_100K=1: the list of 100,000 notes against its five SELECTs, and, in a fresh process,
-//     its time and the peak growth of the process from a cold start;
-//   - QM_BENCH_200K=1: a 7-day range in a database of 200,000 notes, cold (each in a fresh process,
-//     two runs) and warm, against its five SELECTs.
+// The document list (RefreshDocumentList) in one process, each case against a replay of the very
+// statements it runs (recorded from the server's query log) through the MariaDB C API with bare
+// fetches, the two run in turns and compared by their medians:
+//   - 10,000 notes (three layers, two wagons, two containers, three cargo lines in every layer);
+//   - QM_BENCH_100K=1: the list of 100,000 notes, and, in fresh processes on the kept folder, its
+//     time and the peak growth of the process from a cold start, and the list read as the window
+//     reads it (on its own connection and thread): the first rows shown, the longest time the
+//     window's thread is held, the whole list;
+//   - QM_BENCH_200K=1: a 7-day range in a database of 200,000 notes, cold (in fresh processes, two
+//     runs) and warm, and the whole range read as the window reads it;
+//   - QM_BENCH_READ=1 with QM_BENCH_FOLDER: the whole range of whatever database the folder holds
+//     (a million notes made once by quillmark-samples), read as the window reads it, in a fresh
+//     process: first rows, longest hold, whole list, peak memory.
 // Notes are dated in key order, as clerks make them, from 2021-01-01 on (200,000 notes fill four
 // years). The big cases keep their notes in QM_BENCH_FOLDER (default /tmp/quillmark-list-bench), made
 // once and reused by later runs; the 10,000-note case uses a temporary folder unless QM_BENCH_FOLDER
@@ -12,11 +18,14 @@
 #include "BenchSupport.h"
 #include "DBStreamer.h"
 #include "DocumentList.h"
+#include "ListLoader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
@@ -216,85 +225,107 @@ ListRange Week() {
     return r;
 }
 
-// The five SELECTs of the list, as RefreshDocumentList runs them.
-std::vector<QByteArray> ListQueries(const ListRange& range) {
-    const QString s = ItemNotesQuery(range);
-    const QString c = CargoNotesCondition(range);
-    QString cargo = QStringLiteral("SELECT HID, NAKL, GNGC, GNGN, ETSNGC, ETSNGN, PARENTID FROM NAKL_GRUZ");
-    if (!c.isEmpty()) cargo += " WHERE NAKL IN (" + c + ")";
-    cargo += QStringLiteral(" ORDER BY PARENTID, NAKL, HID");
-    return {
-        QByteArray("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"),
-        DocumentListQuery(range).toUtf8(),
-        ("SELECT NAKL, NWAG FROM NAKL_VAG WHERE NAKL IN (" + s + ") ORDER BY  PRIORITY, NAKL, HID").toUtf8(),
-        ("SELECT NAKL, PRIN, NKON FROM NAKL_KONT WHERE NAKL IN (" + s + ") ORDER BY NAKL, HID").toUtf8(),
-        cargo.toUtf8()};
-}
-
-int Refresh(benchmark::State& state, const ListRange& range) {
-    int rows = 0;
-    for (auto _ : state) {
-        DBAlias* list = RefreshDocumentList(g_db, range);
-        if (!list) {
-            state.SkipWithError("no list");
-            break;
-        }
-        rows = list->RecordCount();
-    }
+bool RefreshOnce(const ListRange& range, int* rows = nullptr) {
+    DBAlias* list = RefreshDocumentList(g_db, range);
+    if (rows && list) *rows = list->RecordCount();
     g_db->CloseAlias(QStringLiteral("smgs_list"));
-    state.counters["notes"] = rows;
-    return rows;
+    return list != nullptr;
 }
 
-int PlainQueries(benchmark::State& state, const ListRange& range) {
-    const std::vector<QByteArray> queries = ListQueries(range);
-    unsigned long long fetched = 0;
-    for (auto _ : state) {
-        fetched = 0;
-        for (const QByteArray& q : queries) {
-            if (mysql_real_query(g_plain, q.constData(), q.size()) != 0) {
-                state.SkipWithError(mysql_error(g_plain));
-                return 0;
-            }
-            MYSQL_RES* res = mysql_store_result(g_plain);
-            if (!res) {
-                state.SkipWithError(mysql_error(g_plain));
-                return 0;
-            }
-            const unsigned n = mysql_num_fields(res);
-            unsigned long bytes = 0;
-            while (MYSQL_ROW row = mysql_fetch_row(res)) {
-                const unsigned long* lengths = mysql_fetch_lengths(res);
-                for (unsigned i = 0; i < n; ++i)
-                    bytes += lengths[i] + (row[i] ? 1 : 0);
-                ++fetched;
-            }
-            benchmark::DoNotOptimize(bytes);
-            mysql_free_result(res);
-        }
+// The statements a refresh of the range runs, from the query log.
+std::vector<std::string> RefreshStatements(const ListRange& range) {
+    return RecordStatements(g_db, [&] { RefreshOnce(range); });
+}
+
+bool Replay(const std::vector<std::string>& statements) {
+    std::string error;
+    if (ReplayStatements(g_plain, statements, &error)) return true;
+    std::fprintf(stderr, "the replay failed: %s\n", error.c_str());
+    return false;
+}
+
+// The refresh and the replay of its statements, in turns.
+Medians g_10k, g_100k, g_week;
+Medians AgainstReplay(benchmark::State& state, const ListRange& range) {
+    const std::vector<std::string> statements = RefreshStatements(range);
+    if (statements.empty()) {
+        state.SkipWithError("no statements recorded");
+        return {};
     }
-    state.counters["rows"] = double(fetched);
-    return int(fetched);
+    int rows = 0;
+    const Medians m = RunInTurns(
+        state, [&] { return RefreshOnce(range, &rows); }, [&] { return Replay(statements); });
+    state.counters["notes"] = rows;
+    state.counters["statements"] = double(statements.size());
+    return m;
 }
 
 void List10k(benchmark::State& state) {
-    FillNotes(10000);
-    Refresh(state, Everything());
-}
-
-void List10kPlain(benchmark::State& state) {
-    FillNotes(10000);
-    PlainQueries(state, Everything());
+    g_10k = AgainstReplay(state, Everything());
 }
 
 void ListWeekOf200k(benchmark::State& state) {
-    FillNotes(200000);
-    Refresh(state, Week());
+    g_week = AgainstReplay(state, Week());
 }
 
-void ListWeekOf200kPlain(benchmark::State& state) {
-    FillNotes(200000);
-    PlainQueries(state, Week());
+// The list read as the window reads it: on a connection and thread of its own, the rows appended
+// batch by batch on this thread, whose loop a timer watches. The first rows, the longest time
+// between two turns of the loop (the list's ordering at the end included) and the whole list.
+struct WindowRead {
+    double firstRowsMs = -1, longestHoldMs = 0, longestBatchMs = 0, orderMs = 0, wholeMs = -1;
+    int rows = 0;
+};
+WindowRead ReadAsTheWindow(const ListRange& range) {
+    WindowRead out;
+    g_db->CloseAlias(QStringLiteral("smgs_list"));
+    QElapsedTimer clock;
+    clock.start();
+    DBAlias* list = NewDocumentList(g_db);
+    if (!list) return out;
+    // A timer of a few milliseconds rather than none: a loop kept spinning would take the processor
+    // from the reading thread. What it waits for is not counted as held.
+    constexpr int kTickMs = 2;
+    qint64 lastTurn = clock.nsecsElapsed();
+    auto turn = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        out.longestHoldMs = std::max(out.longestHoldMs, (now - lastTurn) / 1e6 - kTickMs);
+        lastTurn = now;
+    };
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(kTickMs);
+    QObject::connect(&ticker, &QTimer::timeout, turn);
+    ticker.start();
+    QEventLoop loop;
+    ListLoader loader(g_db, range);
+    QObject::connect(&loader, &ListLoader::Rows, [&](std::vector<NoteListRow>* rows, qint64, qint64) {
+        const qint64 start = clock.nsecsElapsed();
+        AppendListRows(list, *rows);
+        out.longestBatchMs = std::max(out.longestBatchMs, (clock.nsecsElapsed() - start) / 1e6);
+        if (out.firstRowsMs < 0 && list->RecordCount() > 0) out.firstRowsMs = clock.nsecsElapsed() / 1e6;
+    });
+    QObject::connect(&loader, &ListLoader::Finished, [&](bool, const QString&) {
+        turn();
+        const qint64 ordering = clock.nsecsElapsed();
+        OrderDocumentList(list);
+        out.orderMs = (clock.nsecsElapsed() - ordering) / 1e6;
+        turn();
+        out.wholeMs = clock.nsecsElapsed() / 1e6;
+        out.rows = list->RecordCount();
+        loop.quit();
+    });
+    loop.exec();
+    g_db->CloseAlias(QStringLiteral("smgs_list"));
+    return out;
+}
+
+void PrintWindowRead(const char* what, const WindowRead& r) {
+    std::printf(
+        "%s read as the window reads it: %d notes; first rows shown after %.0f ms (aim: under 500 ms), "
+        "the window's thread held at most %.0f ms at a time (aim: under 100 ms; the longest batch of rows "
+        "%.0f ms, the final ordering %.0f ms), whole list %.0f ms\n",
+        what, r.rows, r.firstRowsMs, r.longestHoldMs, r.longestBatchMs, r.orderMs, r.wholeMs);
+    std::fflush(stdout);
 }
 
 // ---------------------------------------------------------------- memory
@@ -349,30 +380,56 @@ int MemoryChild() {
     return rows > 0 ? 0 : 1;
 }
 
-// Run in a fresh process on the kept folder: the week's list, or its five SELECTs, from a cold start.
-int ColdWeekChild(bool plain) {
+// The file the week's statements are kept in between the processes that record and replay them.
+QString StatementsFile(const QString& folder) {
+    return folder + "/week-statements.sql";
+}
+
+// Run in a fresh process on the kept folder: records the statements of the week's list.
+int RecordWeekChild(const QString& folder) {
+    QFile out(StatementsFile(folder));
+    const std::vector<std::string> statements = RefreshStatements(Week());
+    if (statements.empty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
+    for (const std::string& sql : statements)
+        out.write(sql.c_str(), qint64(sql.size() + 1)); // each ends with a zero byte
+    return 0;
+}
+
+// Run in a fresh process on the kept folder: the week's list, or the replay of its statements, from
+// a cold start.
+int ColdWeekChild(bool replay, const QString& folder) {
+    std::vector<std::string> statements;
+    if (replay) {
+        QFile in(StatementsFile(folder));
+        if (!in.open(QIODevice::ReadOnly)) return 1;
+        for (const QByteArray& sql : in.readAll().split('\0'))
+            if (!sql.isEmpty()) statements.push_back(sql.toStdString());
+    }
     QElapsedTimer timer;
     timer.start();
     int rows = 0;
-    if (plain) {
-        for (const QByteArray& q : ListQueries(Week())) {
-            if (mysql_real_query(g_plain, q.constData(), q.size()) != 0) return 1;
-            MYSQL_RES* res = mysql_store_result(g_plain);
-            if (!res) {
-                std::printf("cold week of 200k, its five SELECTs failed: %s\n", mysql_error(g_plain));
-                return 1;
-            }
-            while (mysql_fetch_row(res))
-                ++rows;
-            mysql_free_result(res);
-        }
-    } else if (DBAlias* list = RefreshDocumentList(g_db, Week())) {
-        rows = list->RecordCount();
+    if (replay) {
+        if (!Replay(statements)) return 1;
+    } else if (!RefreshOnce(Week(), &rows)) {
+        return 1;
     }
-    std::printf("cold week of 200k, %-30s %8.1f ms (%d %s)%s\n",
-                plain ? "its five SELECTs:" : "RefreshDocumentList:", timer.nsecsElapsed() / 1e6, rows,
-                plain ? "rows" : "notes", plain ? "" : "  (aim: under 300 ms)");
-    return rows > 0 ? 0 : 1;
+    std::printf("cold week of 200k, %-34s %8.1f ms%s\n",
+                replay ? "the replay of its statements:" : "RefreshDocumentList:", timer.nsecsElapsed() / 1e6,
+                replay ? "" : "  (aim: under 300 ms)");
+    return 0;
+}
+
+// Run in a fresh process on the kept folder: the whole range read as the window reads it, with the
+// peak growth of the process.
+int WindowReadChild() {
+    const bool reset = ResetPeak();
+    const double before = StatusMB("VmRSS:");
+    const WindowRead r = ReadAsTheWindow(Everything());
+    const double peak = StatusMB("VmHWM:");
+    PrintWindowRead("whole range, cold,", r);
+    std::printf("the process: %.0f MB before, peak %.0f MB%s (aim at a million notes: under 400 MB)\n",
+                before, peak, reset ? "" : " (lifetime peak)");
+    return r.rows > 0 ? 0 : 1;
 }
 
 // Runs this program again on the folder with one of the jobs above and passes on what it prints. The
@@ -393,23 +450,10 @@ bool RunChild(const QString& folder, const QString& job) {
 }
 
 void List100k(benchmark::State& state) {
-    Refresh(state, HundredThousand());
-}
-
-void List100kPlain(benchmark::State& state) {
-    PlainQueries(state, HundredThousand());
+    g_100k = AgainstReplay(state, HundredThousand());
 }
 
 // ---------------------------------------------------------------- ratios
-
-// One line of a subject against its reference: both times and their ratio.
-void PrintRatio(const RatioReporter& reporter, const std::string& label, const std::string& subject,
-                const std::string& plain, const char* target) {
-    const double ratio = reporter.Ratio(subject, plain);
-    if (ratio < 0) return;
-    std::printf("%-44s %10.1f ms %10.1f ms  ratio: %.3f  (%s)\n", label.c_str(), reporter.Time(subject) * 1e3,
-                reporter.Time(plain) * 1e3, ratio, target);
-}
 
 bool Flag(const char* name) {
     return qEnvironmentVariableIntValue(name) != 0;
@@ -435,8 +479,12 @@ int Child(const QString& job) {
         FillNotes(job.mid(5).toInt());
     else if (job == QStringLiteral("memory"))
         status = MemoryChild();
+    else if (job == QStringLiteral("window-read"))
+        status = WindowReadChild();
+    else if (job == QStringLiteral("record-week"))
+        status = RecordWeekChild(db.Folder());
     else
-        status = ColdWeekChild(job == QStringLiteral("cold-plain"));
+        status = ColdWeekChild(job == QStringLiteral("cold-replay"), db.Folder());
     g_plain = nullptr;
     g_db = nullptr;
     return status;
@@ -448,6 +496,19 @@ int main(int argc, char** argv) {
     if (!job.isEmpty()) return Child(job);
     benchmark::Initialize(&argc, argv);
 
+    // A database made elsewhere (a million notes by quillmark-samples): its whole range read as the
+    // window reads it, in a fresh process, and nothing else.
+    if (Flag("QM_BENCH_READ")) {
+        const QString folder = qEnvironmentVariable("QM_BENCH_FOLDER");
+        if (folder.isEmpty()) {
+            std::fprintf(stderr, "QM_BENCH_READ needs QM_BENCH_FOLDER\n");
+            return 1;
+        }
+        for (int run = 0; run < 2; ++run)
+            if (!RunChild(folder, QStringLiteral("window-read"))) return 1;
+        return 0;
+    }
+
     // The big cases: the notes are made once in a kept folder; the cold figures come from fresh
     // processes on it, before this one opens the folder for the warm ones.
     const bool big = Flag("QM_BENCH_200K") || Flag("QM_BENCH_100K");
@@ -458,10 +519,12 @@ int main(int argc, char** argv) {
                       Flag("QM_BENCH_200K") ? QStringLiteral("fill:200000") : QStringLiteral("fill:100000")))
             return 1;
         if (Flag("QM_BENCH_100K") && !RunChild(folder, QStringLiteral("memory"))) return 1;
+        if (!RunChild(folder, QStringLiteral("window-read"))) return 1;
         if (Flag("QM_BENCH_200K")) {
+            if (!RunChild(folder, QStringLiteral("record-week"))) return 1;
             for (int run = 0; run < 2; ++run)
                 if (!RunChild(folder, QStringLiteral("cold-list")) ||
-                    !RunChild(folder, QStringLiteral("cold-plain")))
+                    !RunChild(folder, QStringLiteral("cold-replay")))
                     return 1;
         }
     }
@@ -482,53 +545,36 @@ int main(int argc, char** argv) {
         // The notes are made and both sides run once before the clock starts, so that neither
         // pays for the server still writing the new notes away.
         FillNotes(10000);
-        RefreshDocumentList(g_db, Everything());
-        g_db->CloseAlias(QStringLiteral("smgs_list"));
-        for (const QByteArray& q : ListQueries(Everything()))
-            if (mysql_real_query(g_plain, q.constData(), q.size()) == 0)
-                if (MYSQL_RES* res = mysql_store_result(g_plain)) mysql_free_result(res);
-        benchmark::RegisterBenchmark("RefreshDocumentList/10k", List10k)
-            ->MinTime(1.0)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("FiveSelects_CApi/10k", List10kPlain)
-            ->MinTime(1.0)
-            ->UseRealTime()
+        RefreshOnce(Everything());
+        Replay(RefreshStatements(Everything()));
+        benchmark::RegisterBenchmark("RefreshDocumentList_vs_replay/10k", List10k)
+            ->Iterations(15)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    if (Flag("QM_BENCH_100K")) {
-        benchmark::RegisterBenchmark("RefreshDocumentList/100k", List100k)
-            ->Iterations(2)
-            ->UseRealTime()
+    if (Flag("QM_BENCH_100K"))
+        benchmark::RegisterBenchmark("RefreshDocumentList_vs_replay/100k", List100k)
+            ->Iterations(5)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("FiveSelects_CApi/100k", List100kPlain)
-            ->Iterations(2)
-            ->UseRealTime()
+    if (Flag("QM_BENCH_200K"))
+        benchmark::RegisterBenchmark("RefreshDocumentList_vs_replay/week_of_200k", ListWeekOf200k)
+            ->Iterations(15)
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    }
-    if (Flag("QM_BENCH_200K")) {
-        benchmark::RegisterBenchmark("RefreshDocumentList/week_of_200k", ListWeekOf200k)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("FiveSelects_CApi/week_of_200k", ListWeekOf200kPlain)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
-    }
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio(reporter, "RefreshDocumentList 10k / five SELECTs",
-               "RefreshDocumentList/10k/min_time:1.000/real_time",
-               "FiveSelects_CApi/10k/min_time:1.000/real_time", "target at most 2");
-    PrintRatio(reporter, "RefreshDocumentList 100k / five SELECTs",
-               "RefreshDocumentList/100k/iterations:2/real_time",
-               "FiveSelects_CApi/100k/iterations:2/real_time", "target at most 2");
-    PrintRatio(reporter, "week of 200k / RefreshDocumentList 10k",
-               "RefreshDocumentList/week_of_200k/real_time",
-               "RefreshDocumentList/10k/min_time:1.000/real_time", "the week's notes only");
-    PrintRatio(reporter, "week of 200k / its five SELECTs", "RefreshDocumentList/week_of_200k/real_time",
-               "FiveSelects_CApi/week_of_200k/real_time", "for comparison");
+    if (g_10k.subject > 0) PrintMedians("RefreshDocumentList 10k / replay", g_10k, "aim: at most 1.2");
+    if (g_100k.subject > 0) PrintMedians("RefreshDocumentList 100k / replay", g_100k, "aim: at most 1.2");
+    if (g_week.subject > 0) PrintMedians("week of 200k / replay", g_week, "for comparison");
+    if (Flag("QM_BENCH_200K") || Flag("QM_BENCH_100K")) {
+        const WindowRead r = ReadAsTheWindow(Flag("QM_BENCH_200K") ? Everything() : HundredThousand());
+        PrintWindowRead("whole range, warm,", r);
+    } else {
+        PrintWindowRead("10k, warm,", ReadAsTheWindow(Everything()));
+    }
     std::fflush(stdout);
     benchmark::Shutdown();
 

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,5 +71,28 @@ private:
 
 // The line the figures are collected by: "NAME ratio: X".
 void PrintRatio(const std::string& name, double ratio);
+
+// The statements the connection of `db` runs while `work` runs, in order, as the server's general
+// query log records them (the connection keeps out of the log but for the while). Empty, with a word
+// on stderr, when the log cannot be read.
+std::vector<std::string> RecordStatements(DBStreamer* db, const std::function<void()>& work);
+
+// Runs statements again through the plain C API, each result fetched bare (mysql_use_result and
+// mysql_fetch_row, no cell looked at or copied). False, with the server's words in *error, at the
+// first statement that fails.
+bool ReplayStatements(st_mysql* plain, const std::vector<std::string>& statements, std::string* error);
+
+// A subject against its reference, run in turns so that both see the same state of a shared machine:
+// the median of each side's times, in seconds.
+struct Medians {
+    double subject = -1, reference = -1;
+    double Ratio() const { return subject > 0 && reference > 0 ? subject / reference : -1; }
+};
+// Runs subject and reference alternately (the reference first in every other round) `rounds` times;
+// `between`, untimed, after each run of either. The benchmark's own time is the subject's.
+Medians RunInTurns(benchmark::State& state, const std::function<bool()>& subject,
+                   const std::function<bool()>& reference, const std::function<void()>& between = {});
+// "NAME: subject X ms, reference Y ms (medians of N turns)" and the ratio line.
+void PrintMedians(const std::string& name, const Medians& m, const char* aim);
 
 } // namespace qm

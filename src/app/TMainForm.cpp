@@ -7,6 +7,7 @@
 #include "ExchangeCommands.h"
 #include "Icons.h"
 #include "Leases.h"
+#include "ListLoader.h"
 #include "NetworkAccount.h"
 #include "NoteDelete.h"
 #include "NoteListRow.h"
@@ -41,6 +42,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -138,6 +141,7 @@ void TMainForm::ShowServerInUse() {
     const QString server = db_->ServerInUse();
     serverInUse_->setText(server.isEmpty() ? QString()
                                            : TranslateText(QStringLiteral("Сервер БД: %1")).arg(server));
+    if (!server.isEmpty()) statusBar()->show();
 }
 
 void TMainForm::RenewWorkstationLeases() {
@@ -217,6 +221,8 @@ TMainForm::~TMainForm() {
     if (HeldSettings() == &settings_) SetHeldSettings(nullptr);
     if (!closed_) {
         // Destroyed without a close (tests): the datasets and the connection still go in order.
+        StopListLoad();
+        previousList_.reset();
         DBGrid1->SetDataSource(nullptr);
         model_->SetDataSet(nullptr);
         db_.reset();
@@ -463,6 +469,21 @@ void TMainForm::BuildWindow() {
     column->addWidget(DBGrid1, 1);
     setCentralWidget(central);
 
+    ListProgress = new QWidget(this);
+    ListProgress->setObjectName(QStringLiteral("ListProgress"));
+    auto* progress = new QHBoxLayout(ListProgress);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->addWidget(new QLabel(QStringLiteral("Чтение списка документов"), ListProgress));
+    ListProgressBar = new QProgressBar(ListProgress);
+    ListProgressBar->setMaximumWidth(240);
+    progress->addWidget(ListProgressBar);
+    ListCancel = new QPushButton(QStringLiteral("Отмена"), ListProgress);
+    ListCancel->setObjectName(QStringLiteral("ListCancel"));
+    progress->addWidget(ListCancel);
+    connect(ListCancel, &QPushButton::clicked, this, &TMainForm::CancelListLoad);
+    statusBar()->addWidget(ListProgress);
+    statusBar()->hide();
+
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     BuildCommands();
@@ -604,6 +625,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
                 return;
             }
         closed_ = true;
+        StopListLoad();
+        previousList_.reset();
         DBGrid1->SetDataSource(nullptr);
         model_->SetDataSet(nullptr);
         db_.reset(); // every named dataset and the connection go with it
@@ -627,7 +650,10 @@ DBAlias* TMainForm::List() const {
     return db_ ? db_->FindAlias(kList) : nullptr;
 }
 
+// The list is read on a connection and thread of its own: the window keeps working, the rows show
+// as they come, and the list shown before is kept until the new one is complete.
 void TMainForm::RefreshClick() {
+    StopListLoad(); // a list still being read gives way; the one shown before it stays kept
     model_->SetDataSet(nullptr);
     DBGrid1->ForgetRowHeights();
     if (!db_) return;
@@ -636,21 +662,107 @@ void TMainForm::RefreshClick() {
         ReportDatabase(false);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    DBAlias* list = RefreshDocumentList(db_.get(), Range());
-    QApplication::restoreOverrideCursor();
+    if (!previousList_) previousList_ = db_->TakeAlias(kList);
+    db_->CloseAlias(kList); // the rows of a read given up
+    DBAlias* list = NewDocumentList(db_.get());
     ShowDatabaseState();
     if (!list) {
+        previousList_.reset();
         Prompts::Warn(this, DatabaseProblem(), QStringLiteral("Обновление списка документов невозможно."));
         ShowDatabaseState();
         return;
     }
     model_->SetDataSet(list);
+    loader_ = new ListLoader(db_.get(), Range(), this, listSlice_);
+    connect(loader_, &ListLoader::Rows, this, &TMainForm::ListRowsRead);
+    connect(loader_, &ListLoader::Finished, this, &TMainForm::ListRead);
+    ListProgressBar->setRange(0, 0);
+    statusBar()->show();
+    ListProgress->show();
+}
+
+void TMainForm::ListRowsRead(std::vector<NoteListRow>* rows, qint64 done, qint64 total) {
+    DBAlias* list = List();
+    if (!list) return;
+    // A save while the list is read has written its note's row already.
+    if (!writtenDuringLoad_.isEmpty())
+        rows->erase(std::remove_if(rows->begin(), rows->end(),
+                                   [this](const NoteListRow& r) {
+                                       return writtenDuringLoad_.contains(r.hid.toLongLong());
+                                   }),
+                    rows->end());
+    AppendListRows(list, *rows);
+    // The bar counts in thousandths: a million layers would not fit its integers' use for long.
+    ListProgressBar->setRange(0, 1000);
+    ListProgressBar->setValue(total > 0 ? int(done * 1000 / total) : 1000);
+    ShowEmptyListReason();
+}
+
+// The list is complete: it takes its order, the search line and a column clicked meanwhile apply,
+// and the list shown before goes.
+void TMainForm::ListRead(bool read, const QString& error) {
+    StopListLoad();
+    DBAlias* list = List();
+    if (!list) return;
+    // Without a second connection (a server that takes no more) the list is read on the window's own.
+    if (!read) {
+        qWarning().noquote() << "Quillmark: the list is read on the window's connection:" << error;
+        if (!ReadListHere(list)) {
+            previousList_.reset();
+            Prompts::Warn(this, DatabaseProblem(),
+                          QStringLiteral("Обновление списка документов невозможно."));
+            ShowDatabaseState();
+            return;
+        }
+    }
+    OrderDocumentList(list);
+    if (!pendingSort_.isEmpty()) DBGrid1TitleClick(-1, std::exchange(pendingSort_, QString()));
+    previousList_.reset();
     Edit1Change(this);
     ShowEmptyListReason();
 }
 
+bool TMainForm::ReadListHere(DBAlias* list) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    list->BeginUpdate();
+    const bool read =
+        ReadDocumentList(db_.get(), Range(), [list](std::vector<NoteListRow>&& rows, qint64, qint64) {
+            AppendListRows(list, rows);
+            return true;
+        });
+    list->EndUpdate();
+    QApplication::restoreOverrideCursor();
+    return read;
+}
+
+// "Отмена" while the list is read: the list shown before comes back as it was.
+void TMainForm::CancelListLoad() {
+    if (!loader_) return;
+    StopListLoad();
+    model_->SetDataSet(nullptr);
+    db_->CloseAlias(kList);
+    pendingSort_.clear();
+    if (previousList_) model_->SetDataSet(db_->GiveAlias(std::move(previousList_)));
+    ShowEmptyListReason();
+}
+
+void TMainForm::StopListLoad() {
+    if (loader_) {
+        loader_->disconnect(this);
+        loader_->Cancel(); // it goes by itself once its thread has ended
+        loader_ = nullptr;
+    }
+    writtenDuringLoad_.clear();
+    ListProgress->hide();
+    // The status bar stays while it names the server in use.
+    statusBar()->setVisible(serverInUse_ && !serverInUse_->text().isEmpty());
+}
+
 void TMainForm::DBGrid1TitleClick(int, const QString& field) {
+    if (loader_) { // the order applies to the whole list, once it is read
+        pendingSort_ = field;
+        return;
+    }
     DBAlias* list = List();
     if (!list || field.isEmpty()) return;
     list->AddIndex(field, field);
@@ -702,8 +814,10 @@ void TMainForm::OpenEditor(const QString& prefix, NoteMode mode, bool withList) 
                                                        prefix, mode, withList ? DBGrid1 : nullptr));
     TSmgsEditForm* editor = editors_.back().get();
     // A saved note shows its new state in the list at once.
-    editor->Note().SetSavedHandler(
-        [this](const NoteDatasets& note, qlonglong) { UpdateNoteListRow(List(), note.Db(), note.Prefix()); });
+    editor->Note().SetSavedHandler([this](const NoteDatasets& note, qlonglong hid) {
+        if (loader_) writtenDuringLoad_.insert(hid);
+        UpdateNoteListRow(List(), note.Db(), note.Prefix());
+    });
     Prompts::Exec(*editor);
     if (!editor->Closed) editor->reject(); // however its loop ended, the note's datasets go with it
     // A save in the editor rewrote the note's list row: show it measured anew.

@@ -5,12 +5,15 @@
 #include "NoteLoad.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <memory>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
+class QPushButton;
 class QRadioButton;
 class QToolButton;
 
@@ -18,6 +21,7 @@ namespace qm {
 
 class DataSourceModel;
 class DBAlias;
+class ListLoader;
 class DBStreamer;
 class TDatePicker;
 class TDBGrid;
@@ -39,6 +43,11 @@ public:
     DBAlias* List() const;
     const AppSettings& Settings() const { return settings_; }
     ListRange Range() const;
+    // The list is being read: its rows come in as they are read, and "Отмена" gives back the list
+    // shown before.
+    bool ListLoading() const { return loader_ != nullptr; }
+    // The number of layers the list is read in at a time (tests make it small to watch a long read).
+    void SetListSlice(int rows) { listSlice_ = rows; }
     // Shows the window in the state the settings file keeps (normal, minimized, maximized).
     void ShowAsSaved();
     // Brings the window to the front, out of the task bar if minimized, with the dialog or editor
@@ -88,6 +97,11 @@ private:
     // Renews this workstation's leases (notes open for editing) while the program runs.
     void RenewWorkstationLeases();
     void ShowEmptyListReason();
+    void ListRowsRead(std::vector<NoteListRow>* rows, qint64 done, qint64 total);
+    void ListRead(bool read, const QString& error);
+    void CancelListLoad();
+    void StopListLoad();
+    bool ReadListHere(DBAlias* list);
     bool NoteLoaded(const NoteLoadResult& r, const QString& caption);
     void OpenEditor(const QString& prefix, NoteMode mode, bool withList);
     void ViewNote(qlonglong hid);
@@ -113,6 +127,14 @@ private:
     TDBGrid* DBGrid1 = nullptr;
     QLabel* StatusLine = nullptr; // why there is no list: no database, or an inverted range
     DataSourceModel* model_ = nullptr;
+    QWidget* ListProgress = nullptr; // in the status bar while the list is read, with "Отмена"
+    QProgressBar* ListProgressBar = nullptr;
+    QPushButton* ListCancel = nullptr;
+    ListLoader* loader_ = nullptr;          // the list being read
+    std::unique_ptr<DBAlias> previousList_; // the list shown before, given back on "Отмена"
+    QSet<qlonglong> writtenDuringLoad_;     // notes whose rows a save wrote while the list was read
+    QString pendingSort_;                   // a column title clicked while the list was read
+    int listSlice_ = kListSliceRows;
     QMenu* PopupMenu1 = nullptr;
     QMenu* DirectoryMenu = nullptr;
 };

@@ -7,11 +7,46 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace qm {
+
+TextBytes::~TextBytes() {
+    std::free(data_);
+}
+
+void TextBytes::Resize(size_t capacity) {
+    if (capacity == capacity_) return;
+    if (capacity == 0) {
+        std::free(data_);
+        data_ = nullptr;
+        capacity_ = 0;
+        return;
+    }
+    char* grown = static_cast<char*>(std::realloc(data_, capacity));
+    if (!grown) throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = capacity;
+}
+
+void TextBytes::append(const char* bytes, size_t n) {
+    if (n == 0) return;
+    if (size_ + n > capacity_) Resize(std::max(size_ + n, capacity_ + capacity_ / 2 + 64));
+    std::memcpy(data_ + size_, bytes, n);
+    size_ += n;
+}
+
+void TextBytes::reserve(size_t n) {
+    if (n > capacity_) Resize(n);
+}
+
+void TextBytes::shrink_to_fit() {
+    Resize(size_);
+}
 
 CellKind CellKindOf(FieldClass cls) {
     switch (cls) {
@@ -327,7 +362,7 @@ void CellColumn::KeepRows(const std::vector<RowId>& keep) {
 }
 
 void CellColumn::CompactText() {
-    std::string out;
+    TextBytes out;
     out.reserve(size_t(live_));
     TextRef lastOld{UINT32_MAX, 0}, lastNew;
     for (RowId r = 0; r < size_; ++r) {

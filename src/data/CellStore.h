@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct st_mysql;
@@ -37,6 +38,38 @@ QVariant DecodeMoment(qint64 raw);
 inline qint64 MomentMs(qint64 raw) {
     return raw >> 1;
 }
+
+// The UTF-8 bytes of a text column in one buffer, grown with realloc: the C library moves the pages
+// of a large buffer rather than copying them, so a column of hundreds of megabytes grows without
+// holding the thread that fills it.
+class TextBytes {
+public:
+    TextBytes() = default;
+    TextBytes(const TextBytes& other) { append(other.data_, other.size_); }
+    TextBytes(TextBytes&& other) noexcept { swap(other); }
+    TextBytes& operator=(TextBytes other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~TextBytes();
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    const char* data() const { return data_ ? data_ : ""; }
+    void append(const char* bytes, size_t n);
+    void reserve(size_t n);
+    void shrink_to_fit();
+    void swap(TextBytes& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+
+private:
+    void Resize(size_t capacity);
+    char* data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
 
 // Where a text cell's bytes lie in its column's buffer.
 struct TextRef {
@@ -113,7 +146,7 @@ private:
     std::vector<qint64> ints_;
     std::vector<double> reals_;
     std::vector<TextRef> refs_;
-    std::string bytes_;
+    TextBytes bytes_;
     std::uint64_t live_ = 0; // bytes that cells point at (shared bytes counted per cell)
     std::vector<QVariant> vars_;
     std::unordered_map<RowId, QVariant> odd_;

@@ -184,6 +184,41 @@ void DBAlias::Append() {
     atBof_ = atEof_ = false;
 }
 
+void DBAlias::AppendValues(std::vector<std::vector<QVariant>>& rows) {
+    ClearHits();
+    PostPending();
+    const int before = int(view_.size());
+    bool atEnd = true; // every row went to the end of the order in use
+    for (std::vector<QVariant>& values : rows) {
+        const RowId r = store_.AppendRow();
+        for (size_t c = 0; c < fields_.size() && c < values.size(); ++c)
+            if (!values[c].isNull()) store_.Column(int(c)).Set(r, CoerceValue(values[c], fields_[c]));
+        if (!Passes(r)) continue;
+        if (view_.empty() || !Before(r, view_.back())) {
+            view_.push_back(r);
+            continue;
+        }
+        atEnd = false;
+        const auto at = std::upper_bound(view_.begin(), view_.end(), r,
+                                         [this](RowId a, RowId b) { return Before(a, b); });
+        if (pos_ >= int(at - view_.begin())) ++pos_; // the cursor stays on its row
+        view_.insert(at, r);
+    }
+    const bool wasEmpty = pos_ < 0;
+    if (wasEmpty && !view_.empty()) {
+        pos_ = 0;
+        atBof_ = true;
+        atEof_ = false;
+    }
+    if (Quiet() || int(view_.size()) == before) return;
+    if (!atEnd) {
+        NotifyReset();
+        return;
+    }
+    emit RowsAppended(before, int(view_.size()) - 1);
+    if (wasEmpty) emit CurrentChanged(pos_);
+}
+
 void DBAlias::Edit() {
     ClearHits();
     PostPending();

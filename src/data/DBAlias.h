@@ -68,6 +68,10 @@ public:
     void Delete();
     void DeleteAll();
     void AppendFrom(DBAlias* other);
+    // Appends whole rows (values in the order of the columns) without moving the cursor, which
+    // stands on the first row only when there was none: for filling a dataset that is shown, a
+    // batch at a time, while the clerk looks at it. Values are taken as with SetValue.
+    void AppendValues(std::vector<std::vector<QVariant>>& rows);
     void UpdateFrom(DBAlias* other);
 
     // --- finding, filtering, ordering
@@ -107,6 +111,7 @@ signals:
     void Reset(); // rows, order, filter or columns changed wholesale
     void RowChanged(int row);
     void RowInserted(int row);
+    void RowsAppended(int first, int last); // rows put at the end of the order in use
     void RowRemoved(int row);
     void CurrentChanged(int row);
 

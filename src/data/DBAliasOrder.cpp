@@ -140,7 +140,7 @@ void DBAlias::SortView() {
     for (size_t i = 0; i < n; ++i)
         order[i] = RowId(i);
     const bool descending = ix->descending;
-    std::sort(order.begin(), order.end(), [&](RowId a, RowId b) {
+    const auto before = [&](RowId a, RowId b) {
         const size_t ia = size_t(a) * k, ib = size_t(b) * k;
         for (size_t c = 0; c < k; ++c) {
             const std::uint8_t fa = flags[ia + c], fb = flags[ib + c];
@@ -155,7 +155,11 @@ void DBAlias::SortView() {
             if (o != 0) return descending ? o > 0 : o < 0;
         }
         return view_[a] < view_[b];
-    });
+    };
+    // Rows that came in their order already (notes are made in the order of their dates) are left
+    // as they are after one pass.
+    if (std::is_sorted(order.begin(), order.end(), before)) return;
+    std::sort(order.begin(), order.end(), before);
     std::vector<RowId> sorted(n);
     for (size_t i = 0; i < n; ++i)
         sorted[i] = view_[order[i]];

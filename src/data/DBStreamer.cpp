@@ -162,6 +162,35 @@ DBAlias* DBStreamer::FindAlias(const QString& alias) const {
     return nullptr;
 }
 
+std::unique_ptr<DBAlias> DBStreamer::TakeAlias(const QString& alias) {
+    for (auto it = aliases_.begin(); it != aliases_.end(); ++it) {
+        if (it->first.compare(alias, Qt::CaseInsensitive) != 0) continue;
+        std::unique_ptr<DBAlias> owned = std::move(it->second);
+        aliases_.erase(it);
+        return owned;
+    }
+    return nullptr;
+}
+
+DBAlias* DBStreamer::GiveAlias(std::unique_ptr<DBAlias> alias) {
+    if (!alias) return nullptr;
+    CloseAlias(alias->Name());
+    return Register(std::move(alias));
+}
+
+std::function<std::unique_ptr<DBStreamer>()> DBStreamer::SecondConnection() const {
+    DBOptions options = options_;
+    options.creatableFolder = QString(); // a folder without a database stays without one
+    options.createAnywhere = false;
+    return [name = databaseName_, location = location_, credentials = credentials_, options] {
+        return std::make_unique<DBStreamer>(nullptr, name, false, location, credentials, options);
+    };
+}
+
+void DBStreamer::EndThread() {
+    mysql_thread_end();
+}
+
 void DBStreamer::CloseAlias(const QString& alias) {
     FreeAlias(FindAlias(alias));
 }

@@ -113,6 +113,10 @@ public:
     DBAlias* OpenQuery(const QString& sql, const QString& alias);
     DBAlias* LoadQuery(const QString& sql, const QString& alias);
     DBAlias* FindAlias(const QString& alias) const;
+    // Takes a named dataset out of the registry as it is (nothing posted): the caller keeps it, for
+    // instance while another one of the same name is made, and may give it back under its name.
+    std::unique_ptr<DBAlias> TakeAlias(const QString& alias);
+    DBAlias* GiveAlias(std::unique_ptr<DBAlias> alias);
     void CloseAlias(const QString& alias);
     void FreeAlias(DBAlias* alias);
     void CloseAll();
@@ -136,6 +140,12 @@ public:
 
     // Where the embedded server of this process keeps its files ("" in network mode).
     static QString EmbeddedFolder();
+
+    // Makes a second connection to the same database, for reading on another thread: call the maker
+    // on that thread, use and free the connection there, then call EndThread before the thread ends.
+    // The second connection never creates a database and leaves the query log to this one.
+    std::function<std::unique_ptr<DBStreamer>()> SecondConnection() const;
+    static void EndThread();
 
 signals:
     // The connection was opened again on another server of the location.

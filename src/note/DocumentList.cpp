@@ -3,6 +3,7 @@
 #include "DBStreamer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <tuple>
 
@@ -11,6 +12,7 @@ namespace qm {
 namespace {
 
 const QString kList = QStringLiteral("smgs_list");
+constexpr size_t kFirstSliceRows = 192;
 
 QString Day(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
@@ -79,18 +81,15 @@ private:
 class ListBuilder {
 public:
     // `layers`: the keys of every layer dated within the range, in order.
-    ListBuilder(DBStreamer* db, DBAlias* list, const ListRange& range, const std::vector<qlonglong>& layers)
-        : db_(db), list_(list), range_(range), layers_(layers), dated_(range.fromChecked || range.toChecked) {
-        auto F = [list](const char* c) { return list->FieldByName(QLatin1String(c)); };
-        for (const char* c : {"HID", "SMGSDAT", "SMGS", "TRAIN", "STATUS", "LANGID", "STATIONO", "STATIONN",
-                              "SNAME", "RNAME", "WAG", "KONT", "GRUZ"})
-            fields_.push_back(F(c));
-    }
+    ListBuilder(DBStreamer* db, const ListRange& range, const std::vector<qlonglong>& layers)
+        : db_(db), range_(range), layers_(layers), dated_(range.fromChecked || range.toChecked) {}
 
-    void Slice(qlonglong lo, qlonglong hi) {
+    // The rows of the notes whose main layers lie in the run of keys, each with its cells complete.
+    std::vector<NoteListRow> Slice(qlonglong lo, qlonglong hi) {
         notes_.clear();
         ReadLayers(lo, hi);
-        if (notes_.empty()) return;
+        std::vector<NoteListRow> rows;
+        if (notes_.empty()) return rows;
         std::vector<qlonglong> keys;
         keys.reserve(notes_.size());
         for (const NoteRow& n : notes_)
@@ -99,8 +98,10 @@ public:
         ReadWagons(notes);
         ReadContainers(notes);
         ReadCargo(notes, lo, hi);
+        rows.reserve(notes_.size());
         for (NoteRow& n : notes_)
-            Append(n);
+            rows.push_back(Finished(n));
+        return rows;
     }
 
 private:
@@ -333,28 +334,30 @@ private:
         return it != notes_.end() && it->hid == key ? &*it : nullptr;
     }
 
-    void Append(NoteRow& n) {
-        list_->Append();
-        fields_[0]->SetValue(n.hid);
-        fields_[1]->SetValue(n.date);
-        fields_[2]->SetValue(n.number);
-        fields_[3]->SetValue(n.train);
-        fields_[4]->SetValue(n.status);
-        QString* cells[] = {&n.lang,      &n.from,   &n.to,         &n.sender,
-                            &n.recipient, &n.wagons, &n.containers, &n.cargo};
-        for (size_t i = 0; i < 8; ++i) {
-            cells[i]->squeeze(); // a cell grown line by line keeps no spare room in the list
-            fields_[5 + i]->SetValue(std::move(*cells[i]));
-        }
-        list_->Post();
+    static NoteListRow Finished(NoteRow& n) {
+        NoteListRow row{n.hid,
+                        std::move(n.date),
+                        std::move(n.number),
+                        std::move(n.train),
+                        std::move(n.status),
+                        std::move(n.lang),
+                        std::move(n.from),
+                        std::move(n.to),
+                        std::move(n.sender),
+                        std::move(n.recipient),
+                        std::move(n.wagons),
+                        std::move(n.containers),
+                        std::move(n.cargo)};
+        for (QString* cell : {&row.langid, &row.stationo, &row.stationn, &row.sname, &row.rname, &row.wag,
+                              &row.kont, &row.gruz})
+            cell->squeeze(); // a cell grown line by line keeps no spare room in the list
+        return row;
     }
 
     DBStreamer* db_;
-    DBAlias* list_;
     ListRange range_;
     const std::vector<qlonglong>& layers_;
     bool dated_;
-    std::vector<DBField*> fields_;
     std::vector<NoteRow> notes_;
 };
 
@@ -400,8 +403,7 @@ QString CargoNotesCondition(const ListRange& r) {
     return c;
 }
 
-DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceRows) {
-    db->CloseAlias(kList);
+DBAlias* NewDocumentList(DBStreamer* db) {
     DBAlias* list = db->LoadQuery(
         QStringLiteral("SELECT HID, SMGSDAT, SMGS, TRAIN, STATUS FROM NAKL WHERE (HID=-1)"), kList);
     if (!list) return nullptr;
@@ -410,26 +412,124 @@ DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceRo
     list->NoDeletedRows = true;
     list->AddIndex(QStringLiteral("HID"), QStringLiteral("HID"));
     list->AddIndex(QStringLiteral("SMGSDAT"), QStringLiteral("SMGSDAT;SMGS"));
-    list->BeginUpdate();
+    return list;
+}
 
+namespace {
+
+// The slices of a read: the first ones small, so that the first rows show at once, each twice the
+// one before until they reach their size.
+class SliceSizes {
+public:
+    explicit SliceSizes(int largest)
+        : largest_(size_t(std::max(largest, 1))), next_(std::min(largest_, kFirstSliceRows)) {}
+    size_t Next() {
+        const size_t size = next_;
+        next_ = std::min(largest_, next_ * 2);
+        return size;
+    }
+
+private:
+    size_t largest_, next_;
+};
+
+// A range with both ends off: the keys are read a slice at a time by key, so the first rows need
+// no reading of every key first. Progress counts in keys up to the highest.
+bool ReadEveryNote(DBStreamer* db, const ListRange& range, const ListRowsSink& sink, int sliceRows) {
+    qlonglong highest = 0;
+    {
+        DBReader r(db, QStringLiteral("SELECT COALESCE(MAX(HID),0) FROM NAKL"));
+        if (!r.Ok()) return false;
+        if (r.Next()) highest = r.Integer(0);
+    }
+    const std::vector<qlonglong> none; // an undated range asks no layer whether it is in range
+    ListBuilder builder(db, range, none);
+    if (!sink({}, 0, highest)) return true;
+    SliceSizes sizes(sliceRows);
+    for (qlonglong after = 0; after < highest;) {
+        qlonglong first = -1, last = -1;
+        {
+            DBReader r(db, QStringLiteral("SELECT HID FROM NAKL WHERE HID>%1 ORDER BY HID LIMIT %2")
+                               .arg(after)
+                               .arg(sizes.Next()));
+            while (r.Next()) {
+                last = r.Integer(0);
+                if (first < 0) first = last;
+            }
+        }
+        if (first < 0) break;
+        if (!sink(builder.Slice(first, last), last, highest)) break;
+        after = last;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadDocumentList(DBStreamer* db, const ListRange& range, const ListRowsSink& sink, int sliceRows) {
+    if (!range.fromChecked && !range.toChecked) return ReadEveryNote(db, range, sink, sliceRows);
     // The keys of every layer of the range (the date's index alone answers), then the notes slice
-    // by slice in key order: each row is appended once, with its cells complete.
+    // by slice in key order: each row is delivered once, with its cells complete.
     std::vector<qlonglong> keys;
     {
         QString dates = DateConditions(range);
         if (!dates.isEmpty()) dates.replace(0, 4, QStringLiteral(" WHERE"));
         DBReader r(db, "SELECT HID FROM NAKL" + dates);
+        if (!r.Ok()) return false;
         while (r.Next())
             keys.push_back(r.Integer(0));
     }
     std::sort(keys.begin(), keys.end());
-    ListBuilder builder(db, list, range, keys);
-    const size_t slice = size_t(std::max(sliceRows, 1));
-    for (size_t first = 0; first < keys.size(); first += slice)
-        builder.Slice(keys[first], keys[std::min(first + slice, keys.size()) - 1]);
+    ListBuilder builder(db, range, keys);
+    const qint64 total = qint64(keys.size());
+    if (!sink({}, 0, total)) return true;
+    SliceSizes sizes(sliceRows);
+    for (size_t first = 0, slice = sizes.Next(); first < keys.size(); first += slice, slice = sizes.Next()) {
+        const size_t end = std::min(first + slice, keys.size());
+        if (!sink(builder.Slice(keys[first], keys[end - 1]), qint64(end), total)) break;
+    }
+    return true;
+}
 
+void AppendListRows(DBAlias* list, std::vector<NoteListRow>& rows) {
+    static const char* const kColumns[] = {"HID",    "SMGSDAT",  "SMGS",     "TRAIN", "STATUS",
+                                           "LANGID", "STATIONO", "STATIONN", "SNAME", "RNAME",
+                                           "WAG",    "KONT",     "GRUZ"};
+    int at[std::size(kColumns)];
+    for (size_t c = 0; c < std::size(kColumns); ++c)
+        at[c] = list->FieldIndex(QLatin1String(kColumns[c]));
+    std::vector<std::vector<QVariant>> values(rows.size(), std::vector<QVariant>(size_t(list->FieldCount())));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        NoteListRow& n = rows[r];
+        QVariant cells[] = {std::move(n.hid),      std::move(n.smgsdat),  std::move(n.smgs),
+                            std::move(n.train),    std::move(n.status),   std::move(n.langid),
+                            std::move(n.stationo), std::move(n.stationn), std::move(n.sname),
+                            std::move(n.rname),    std::move(n.wag),      std::move(n.kont),
+                            std::move(n.gruz)};
+        for (size_t c = 0; c < std::size(kColumns); ++c)
+            if (at[c] >= 0) values[r][size_t(at[c])] = std::move(cells[c]);
+    }
+    list->AppendValues(values);
+}
+
+void OrderDocumentList(DBAlias* list) {
     list->SetIndex(QStringLiteral("SMGSDAT"), 1);
     list->First();
+}
+
+DBAlias* RefreshDocumentList(DBStreamer* db, const ListRange& range, int sliceRows) {
+    db->CloseAlias(kList);
+    DBAlias* list = NewDocumentList(db);
+    if (!list) return nullptr;
+    list->BeginUpdate();
+    ReadDocumentList(
+        db, range,
+        [list](std::vector<NoteListRow>&& rows, qint64, qint64) {
+            AppendListRows(list, rows);
+            return true;
+        },
+        sliceRows);
+    OrderDocumentList(list);
     list->EndUpdate();
     return list;
 }

@@ -29,6 +29,7 @@ void DataSourceModel::Attach(DBAlias* dataSet) {
         connect(dataSet_, &DBAlias::Reset, this, &DataSourceModel::OnReset);
         connect(dataSet_, &DBAlias::RowChanged, this, &DataSourceModel::OnRowChanged);
         connect(dataSet_, &DBAlias::RowInserted, this, &DataSourceModel::OnRowInserted);
+        connect(dataSet_, &DBAlias::RowsAppended, this, &DataSourceModel::OnRowsAppended);
         connect(dataSet_, &DBAlias::RowRemoved, this, &DataSourceModel::OnRowRemoved);
         connect(dataSet_, &DBAlias::CurrentChanged, this, &DataSourceModel::CurrentRowChanged);
         connect(dataSet_, &QObject::destroyed, this, &DataSourceModel::OnDestroyed);
@@ -73,6 +74,13 @@ void DataSourceModel::OnRowInserted(int row) {
     row = std::clamp(row, 0, rows_);
     beginInsertRows({}, row, row);
     ++rows_;
+    endInsertRows();
+}
+
+void DataSourceModel::OnRowsAppended(int first, int last) {
+    if (first != rows_ || last < first) return OnReset();
+    beginInsertRows({}, first, last);
+    rows_ = last + 1;
     endInsertRows();
 }
 

@@ -71,6 +71,7 @@ private:
     void OnReset();
     void OnRowChanged(int row);
     void OnRowInserted(int row);
+    void OnRowsAppended(int first, int last);
     void OnRowRemoved(int row);
     void OnDestroyed();
     void ResolveFields();

@@ -5,6 +5,7 @@
 #include "DataSourceModel.h"
 #include "DocumentList.h"
 #include "IniFile.h"
+#include "SampleNotes.h"
 #include "TDBGrid.h"
 #include "TDatePicker.h"
 #include "TFindNoteForm.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -58,6 +60,12 @@ qlonglong Count(DBStreamer* db, const QString& sql) {
     return db->ExecuteScalar(sql).toLongLong();
 }
 
+// Refreshes the list and waits while it is read on its own thread.
+void Refresh(TMainForm& form) {
+    form.RefreshClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.ListLoading(); }, 60000));
+}
+
 // The prompts start each window afresh.
 struct FreshPrompts {
     FreshPrompts() { test::TestPrompts::Get().Clear(); }
@@ -84,7 +92,7 @@ struct Window : FreshPrompts {
     void ShowAll() {
         picker("DT1")->SetChecked(false);
         picker("DT2")->SetChecked(false);
-        form.RefreshClick();
+        Refresh(form);
     }
     std::vector<QString> Numbers() {
         std::vector<QString> out;
@@ -182,7 +190,7 @@ TEST(MainWindow, NoteFoldsItsLayersAndItems) {
            {{"NAKL", eng}, {"PARENTID", cargo}, {"GNGC", "44071100"}, {"GNGN", "Sawn timber"}});
     Insert(db, "NAKL_GRUZ", {{"NAKL", main}, {"PARENTID", 0}, {"GNGC", "25140000"}, {"GNGN", "Сланец"}});
 
-    w.form.RefreshClick();
+    Refresh(w.form);
     DBAlias* list = w.list();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->RecordCount(), 1); // one row per note, not per layer
@@ -202,13 +210,81 @@ TEST(MainWindow, RangeDecidesWhichNotesAreListed) {
     w.Note("week", Now(3));
     w.Note("today", Now(0));
     w.Note("future", Now(-5));
-    w.form.RefreshClick();
+    Refresh(w.form);
     EXPECT_EQ(w.Numbers(), (std::vector<QString>{"week", "today", "future"}));
     w.ShowAll();
     EXPECT_EQ(w.Numbers(), (std::vector<QString>{"old", "week", "today", "future"}));
     w.picker("DT2")->SetChecked(true); // only "to": up to today
-    w.form.RefreshClick();
+    Refresh(w.form);
     EXPECT_EQ(w.Numbers(), (std::vector<QString>{"old", "week", "today"}));
+}
+
+// A list read slice by slice: the window's loop keeps turning and shows the rows as they come, a
+// column clicked meanwhile orders the whole list once it is read, and "Отмена" gives back the
+// list shown before exactly as it was, with nothing of the abandoned read arriving later.
+TEST(MainWindow, LongReadKeepsTheWindowWorkingAndCancelGivesBackTheList) {
+    Window w;
+    constexpr int kNotes = 3000;
+    InsertSampleNotes(w.db(), kNotes, QDate::currentDate(), 30);
+    w.form.SetListSlice(64);
+    auto* model = w.form.findChild<TDBGrid*>("DBGrid1")->model();
+
+    // The week's notes, standing on one in the middle.
+    Refresh(w.form);
+    DBAlias* before = w.list();
+    const int shown = before->RecordCount();
+    ASSERT_GT(shown, 100);
+    ASSERT_LT(shown, kNotes);
+    before->MoveTo(shown / 2);
+    const qlonglong current = before->FieldByName("HID")->AsInteger();
+    const QString cargo = Cell(before, "GRUZ");
+
+    // Every note: the loop turns while the rows come in.
+    int turns = 0, partial = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++turns;
+        if (w.form.ListLoading() && model->rowCount() > 0 && model->rowCount() < kNotes) ++partial;
+    });
+    w.picker("DT1")->SetChecked(false);
+    w.form.RefreshClick();
+    ASSERT_TRUE(w.form.ListLoading());
+    ticker.start();
+    w.form.DBGrid1TitleClick(1, "SMGS"); // waits for the whole list
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.form.ListLoading(); }, 60000));
+    ticker.stop();
+    EXPECT_GT(turns, 10);
+    EXPECT_GT(partial, 0) << "rows show as they come";
+    EXPECT_EQ(w.list()->RecordCount(), kNotes);
+    EXPECT_EQ(model->rowCount(), kNotes);
+    EXPECT_EQ(w.list()->IndexName(), "SMGS");
+
+    // The week again, then every note, given up after its first rows.
+    w.picker("DT1")->SetChecked(true);
+    Refresh(w.form);
+    w.list()->Locate("HID", current);
+    w.picker("DT1")->SetChecked(false);
+    auto* bar = w.form.findChild<QProgressBar*>();
+    auto* cancel = w.form.findChild<QPushButton*>("ListCancel");
+    auto* progress = w.form.findChild<QWidget*>("ListProgress");
+    ASSERT_TRUE(bar && cancel && progress);
+    QMetaObject::Connection once = QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+        if (model->rowCount() == 0) return;
+        QObject::disconnect(once);
+        EXPECT_FALSE(progress->isHidden());
+        cancel->click();
+    });
+    w.form.RefreshClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.form.ListLoading(); }, 60000));
+    QTest::qWait(300); // nothing of the read given up comes later
+    ASSERT_NE(w.list(), nullptr);
+    EXPECT_EQ(w.list()->RecordCount(), shown);
+    EXPECT_EQ(model->rowCount(), shown);
+    EXPECT_EQ(w.list()->FieldByName("HID")->AsInteger(), current);
+    EXPECT_EQ(Cell(w.list(), "GRUZ"), cargo);
+    EXPECT_EQ(w.list()->IndexName(), "SMGSDAT");
+    EXPECT_TRUE(progress->isHidden());
 }
 
 TEST(MainWindow, SearchJumpsAndFilterHides) {
@@ -217,7 +293,7 @@ TEST(MainWindow, SearchJumpsAndFilterHides) {
     w.Note("CD-2", Now(2));
     const qlonglong c = w.Note("XAB-3", Now(1));
     Insert(w.db(), "NAKL", {{"SMGS", "O'Neil"}, {"SMGSDAT", Now(0)}, {"LANGID", "RUS"}, {"PARENTID", 0}});
-    w.form.RefreshClick();
+    Refresh(w.form);
     DBAlias* list = w.list();
     auto hid = [&] { return list->FieldByName("HID")->AsInteger(); };
 
@@ -248,7 +324,7 @@ TEST(MainWindow, TitleClicksSortAndReverse) {
     w.Note("200", Now(3));
     w.Note("300", Now(2));
     w.Note("100", Now(2));
-    w.form.RefreshClick();
+    Refresh(w.form);
     EXPECT_EQ(w.Numbers(), (std::vector<QString>{"200", "100", "300"})); // oldest first, ties by number
     w.form.DBGrid1TitleClick(1, "SMGS");
     EXPECT_EQ(w.Numbers(), (std::vector<QString>{"100", "200", "300"}));
@@ -297,7 +373,7 @@ TEST(MainWindow, DeletingANoteTakesEveryLayerAndItem) {
         Insert(db, "NAKL_PLOMB", {{"NAKL", layer}, {"NUM", "123"}});
     }
     Insert(db, "NAKL_VAG", {{"NAKL", keep}, {"NWAG", "73910572"}});
-    w.form.RefreshClick();
+    Refresh(w.form);
     DBAlias* list = w.list();
     ASSERT_TRUE(list->Locate("HID", main));
 
@@ -331,7 +407,7 @@ TEST(MainWindow, DeletingRefusesOpenAndVanishedNotes) {
     Window w;
     const qlonglong note = w.Note("open", Now(1));
     const qlonglong gone = w.Note("gone", Now(1));
-    w.form.RefreshClick();
+    Refresh(w.form);
     DBAlias* list = w.list();
 
     // A note open for editing holds the edit name of its datasets.
@@ -357,7 +433,7 @@ TEST(MainWindow, DeletingRefusesOpenAndVanishedNotes) {
 TEST(MainWindow, ClosingWithAChangedNoteOpenAsksFirst) {
     Window w;
     const qlonglong note = w.Note("open-me", Now(1));
-    w.form.RefreshClick();
+    Refresh(w.form);
     ASSERT_TRUE(w.list()->Locate("HID", note));
     auto& prompts = test::TestPrompts::Get();
     bool keptOpen = false, closedAfter = false;
@@ -387,7 +463,7 @@ TEST(MainWindow, NoteCommandsOpenTheEditor) {
     Window w;
     const qlonglong note = w.Note("open-me", Now(1));
     const qlonglong gone = w.Note("gone", Now(1));
-    w.form.RefreshClick();
+    Refresh(w.form);
     auto& prompts = test::TestPrompts::Get();
     QStringList seen; // window class, its prefix and mode at the moment it is shown
     prompts.onExec = [&](QDialog& d) {
@@ -434,7 +510,7 @@ TEST(MainWindow, PrintCommandOpensThePrintDialogAndKeepsThePageShift) {
     {
         Window w;
         const qlonglong note = w.Note("print-me", Now(1));
-        w.form.RefreshClick();
+        Refresh(w.form);
         ASSERT_TRUE(w.list()->Locate("HID", note));
         QStringList seen;
         test::TestPrompts::Get().onExec = [&](QDialog& d) {
@@ -472,12 +548,12 @@ TEST(MainWindow, InvertedRangeSaysWhyTheListIsEmpty) {
     w.picker("DT2")->SetChecked(true);
     w.picker("DT1")->SetDate(QDate::currentDate());
     w.picker("DT2")->SetDate(QDate::currentDate().addDays(-3));
-    w.form.RefreshClick();
+    Refresh(w.form);
     EXPECT_EQ(w.list()->RecordCount(), 0);
     EXPECT_FALSE(line->isHidden());
     EXPECT_TRUE(line->text().contains("позже")) << line->text().toStdString();
     w.picker("DT2")->SetChecked(false);
-    w.form.RefreshClick();
+    Refresh(w.form);
     EXPECT_FALSE(line->text().contains("позже")) << "the list is empty for want of notes now";
 }
 
@@ -504,7 +580,7 @@ TEST(MainWindow, UnusableDatabaseIsSaidAndKeptVisible) {
          {"ToolButton3", "ToolButton5", "ToolButton6", "ToolButton7", "ToolButtonPrint", "ToolButton18"})
         EXPECT_FALSE(form.findChild<QToolButton*>(name)->isEnabled()) << name;
     EXPECT_TRUE(form.findChild<QToolButton*>("ToolButton1")->isEnabled()) << "refresh tries again";
-    form.RefreshClick();
+    Refresh(form);
     EXPECT_EQ(warnings.size(), 2);
     EXPECT_TRUE(warnings.value(1).startsWith("Нет связи с базой данных | "))
         << warnings.value(1).toStdString();
@@ -607,7 +683,7 @@ TEST(MainWindow, TheNextNoteTakesTheDeletedOnesPlace) {
     for (int i = 1; i <= 4; ++i)
         w.Note(QString::number(i), Now(5 - i));
     w.form.show();
-    w.form.RefreshClick();
+    Refresh(w.form);
     DBAlias* list = w.list();
     auto* grid = w.form.findChild<TDBGrid*>("DBGrid1");
     list->MoveTo(1);
@@ -627,7 +703,7 @@ TEST(MainWindow, FilterTakesPercentAndUnderscoreAsTyped) {
     Window w;
     for (const char* number : {"10%", "100", "A_B", "AXB", "A\\B"})
         w.Note(number, Now(1));
-    w.form.RefreshClick();
+    Refresh(w.form);
     w.form.findChild<QRadioButton*>("RadioButton2")->click();
     const struct {
         const char* typed;
@@ -742,7 +818,7 @@ TEST(MainWindow, MenuBarHoldsEveryCommandWithItsKeys) {
     w.form.show();
     w.form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
-    w.form.RefreshClick();
+    Refresh(w.form);
     ASSERT_TRUE(w.list()->Locate("HID", note));
     auto& prompts = test::TestPrompts::Get();
     QStringList opened;
@@ -771,12 +847,12 @@ TEST(MainWindow, MenuBarHoldsEveryCommandWithItsKeys) {
 TEST(MainWindow, EmptyListSaysHowToMakeTheFirstNote) {
     Window w;
     auto* line = w.form.findChild<QLabel*>("StatusLine");
-    w.form.RefreshClick();
+    Refresh(w.form);
     EXPECT_FALSE(line->isHidden());
     EXPECT_TRUE(line->text().contains("«Создать»")) << line->text().toStdString();
     EXPECT_TRUE(line->text().contains("Insert"));
     w.Note("first", Now(1));
-    w.form.RefreshClick();
+    Refresh(w.form);
     EXPECT_TRUE(line->isHidden());
 }
 

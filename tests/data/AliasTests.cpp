@@ -240,6 +240,48 @@ TEST(Alias, ViewsHearNothingDuringAnUpdate) {
     EXPECT_GE(changed.count(), 1); // views hear about the row (also while it is pending)
 }
 
+// Rows appended in batches while the dataset is shown: the cursor stays on its row, views hear of
+// rows put at the end as such, and rows the order in use puts elsewhere (or the filter hides) too.
+TEST(Alias, AppendedBatchesKeepTheCursorOnItsRow) {
+    Notes n;
+    n.a.Locate("HID", 3);
+    QSignalSpy appended(&n.a, &DBAlias::RowsAppended);
+    QSignalSpy reset(&n.a, &DBAlias::Reset);
+    auto batch = [](std::initializer_list<std::pair<int, const char*>> rows) {
+        std::vector<std::vector<QVariant>> out;
+        for (const auto& [hid, smgs] : rows)
+            out.push_back({hid, 0, "S", "R", smgs});
+        return out;
+    };
+    auto rows = batch({{5, "050"}, {6, "400"}});
+    n.a.AppendValues(rows);
+    EXPECT_EQ(n.Hid(), 3);
+    ASSERT_EQ(appended.count(), 1);
+    EXPECT_EQ(appended[0], (QList<QVariant>{4, 5}));
+    EXPECT_EQ(reset.count(), 0);
+
+    n.a.AddIndex("SMGS", "SMGS");
+    n.a.SetIndex("SMGS", 1);
+    n.a.Locate("HID", 1); // "300"
+    reset.clear();
+    rows = batch({{7, "000"}, {8, "999"}});
+    n.a.AppendValues(rows); // "000" goes in front of the cursor's row
+    EXPECT_EQ(n.Hid(), 1);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(n.Walk(), (std::vector<qlonglong>{7, 5, 2, 4, 3, 1, 6, 8}));
+
+    n.a.SetFilter("PARENTID=-3");
+    rows = batch({{9, "500"}});
+    n.a.AppendValues(rows);
+    EXPECT_EQ(n.a.RecordCount(), 2);
+
+    DBAlias empty{{Col("HID", FieldClass::Integer)}};
+    std::vector<std::vector<QVariant>> one{{QVariant(1)}};
+    empty.AppendValues(one);
+    EXPECT_EQ(empty.CurrentRow(), 0) << "the first rows bring the cursor";
+    EXPECT_FALSE(empty.Bof() && empty.Eof());
+}
+
 TEST(Alias, AppendFromCopiesColumnsOfTheSameName) {
     Notes n;
     DBAlias target(

@@ -3,8 +3,10 @@
 // notes (layers dated apart from their note, stray layers and items, translations of cargo in
 // layers out of the range), for every kind of range and for slices down to one layer.
 #include "DocumentList.h"
+#include "ListLoader.h"
 #include "TestDb.h"
 
+#include <QEventLoop>
 #include <map>
 #include <random>
 
@@ -226,9 +228,7 @@ TEST_F(DocumentListTest, SlicesHoldWhatTheFiveQueriesGive) {
             const auto kb = std::make_pair(b.second->date.toDateTime(), b.second->number.toString());
             return ka < kb;
         });
-        for (int slice : {1, 2, 7, kListSliceRows}) {
-            SCOPED_TRACE(QString("from %1 to %2 slice %3").arg(c.from).arg(c.to).arg(slice).toStdString());
-            DBAlias* list = RefreshDocumentList(db(), range, slice);
+        auto check = [&](DBAlias* list) {
             ASSERT_NE(list, nullptr);
             ASSERT_EQ(list->RecordCount(), int(expected.size()));
             EXPECT_EQ(list->IndexName(), "SMGSDAT");
@@ -246,7 +246,31 @@ TEST_F(DocumentListTest, SlicesHoldWhatTheFiveQueriesGive) {
                      {"LANGID", "STATIONO", "STATIONN", "SNAME", "RNAME", "WAG", "KONT", "GRUZ"})
                     EXPECT_EQ(list->FieldByName(cell)->AsString(), row.cells[i++]) << cell << " of " << hid;
             }
+        };
+        for (int slice : {1, 2, 7, kListSliceRows}) {
+            SCOPED_TRACE(QString("from %1 to %2 slice %3").arg(c.from).arg(c.to).arg(slice).toStdString());
+            check(RefreshDocumentList(db(), range, slice));
         }
+        // The same read on a connection and a thread of its own, handed over batch by batch.
+        SCOPED_TRACE(QString("from %1 to %2 on a second connection").arg(c.from).arg(c.to).toStdString());
+        db()->CloseAlias("smgs_list");
+        DBAlias* list = NewDocumentList(db());
+        ASSERT_NE(list, nullptr);
+        ListLoader loader(db(), range, nullptr, 3);
+        QEventLoop loop;
+        bool read = false;
+        QObject::connect(&loader, &ListLoader::Rows, [&](std::vector<NoteListRow>* rows, qint64, qint64) {
+            AppendListRows(list, *rows);
+        });
+        QObject::connect(&loader, &ListLoader::Finished, [&](bool ok, const QString& error) {
+            read = ok;
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            loop.quit();
+        });
+        loop.exec();
+        EXPECT_TRUE(read);
+        OrderDocumentList(list);
+        check(list);
     }
 }
 
