@@ -8,6 +8,9 @@
 #include <QSysInfo>
 #include <QVariant>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
 
 namespace qm {
 
@@ -32,6 +35,16 @@ QString WorkstationOf(const QString& holder) {
 const char* const kServer = "CONCAT(@@hostname, ':', @@port)";
 
 constexpr unsigned int kNoTable = 1146;
+
+// Whether the holder ("user@host #pid.token") is a program of this machine that no longer runs.
+bool HolderIsGoneFromThisMachine(const QString& holder) {
+    const qsizetype hash = holder.lastIndexOf(QStringLiteral(" #"));
+    if (hash < 0 || holder.left(hash) != ThisWorkstation()) return false;
+    bool ok = false;
+    const qint64 pid = holder.mid(hash + 2).section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
 
 // Runs a statement on the leases; a database without the table (not yet upgraded) holds none.
 template <typename F> void Missing(DBStreamer*, F statement) {
@@ -74,6 +87,14 @@ bool TakeLease(DBStreamer* db, const QString& name, QString* holder) {
         EnsureLeaseTable(db);
     }
     const QString quotedName = db->Quote(name);
+    // A lease held by a program of this machine that no longer runs (killed, or a crash) is free.
+    const QString other =
+        db->ExecuteScalar(
+              QStringLiteral("SELECT HOLDER FROM WORKSTATION_LEASE WHERE NAME=%1").arg(quotedName))
+            .toString();
+    if (!other.isEmpty() && other != Token(db) && HolderIsGoneFromThisMachine(other))
+        db->Execute(QStringLiteral("DELETE FROM WORKSTATION_LEASE WHERE NAME=%1 AND HOLDER=%2")
+                        .arg(quotedName, db->Quote(other)));
     // A lease that expired, or whose holder's connection is gone from this very server, is free.
     db->Execute(QStringLiteral("DELETE FROM WORKSTATION_LEASE WHERE NAME=%1 AND HOLDER<>%2 AND "
                                "(EXPIRES<UTC_TIMESTAMP() OR (SERVER=%3 AND CONNECTION NOT IN "

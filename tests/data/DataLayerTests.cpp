@@ -1,7 +1,9 @@
 // The connection, the registry of named datasets and the writing of rows, on a real database.
 #include "DatabaseLocation.h"
+#include "Leases.h"
 #include "TestDb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -201,6 +203,30 @@ TEST_F(DbTest, TransactionRollsBackEveryStatement) {
     }
     EXPECT_EQ(Count(db(), "SELECT COUNT(*) FROM QT_TX"), 1);
     EXPECT_THROW(db()->Execute("INSERT INTO QT_NO_SUCH VALUES (1)"), DBError);
+}
+
+// A lease held by a program of this machine that no longer runs (killed while it held it) is free at
+// once; one held by a running program stays, however it is reached.
+TEST_F(DbTest, ALeaseOfAProgramThatNoLongerRunsIsFree) {
+    DBStreamer* db = this->db();
+    qm::EnsureLeaseTable(db);
+    const auto hold = [db](const QString& holder) {
+        db->Execute("DELETE FROM WORKSTATION_LEASE WHERE NAME='test.lease'");
+        db->Execute(
+            QString("INSERT INTO WORKSTATION_LEASE (NAME, HOLDER, SERVER, CONNECTION, EXPIRES) VALUES "
+                    "('test.lease', %1, 'another-node:3306', 1, UTC_TIMESTAMP() + INTERVAL 1 HOUR)")
+                .arg(db->Quote(holder)));
+    };
+    QString holder;
+    hold(qm::ThisWorkstation() + " #999999999.gone");
+    EXPECT_TRUE(qm::TakeLease(db, "test.lease", &holder));
+    hold(qm::ThisWorkstation() + QString(" #%1.other").arg(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(qm::TakeLease(db, "test.lease", &holder));
+    EXPECT_EQ(holder, qm::ThisWorkstation());
+    hold("clerk@another-machine #999999999.x");
+    EXPECT_FALSE(qm::TakeLease(db, "test.lease", &holder))
+        << "a program of another machine is not looked for here";
+    db->Execute("DELETE FROM WORKSTATION_LEASE WHERE NAME='test.lease'");
 }
 
 TEST_F(DbTest, UnreachableServerFailsInSeconds) {
