@@ -654,6 +654,7 @@ DBAlias* TMainForm::List() const {
 // as they come, and the list shown before is kept until the new one is complete.
 void TMainForm::RefreshClick() {
     StopListLoad(); // a list still being read gives way; the one shown before it stays kept
+    locateAfterRead_ = 0;
     model_->SetDataSet(nullptr);
     DBGrid1->ForgetRowHeights();
     if (!db_) return;
@@ -719,6 +720,7 @@ void TMainForm::ListRead(bool read, const QString& error) {
     if (!pendingSort_.isEmpty()) DBGrid1TitleClick(-1, std::exchange(pendingSort_, QString()));
     previousList_.reset();
     Edit1Change(this);
+    if (const qlonglong hid = std::exchange(locateAfterRead_, 0)) list->Locate(QStringLiteral("HID"), hid);
     ShowEmptyListReason();
 }
 
@@ -739,6 +741,7 @@ bool TMainForm::ReadListHere(DBAlias* list) {
 void TMainForm::CancelListLoad() {
     if (!loader_) return;
     StopListLoad();
+    locateAfterRead_ = 0;
     model_->SetDataSet(nullptr);
     db_->CloseAlias(kList);
     pendingSort_.clear();
@@ -900,7 +903,11 @@ void TMainForm::ShowNoteInList(qlonglong hid, const QDate& date) {
     DT2->SetDate(r.to);
     if (RadioButton2->isChecked()) Edit1->clear();
     RefreshClick();
-    if (DBAlias* list = List()) list->Locate(QStringLiteral("HID"), hid);
+    // The list is read on its own thread: the note becomes current once it is in.
+    if (loader_)
+        locateAfterRead_ = hid;
+    else if (DBAlias* list = List())
+        list->Locate(QStringLiteral("HID"), hid);
     DBGrid1->setFocus();
 }
 

@@ -131,6 +131,7 @@ private:
     QProgressBar* ListProgressBar = nullptr;
     QPushButton* ListCancel = nullptr;
     ListLoader* loader_ = nullptr;          // the list being read
+    qlonglong locateAfterRead_ = 0;         // the note made current once the list is read
     std::unique_ptr<DBAlias> previousList_; // the list shown before, given back on "Отмена"
     QSet<qlonglong> writtenDuringLoad_;     // notes whose rows a save wrote while the list was read
     QString pendingSort_;                   // a column title clicked while the list was read

@@ -897,7 +897,7 @@ TEST(MainWindow, FindsANoteOutsideTheRangeAndOpensOrShowsIt) {
     w.Note("this-week", Now(1));
     w.search()->setText("this"); // a filter that would hide the old note
     w.form.findChild<QRadioButton*>("RadioButton2")->setChecked(true);
-    w.form.RefreshClick();
+    Refresh(w.form);
     ASSERT_EQ(w.list()->RecordCount(), 1);
 
     QStringList opened;
@@ -925,6 +925,7 @@ TEST(MainWindow, FindsANoteOutsideTheRangeAndOpensOrShowsIt) {
         find.findChild<QTableWidget*>("FoundNotes")->selectRow(0);
         find.findChild<QPushButton*>("ShowInListButton")->click();
     });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.ListLoading(); }, 60000));
     EXPECT_EQ(w.picker("DT1")->Date(), QDate(2021, 6, 15));
     EXPECT_TRUE(w.picker("DT2")->Checked());
     EXPECT_EQ(w.search()->text(), "");
