@@ -453,7 +453,7 @@ void DBStreamer::AfterStatement(const QString& sql) {
 
 void DBStreamer::RotateQueryLog() {
     // FLUSH ends a transaction by itself: the log waits for the transaction to end.
-    if (network_ || !queryLog_ || !mysql_ || inTransaction_) return;
+    if (network_ || !queryLog_ || !mysql_ || inTransaction_ || openReaders_ > 0) return;
     statementsSinceLogCheck_ = 0;
     if (!engine::RotateQueryLogFile(engine::EmbeddedLocation(), options_.queryLogCap)) return;
     // The server goes on writing to the file it has open until it reopens its log.

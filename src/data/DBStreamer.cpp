@@ -543,6 +543,7 @@ DBReader::DBReader(DBStreamer* db, const QString& sql) {
     }
     db_ = db;
     ++db_->openReaders_;
+    db->AfterStatement(sql);
     const unsigned int n = mysql_num_fields(res_);
     MYSQL_FIELD* fs = mysql_fetch_fields(res_);
     for (unsigned int i = 0; i < n; ++i) {

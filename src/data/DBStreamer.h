@@ -215,11 +215,12 @@ public:
 
     bool Ok() const { return res_ != nullptr; }
     QString Error() const { return error_; }
-    bool Next();                           // steps to the next row; false at the end
-    int Column(const QString& name) const; // -1 when the query has no such column
-    QVariant Value(int column) const;      // in the class of the column, as named datasets hold it
-    QString Text(int column) const;        // the value as text ("" for null)
-    qlonglong Integer(int column) const;   // 0 for null
+    const std::vector<FieldDef>& Fields() const { return fields_; } // the query's columns, in order
+    bool Next();                                                    // steps to the next row; false at the end
+    int Column(const QString& name) const;                          // -1 when the query has no such column
+    QVariant Value(int column) const;    // in the class of the column, as named datasets hold it
+    QString Text(int column) const;      // the value as text ("" for null)
+    qlonglong Integer(int column) const; // 0 for null
 
 private:
     DBStreamer* db_ = nullptr; // while the reader is open

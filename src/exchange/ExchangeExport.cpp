@@ -112,29 +112,35 @@ QChar DecimalPoint() {
     return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
 }
 
-// Frees every dataset of the export when it goes out of scope.
-class ExportDatasets {
-public:
-    ExportDatasets(DBStreamer* db, qlonglong hid) : db_(db), prefix_(QStringLiteral("export%1_").arg(hid)) {}
-    ~ExportDatasets() {
-        for (const QString& name : names_)
-            db_->CloseAlias(name);
+// The rows of one note table as the export reads them: its columns and each row's values, read
+// straight from the server without a dataset (nothing is registered, nothing is kept after).
+struct TableRows {
+    std::vector<FieldDef> fields;
+    std::vector<std::vector<QVariant>> rows;
+    int Column(const QString& name) const {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        return -1;
     }
-    DBAlias* Load(const QString& sql, const QString& suffix) {
-        const QString name = prefix_ + suffix;
-        db_->CloseAlias(name);
-        DBAlias* a = db_->LoadQuery(sql, name);
-        if (a) names_ << name;
-        return a;
-    }
-    ExportDatasets(const ExportDatasets&) = delete;
-    ExportDatasets& operator=(const ExportDatasets&) = delete;
-
-private:
-    DBStreamer* db_;
-    QString prefix_;
-    QStringList names_;
 };
+
+// Reads every row of the query into *out; false with the reason.
+bool ReadRows(DBStreamer* db, const QString& sql, TableRows* out, QString* error) {
+    DBReader r(db, sql);
+    if (!r.Ok()) {
+        *error = r.Error();
+        return false;
+    }
+    out->fields = r.Fields();
+    const int columns = int(out->fields.size());
+    while (r.Next()) {
+        std::vector<QVariant>& row = out->rows.emplace_back();
+        row.reserve(size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            row.push_back(r.Value(c));
+    }
+    return true;
+}
 
 // How a column of a note table goes into the file: its tags and its class.
 struct ColumnOut {
@@ -151,7 +157,7 @@ class ColumnCache {
 public:
     // Each table's columns in the order of its rows' fields; null with the reason when the catalogue
     // cannot be read.
-    const std::vector<TableOut>* Get(DBStreamer* db, const std::vector<DBAlias*>& rows, QString* error) {
+    const std::vector<TableOut>* Get(DBStreamer* db, const std::vector<TableRows>& rows, QString* error) {
         const bool same = db == db_ && db->Location() == location_ && db->DatabaseName() == database_;
         if (same && Fit(rows)) return &tables_;
         db_ = nullptr;
@@ -171,9 +177,9 @@ public:
 
 private:
     // Makes each table's columns those of its rows; false when a column's class is not known.
-    bool Fit(const std::vector<DBAlias*>& rows) {
+    bool Fit(const std::vector<TableRows>& rows) {
         for (size_t t = 0; t < rows.size() && t < classes_.size(); ++t) {
-            const std::vector<FieldDef>& fields = rows[t]->Fields();
+            const std::vector<FieldDef>& fields = rows[t].fields;
             TableOut& out = tables_[t];
             bool same = out.size() == fields.size();
             for (size_t c = 0; same && c < fields.size(); ++c)
@@ -273,7 +279,6 @@ ExportResult NoteFileName(DBStreamer* db, qlonglong hid, QString* name) {
 
 ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QString* fileName) {
     if (!db || !db->Connected()) return Failed(QStringLiteral("Нет соединения с БД."));
-    ExportDatasets sets(db, hid);
     // The note's tables are read one by one at one moment: what another workstation changes meanwhile
     // is not half in the file.
     std::optional<NoteReadSnapshot> snapshot;
@@ -283,20 +288,23 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QStri
         return Failed(e.Message());
     }
     const std::vector<NoteTableInfo>& tables = NoteTables();
-    std::vector<DBAlias*> rows(tables.size(), nullptr);
-    rows[0] = sets.Load(
-        QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID").arg(hid),
-        "nakl");
-    if (!rows[0]) return Failed(db->LastError());
+    std::vector<TableRows> rows(tables.size());
+    QString readError;
+    if (!ReadRows(db,
+                  QStringLiteral("SELECT * FROM NAKL WHERE (HID=%1) OR (PARENTID=%1) ORDER BY PARENTID, HID")
+                      .arg(hid),
+                  &rows[0], &readError))
+        return Failed(readError);
     NoteTableRead(NoteTable::Nakl);
     // The main row must be among them: layers whose main row is gone are not a note.
     bool found = false;
-    const int hidColumn = rows[0]->FieldIndex(QStringLiteral("HID"));
-    const int parentColumn = rows[0]->FieldIndex(QStringLiteral("PARENTID"));
+    const TableRows& notes = rows[0];
+    const int hidColumn = notes.Column(QStringLiteral("HID"));
+    const int parentColumn = notes.Column(QStringLiteral("PARENTID"));
     QStringList layers;
-    for (int r = 0; hidColumn >= 0 && parentColumn >= 0 && r < rows[0]->RecordCount(); ++r) {
-        const qlonglong key = rows[0]->ValueAt(r, hidColumn).toLongLong();
-        found = found || (key == hid && rows[0]->ValueAt(r, parentColumn).toLongLong() == 0);
+    for (size_t r = 0; hidColumn >= 0 && parentColumn >= 0 && r < notes.rows.size(); ++r) {
+        const qlonglong key = notes.rows[r][size_t(hidColumn)].toLongLong();
+        found = found || (key == hid && notes.rows[r][size_t(parentColumn)].toLongLong() == 0);
         layers << QString::number(key);
     }
     if (!found) {
@@ -306,17 +314,17 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QStri
         return r;
     }
     const QString list = layers.join(QLatin1Char(','));
-    const int smgs = rows[0]->FieldIndex(QStringLiteral("SMGS"));
-    const QString number = smgs >= 0 ? rows[0]->ValueAt(0, smgs).toString().trimmed() : QString();
+    // The main row comes first (its PARENTID is 0).
+    const int smgs = notes.Column(QStringLiteral("SMGS"));
+    const QString number = smgs >= 0 ? notes.rows[0][size_t(smgs)].toString().trimmed() : QString();
     const QString noteName = number.isEmpty() ? QStringLiteral("Документ без номера (ключ %1)").arg(hid)
                                               : QStringLiteral("Документ № %1").arg(number);
     if (fileName) {
-        const int date = rows[0]->FieldIndex(QStringLiteral("SMGSDAT"));
-        *fileName = FileNameOf(number, date >= 0 ? rows[0]->ValueAt(0, date).toDate() : QDate());
+        const int date = notes.Column(QStringLiteral("SMGSDAT"));
+        *fileName = FileNameOf(number, date >= 0 ? notes.rows[0][size_t(date)].toDate() : QDate());
     }
     for (size_t t = 1; t < tables.size(); ++t) {
-        rows[t] = sets.Load(RowsQuery(tables[t], list), tables[t].suffix);
-        if (!rows[t]) return Failed(db->LastError());
+        if (!ReadRows(db, RowsQuery(tables[t], list), &rows[t], &readError)) return Failed(readError);
         NoteTableRead(tables[t].id);
     }
     snapshot.reset();
@@ -332,7 +340,7 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QStri
     out += QLatin1String(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><doc name=\"SMGS_MULTI_LANG\" version=\"1\">");
     for (size_t t = 0; t < tables.size(); ++t) {
-        DBAlias* a = rows[t];
+        const TableRows& a = rows[t];
         const TableOut& columns = (*known)[t];
         out += QLatin1String("<table name=\"");
         out += tables[t].table;
@@ -344,11 +352,11 @@ ExportResult BuildNoteXml(DBStreamer* db, qlonglong hid, QByteArray* text, QStri
         }
         out += QLatin1String("</types>");
         std::vector<QString> dropped(columns.size());
-        for (int r = 0; r < a->RecordCount(); ++r) {
+        for (const std::vector<QVariant>& row : a.rows) {
             out += QLatin1String("<data>");
             for (size_t c = 0; c < columns.size(); ++c) {
                 out += columns[c].open;
-                AppendValue(&out, a->ValueAt(r, int(c)), columns[c].cls, point, &dropped[c]);
+                AppendValue(&out, row[c], columns[c].cls, point, &dropped[c]);
                 out += columns[c].close;
             }
             out += QLatin1String("</data>");
