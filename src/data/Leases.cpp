@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QThread>
 #include <QVariant>
 #include <atomic>
 #include <cerrno>
@@ -146,6 +147,19 @@ void RenewLeases(DBStreamer* db) {
                         .arg(LeaseSeconds())
                         .arg(db->Quote(Token(db))));
     });
+}
+
+HeldLease::HeldLease(DBStreamer* db, const QString& name, int waitMs) : db_(db), name_(name) {
+    for (int waited = 0; !(held_ = TakeLease(db_, name_, &holder_)) && waited < waitMs; waited += 200)
+        QThread::msleep(200);
+}
+
+HeldLease::~HeldLease() {
+    if (!held_) return;
+    try {
+        ReleaseLease(db_, name_);
+    } catch (...) {
+    }
 }
 
 int LeaseSeconds() {

@@ -33,6 +33,23 @@ LeaseState CheckLease(DBStreamer* db, const QString& name, QString* holder);
 // LeaseRenewSeconds(); the rows name the connection in use, after a move to another server too).
 void RenewLeases(DBStreamer* db);
 
+// A lease taken for a while: waits up to waitMs for another workstation to let it go (asking again
+// every 200 ms), and lets it go when the object goes. Raises DBError when the server fails.
+class HeldLease {
+public:
+    HeldLease(DBStreamer* db, const QString& name, int waitMs);
+    ~HeldLease();
+    HeldLease(const HeldLease&) = delete;
+    HeldLease& operator=(const HeldLease&) = delete;
+    bool Held() const { return held_; }
+    const QString& Holder() const { return holder_; } // who holds it when not held here
+
+private:
+    DBStreamer* db_;
+    QString name_, holder_;
+    bool held_ = false;
+};
+
 // A lease lasts LeaseSeconds() from its last renewal (60 by default; tests shorten it).
 int LeaseSeconds();
 int LeaseRenewSeconds();

@@ -4,7 +4,6 @@
 #include "Leases.h"
 
 #include <QDebug>
-#include <QThread>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -252,32 +251,6 @@ void WorkstationLeases(DBStreamer* db) {
     EnsureLeaseTable(db);
 }
 
-// The upgrade is run by one workstation of the database at a time, on one server or on a cluster:
-// the others wait for it and then find the database upgraded.
-class UpgradeLease {
-public:
-    explicit UpgradeLease(DBStreamer* db) : db_(db) {
-        EnsureLeaseTable(db_);
-        QString holder;
-        for (int waited = 0; !TakeLease(db_, kName, &holder); waited += 250) {
-            if (waited > 300000) throw DBError(QStringLiteral("the upgrade is held by ") + holder);
-            QThread::msleep(250);
-        }
-    }
-    ~UpgradeLease() {
-        try {
-            ReleaseLease(db_, kName);
-        } catch (const DBError&) {
-        }
-    }
-    UpgradeLease(const UpgradeLease&) = delete;
-    UpgradeLease& operator=(const UpgradeLease&) = delete;
-
-private:
-    inline static const QString kName = QStringLiteral("database.upgrade");
-    DBStreamer* db_;
-};
-
 QString CurrentVersion(DBAlias* version) {
     DBField* f = version->FieldByName(QStringLiteral("VERSION"));
     return f ? f->AsString() : QString();
@@ -287,12 +260,15 @@ QString CurrentVersion(DBAlias* version) {
 
 QString UpgradeDatabase(DBStreamer* db) {
     if (!db || !db->Connected()) return QString();
-    std::optional<UpgradeLease> lease;
+    std::optional<HeldLease> lease;
     try {
         const QVariant stored = db->ExecuteScalar(
             QStringLiteral("SELECT VERSION FROM VERSION WHERE NAME='database' ORDER BY HID DESC LIMIT 1"));
         if (stored.isNull() || stored.toString() == kDatabaseVersion) return QString();
-        lease.emplace(db);
+        // One workstation at a time runs the upgrade, on one server or on a cluster: the others wait
+        // for it and then find the database upgraded.
+        lease.emplace(db, QStringLiteral("database.upgrade"), 300000);
+        if (!lease->Held()) throw DBError(QStringLiteral("the upgrade is held by ") + lease->Holder());
     } catch (const DBError& e) {
         if (e.Code() == 1146) return QString(); // no VERSION: not a database of this program
         qWarning().noquote() << "Quillmark: the database upgrade could not start:" << e.Message();

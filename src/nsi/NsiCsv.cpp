@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
-#include <QThread>
 #include <algorithm>
 
 namespace qm {
@@ -404,27 +403,13 @@ bool ApplyNsiImport(DBStreamer* db, const NsiImportPlan& plan, QString* error, c
         // Workstations loading the same directory take turns (on every node of a cluster): the lease
         // is held until the rows are written, and what the plan found in the table is looked at again
         // under it.
-        const QString lease = QStringLiteral("csv.") + plan.table.toLower();
-        QString holder;
-        for (int waited = 0; !TakeLease(db, lease, &holder); waited += 200) {
-            if (waited >= plan.lockWaitSeconds * 1000) {
-                if (error)
-                    *error = QStringLiteral("Этот справочник сейчас загружает другое рабочее место. "
-                                            "Повторите загрузку позже.");
-                return false;
-            }
-            QThread::msleep(200);
+        const HeldLease lease(db, QStringLiteral("csv.") + plan.table.toLower(), plan.lockWaitSeconds * 1000);
+        if (!lease.Held()) {
+            if (error)
+                *error = QStringLiteral("Этот справочник сейчас загружает другое рабочее место. "
+                                        "Повторите загрузку позже.");
+            return false;
         }
-        struct Release {
-            DBStreamer* db;
-            QString lease;
-            ~Release() {
-                try {
-                    ReleaseLease(db, lease);
-                } catch (...) {
-                }
-            }
-        } release{db, lease};
         DBTransaction tx(db);
         QList<QVariantList> additions;
         QList<NsiImportPlan::Change> changes = plan.changes;
